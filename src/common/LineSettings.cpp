@@ -1,0 +1,47 @@
+#include "LineSettings.h"
+
+#include <QStringList>
+
+namespace {
+bool fail(QString* error, const QString& text, const QString& why) {
+    if (error)
+        *error = QStringLiteral("Invalid line settings \"%1\": %2").arg(text, why);
+    return false;
+}
+} // namespace
+
+std::optional<LineSettings> LineSettings::parse(const QString& text, QString* error) {
+    const QStringList f = text.split(u',');
+    if (f.size() != 4) {
+        fail(error, text, QStringLiteral("expected speed,parity,data bits,stop bits"));
+        return std::nullopt;
+    }
+    LineSettings s;
+    bool ok = false;
+    s.speed = f[0].trimmed().toInt(&ok);
+    if (!ok || s.speed <= 0) {
+        fail(error, text, QStringLiteral("the speed must be a positive whole number"));
+        return std::nullopt;
+    }
+    const QString parity = f[1].trimmed();
+    if (parity.size() != 1 || !QStringLiteral("eonmsEONMS").contains(parity[0])) {
+        fail(error, text, QStringLiteral("the parity must be one of e, o, n, m, s"));
+        return std::nullopt;
+    }
+    s.parity = parity[0];
+    s.dataBits = f[2].trimmed().toInt(&ok);
+    if (!ok || s.dataBits < 4 || s.dataBits > 8) {
+        fail(error, text, QStringLiteral("the data bits must be 4 to 8"));
+        return std::nullopt;
+    }
+    s.stopBits = f[3].trimmed();
+    if (s.stopBits != u"1" && s.stopBits != u"1.5" && s.stopBits != u"2") {
+        fail(error, text, QStringLiteral("the stop bits must be 1, 1.5 or 2"));
+        return std::nullopt;
+    }
+    return s;
+}
+
+QString LineSettings::toString() const {
+    return QStringLiteral("%1,%2,%3,%4").arg(speed).arg(parity).arg(dataBits).arg(stopBits);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// A line settings string such as "57600,n,8,1": speed, parity letter, data bits, stop bits.
+// The parity letter keeps the case it was written in, because the string in force is read
+// back and stored exactly as the caller wrote it.
+struct LineSettings {
+    int speed = 57600;
+    QChar parity = u'n';
+    int dataBits = 8;
+    QString stopBits = QStringLiteral("1"); // "1", "1.5" or "2"
+
+    // Parses the four comma-separated fields; on failure returns nothing and, when asked,
+    // a message that quotes the refused text.
+    static std::optional<LineSettings> parse(const QString& text, QString* error = nullptr);
+    QString toString() const;
+
+    bool operator==(const LineSettings&) const = default;
+};

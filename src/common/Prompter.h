@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Everything that asks the user something goes through this, so that tests can answer
+// from a script and record what was asked.
+class Prompter {
+public:
+    enum class Icon { None, Warning, Question, Information };
+    enum class Buttons { Ok, OkCancel, YesNoCancel, AbortRetryIgnore };
+    enum class Answer { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
+
+    struct FileRequest {
+        QString title;
+        QString filter;   // "Log Files (*.DAT)|*.dat|All Files (*.*)|*.*"
+        QString fileName; // proposed name
+    };
+
+    virtual ~Prompter() = default;
+    // An empty title means the application title.
+    virtual Answer message(const QString& text, Buttons buttons, Icon icon,
+                           const QString& title = QString()) = 0;
+    // The full path chosen, or nothing when the user cancelled.
+    virtual std::optional<QString> openFile(const FileRequest& request) = 0;
+    virtual void beep() = 0;
+};

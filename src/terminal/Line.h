@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Handshaking.h"
+#include "LineSettings.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+// The one way bytes reach and leave the device. The real one wraps QSerialPort; tests use
+// an in-memory one that records every byte with its time.
+class Line : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Each returns false and sets *error (naming what failed and why) on failure.
+    virtual bool open(const QString& device, const LineSettings& settings, Handshaking flow,
+                      QString* error) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual bool applySettings(const LineSettings& settings, QString* error) = 0;
+    virtual bool applyHandshaking(Handshaking flow, QString* error) = 0;
+
+    // Hands bytes to the system at once where it can take them; the rest waits here.
+    virtual void write(const QByteArray& bytes) = 0;
+    // Bytes not yet on the wire (as far as the system lets us know).
+    virtual qint64 pendingOutput() const = 0;
+    // Drops only what has not yet been handed to the system.
+    virtual void discardOutput() = 0;
+    // Blocks until everything handed over has left (before a speed change).
+    virtual void drain() = 0;
+    // Modem status lines (CTS, DSR, CD, RI as bit flags of Signal); -1 when unavailable.
+    enum Signal { Cts = 1, Dsr = 2, Cd = 4, Ri = 8 };
+    virtual int modemSignals() const { return -1; }
+
+signals:
+    void received(const QByteArray& bytes);
+    // A fault the line reports while it stays open; code as in the line-event table.
+    void lineError(int code);
+    // The device went away; the line is already closed when this is emitted.
+    void lost(const QString& reason);
+};

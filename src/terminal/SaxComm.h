@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Handshaking.h"
+#include "Line.h"
+#include "LineSettings.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class Screen;
+class ScreenView;
+class PromptWatcher;
+class CaptureFile;
+class XmodemTransfer;
+class TransferProgress;
+
+// The serial-terminal control: serial line, screen, keyboard, prompt watching, capture and
+// XMODEM-1K receive. Every failing member throws SaxCommError; the control itself never
+// shows a message box for a member call.
+class SaxComm : public QWidget {
+    Q_OBJECT
+public:
+    // Makes the line on each open; the default makes a QSerialPort line. Tests pass one that
+    // returns an in-memory line.
+    using LineFactory = std::function<std::unique_ptr<Line>()>;
+
+    explicit SaxComm(QWidget* parent = nullptr, LineFactory lineFactory = {});
+    ~SaxComm() override;
+
+    static inline const QString DesignSettings = QStringLiteral("57600,n,8,1");
+
+    // Line.
+    bool lineOpen() const;
+    void setLineOpen(bool open); // opening resolves CommPort to a device (PortName)
+    QString settings() const;    // the string in force, as it was written
+    void setSettings(const QString& settings);
+    QString commPort() const;
+    void setCommPort(const QString& port);
+    int handshaking() const;
+    void setHandshaking(int mode);
+    Line* line() const; // the open line, or null
+
+    // Output. Writing with the line closed does nothing and does not fail.
+    void setSendText(const QString& text); // Latin-1, one byte per character
+    void sendBytes(const QByteArray& bytes);
+    int pendingOutput() const;
+    void setPendingOutput(int value); // 0 discards what was not yet handed to the system
+
+    // Waits N ms while received data keeps flowing; user input waits. Notifications found
+    // meanwhile are delivered once the outermost pause has ended and control is back in the
+    // main loop, so a handler never runs inside a pause.
+    void setPauseMs(int ms);
+
+    // Screen.
+    QString screenText() const; // lines joined with CR LF
+    void setScreenText(const QString& text); // "" clears
+    void setAfterCommand(int value);         // 1: show the end of the terminal text
+
+    // Capture: a path starts copying the raw received bytes into the file; "" stops.
+    void setCaptureTo(const QString& path);
+    QString captureTo() const;
+
+    // Prompt watching.
+    QString triggerDelimiter() const;
+    void setTriggerDelimiter(const QString& delimiter);
+    QString triggerList() const;
+    void setTriggerList(const QString& list);
+    int triggerIndex() const; // valid during TriggerMatched
+    int eventCode() const;    // valid during LineEvent
+
+    // XMODEM-1K receive into the path; the target is replaced only when the transfer
+    // completed.
+    void setReceiveFile(const QString& path);
+    bool receiving() const;
+    // The transfer operation: 10 asks for a file in the control's own dialog and receives
+    // into it; cancelling the dialog does nothing. Other operations are ignored.
+    void transfer(int operation);
+    // Replaces the control's own save dialog (tests).
+    void setSaveFileAsker(std::function<QString()> asker);
+
+signals:
+    void KeyPress(int keyAscii);
+    void LineEvent();
+    void TriggerMatched();
+    // The device went away; the line is closed already.
+    void lineLost(const QString& reason);
+    void receiveFinished(bool ok, const QString& message);
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// The one error kind of the terminal control: a code and a text meant for the user.
+class SaxCommError : public std::runtime_error {
+public:
+    enum Code {
+        PortOpenFailed = 8002,
+        InvalidSettings = 8010,
+        InvalidHandshaking = 8011,
+        PortNotOpen = 8012,
+        PortInUse = 8005,
+        FileFailed = 8100,
+        TransferBusy = 8101,
+    };
+    SaxCommError(int code, const QString& text)
+        : std::runtime_error(text.toStdString()), m_code(code), m_text(text) {}
+    int code() const { return m_code; }
+    QString text() const { return m_text; }
+
+private:
+    int m_code;
+    QString m_text;
+};

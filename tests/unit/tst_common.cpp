@@ -1,0 +1,140 @@
+#include "DateTimePattern.h"
+#include "LineSettings.h"
+#include "PortName.h"
+#include "TextNumber.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestCommon : public QObject {
+    Q_OBJECT
+private slots:
+    void lineSettings_data();
+    void lineSettings();
+    void portNumber_data();
+    void portNumber();
+    void portDevice();
+    void pattern_data();
+    void pattern();
+    void leadingValue_data();
+    void leadingValue();
+    void roundHalfEven();
+};
+
+void TestCommon::lineSettings_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("back");
+    QTest::newRow("design") << "57600,n,8,1" << true << "57600,n,8,1";
+    QTest::newRow("capital parity kept") << "57600,N,8,1" << true << "57600,N,8,1";
+    QTest::newRow("one and a half stop bits") << "9600,E,7,1.5" << true << "9600,E,7,1.5";
+    QTest::newRow("blanks trimmed") << " 115200 , o , 8 , 2 " << true << "115200,o,8,2";
+    QTest::newRow("mark") << "300,m,5,1" << true << "300,m,5,1";
+    QTest::newRow("space") << "300,S,6,2" << true << "300,S,6,2";
+    QTest::newRow("three fields") << "9600,n,8" << false << "";
+    QTest::newRow("five fields") << "9600,n,8,1,1" << false << "";
+    QTest::newRow("speed not a number") << "fast,n,8,1" << false << "";
+    QTest::newRow("speed zero") << "0,n,8,1" << false << "";
+    QTest::newRow("parity unknown") << "9600,x,8,1" << false << "";
+    QTest::newRow("parity two letters") << "9600,no,8,1" << false << "";
+    QTest::newRow("data bits 9") << "9600,n,9,1" << false << "";
+    QTest::newRow("stop bits 3") << "9600,n,8,3" << false << "";
+    QTest::newRow("empty") << "" << false << "";
+}
+
+void TestCommon::lineSettings() {
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(QString, back);
+    QString error;
+    const auto s = LineSettings::parse(text, &error);
+    QCOMPARE(s.has_value(), valid);
+    if (valid)
+        QCOMPARE(s->toString(), back);
+    else
+        QVERIFY2(error.contains(u'"' + text + u'"'), qPrintable(error)); // quotes the text
+}
+
+void TestCommon::portNumber_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("number");
+    QTest::newRow("COM1") << "COM1" << 1;
+    QTest::newRow("Com1") << "Com1" << 1;
+    QTest::newRow("COM12") << "COM12" << 12;
+    QTest::newRow("no number") << "COM" << 0;
+    QTest::newRow("path") << "/dev/pts/3" << 3;
+}
+
+void TestCommon::portNumber() {
+    QFETCH(QString, name);
+    QFETCH(int, number);
+    QCOMPARE(PortName::number(name), number);
+}
+
+void TestCommon::portDevice() {
+    QTemporaryDir dir;
+    QSettings store(dir.filePath("s.conf"), QSettings::IniFormat);
+    store.setValue("Ports/COM2", "/dev/pts/7");
+    QCOMPARE(PortName::device("COM2", store), QStringLiteral("/dev/pts/7"));
+    QCOMPARE(PortName::device("Com2", store), QStringLiteral("/dev/pts/7"));
+#ifndef Q_OS_WIN
+    QCOMPARE(PortName::device("COM1", store), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(PortName::device("COM16", store), QStringLiteral("/dev/ttyUSB15"));
+#endif
+}
+
+void TestCommon::pattern_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("expected");
+    // 19 April 2002, 22:05:09
+    QTest::newRow("mm dd yyyy") << "mm dd yyyy" << "04 19 2002";
+    QTest::newRow("mm dd yy") << "mm dd yy" << "04 19 02";
+    QTest::newRow("hh mm ss") << "hh mm ss" << "22 05 09";
+    QTest::newRow("hh:nn:ss") << "hh:nn:ss" << "22:05:09";
+    QTest::newRow("mm/dd/yy") << "mm/dd/yy" << "04/19/02";
+    QTest::newRow("hh:mm:00") << "hh:mm:00" << "22:05:00";
+    QTest::newRow("clock") << "hh:mm:ss  UTC" << "22:05:09  UTC";
+}
+
+void TestCommon::pattern() {
+    QFETCH(QString, pattern);
+    QFETCH(QString, expected);
+    const QDateTime when(QDate(2002, 4, 19), QTime(22, 5, 9));
+    QCOMPARE(DateTimePattern::format(when, pattern), expected);
+}
+
+void TestCommon::leadingValue_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("blank 987 blanks") << " 987  " << 987.0;
+    QTest::newRow("decimal") << "12.5" << 12.5;
+    QTest::newRow("leading CR") << "\r987" << 0.0;
+    QTest::newRow("CR ends") << "98\r7" << 98.0;
+    QTest::newRow("blanks inside") << "1 2 3" << 123.0;
+    QTest::newRow("line feed skipped") << "\n45" << 45.0;
+    QTest::newRow("sign") << "-42x" << -42.0;
+    QTest::newRow("exponent E") << "1E3" << 1000.0;
+    QTest::newRow("exponent D") << "2D2" << 200.0;
+    QTest::newRow("bare exponent letter") << "5E" << 5.0;
+    QTest::newRow("letters") << "abc" << 0.0;
+    QTest::newRow("empty") << "" << 0.0;
+}
+
+void TestCommon::leadingValue() {
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QCOMPARE(TextNumber::leadingValue(text), value);
+}
+
+void TestCommon::roundHalfEven() {
+    QCOMPARE(TextNumber::roundToInt32(12.5), std::optional<qint32>(12));
+    QCOMPARE(TextNumber::roundToInt32(13.5), std::optional<qint32>(14));
+    QCOMPARE(TextNumber::roundToInt32(-2.5), std::optional<qint32>(-2));
+    QCOMPARE(TextNumber::roundToInt32(2147483647.0), std::optional<qint32>(2147483647));
+    QVERIFY(!TextNumber::roundToInt32(2147483648.0).has_value());
+    QVERIFY(!TextNumber::roundToInt32(1e300).has_value());
+}
+
+QTEST_GUILESS_MAIN(TestCommon)
+#include "tst_common.moc"
