@@ -5,13 +5,13 @@
 #include "SaxComm.h"
 #include "SessionView.h"
 
+#include <QTimer>
+
 LineEventHandler::LineEventHandler(SaxComm& comm, SessionView& view, Prompter& prompter,
-                                   PromptResponder& responder, QObject* parent)
-    : QObject(parent), m_comm(comm), m_view(view), m_prompter(prompter), m_responder(responder) {
-    m_timer2.setObjectName(QStringLiteral("Timer2"));
-    m_timer2.setInterval(Timer2Interval);
-    connect(&m_timer2, &QTimer::timeout, this, &LineEventHandler::Timer2_Timer);
-}
+                                   PromptResponder& responder, QTimer& timer2,
+                                   std::function<void()> showLineState)
+    : m_comm(comm), m_view(view), m_prompter(prompter), m_responder(responder), m_timer2(timer2),
+      m_showLineState(std::move(showLineState)) {}
 
 LineEventHandler::Reaction LineEventHandler::reactionTo(int code) {
     switch (code) {
@@ -80,18 +80,14 @@ void LineEventHandler::handle(int code) {
                                            Prompter::Icon::None, AlertTitle);
     if (answer == Prompter::Answer::Cancel) {
         m_comm.setLineOpen(false);
-        // The window follows the line: closed indicator, menus and panels. The error text
-        // stays in the Status panel until Timer2 clears it.
-        m_view.setConnectMenus(false);
-        m_view.setIndicator(false);
-        m_view.setSettingsPanel(QStringLiteral("Settings: "));
-        m_view.setConnectTimePanel(QString());
-        emit lineClosed();
+        // The window must not go on showing a connection that is gone.
+        if (m_showLineState)
+            m_showLineState();
     }
     m_timer2.start();
 }
 
-void LineEventHandler::Timer2_Timer() {
+void LineEventHandler::timer2Tick() {
     m_view.setStatusPanel(QStringLiteral("Status: "));
     m_timer2.stop();
 }
