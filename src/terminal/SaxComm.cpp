@@ -103,8 +103,11 @@ void SaxComm::setSettings(const QString& settings) {
     if (!parsed)
         throw SaxCommError(SaxCommError::InvalidSettings, error);
     if (lineOpen()) {
-        m_line->drain(); // what was sent leaves at the old speed
-        if (!m_line->applySettings(*parsed, &error))
+        const Hold hold(*this);
+        Line* line = m_line.get();
+        line->drain(); // what was sent leaves at the old speed
+        // The line may be lost while draining; then the settings wait for the next open.
+        if (m_line.get() == line && line->isOpen() && !line->applySettings(*parsed, &error))
             throw SaxCommError(SaxCommError::InvalidSettings, error);
     }
     m_lineSettings = *parsed;
@@ -155,20 +158,25 @@ void SaxComm::setPendingOutput(int value) {
 void SaxComm::setPauseMs(int ms) {
     if (ms <= 0)
         return;
-    ++m_pauseDepth;
-    {
-        QEventLoop loop;
-        QTimer timer;
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setSingleShot(true);
-        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        timer.start(ms);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    if (--m_pauseDepth == 0 && !m_pending.empty() && !m_deliveryScheduled) {
-        // Not from here: the caller of the pause is still running.
-        m_deliveryScheduled = true;
-        QTimer::singleShot(0, this, &SaxComm::deliverNotifications);
+    const Hold hold(*this);
+    QEventLoop loop;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(ms);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+SaxComm::Hold::Hold(SaxComm& comm) : m_comm(comm) {
+    ++m_comm.m_holdDepth;
+}
+
+SaxComm::Hold::~Hold() {
+    if (--m_comm.m_holdDepth == 0 && !m_comm.m_pending.empty() && !m_comm.m_deliveryScheduled) {
+        // Not from here: the caller of the pause or member is still running.
+        m_comm.m_deliveryScheduled = true;
+        QTimer::singleShot(0, &m_comm, &SaxComm::deliverNotifications);
     }
 }
 
@@ -193,13 +201,13 @@ void SaxComm::onReceived(const QByteArray& bytes) {
 // waits its turn, so handlers never nest inside a pause and run in stream order.
 void SaxComm::notify(Notification notification) {
     m_pending.push_back(std::move(notification));
-    if (m_pauseDepth == 0 && !m_delivering)
+    if (m_holdDepth == 0 && !m_delivering)
         deliverNotifications();
 }
 
 void SaxComm::deliverNotifications() {
     m_deliveryScheduled = false;
-    if (m_delivering || m_pauseDepth > 0)
+    if (m_delivering || m_holdDepth > 0)
         return;
     QPointer<SaxComm> self(this);
     m_delivering = true;
@@ -210,7 +218,7 @@ void SaxComm::deliverNotifications() {
                 self->m_delivering = false;
         }
     } reset{self};
-    while (self && !m_pending.empty() && m_pauseDepth == 0) {
+    while (self && !m_pending.empty() && m_holdDepth == 0) {
         Notification n = std::move(m_pending.front());
         m_pending.pop_front();
         switch (n.kind) {
@@ -249,8 +257,10 @@ void SaxComm::setAfterCommand(int value) {
 // ---- capture
 
 void SaxComm::setCaptureTo(const QString& path) {
-    if (lineOpen())
+    if (lineOpen()) {
+        const Hold hold(*this);
         m_line->readPending(); // what has already arrived belongs to the running capture
+    }
     if (path.isEmpty()) {
         m_capture->close();
         return;

@@ -99,6 +99,17 @@ private:
         QString text;
     };
 
+    // While held (a pause, or a member that reads the line), notifications wait and are
+    // delivered from the main loop once the outermost hold has ended.
+    class Hold {
+    public:
+        explicit Hold(SaxComm& comm);
+        ~Hold();
+
+    private:
+        SaxComm& m_comm;
+    };
+
     void attach(Line* line);
     void detachLine();
     void onReceived(const QByteArray& bytes);
@@ -121,7 +132,7 @@ private:
     int m_triggerIndex = -1;
     int m_eventCode = 0;
 
-    int m_pauseDepth = 0;
+    int m_holdDepth = 0;
     bool m_delivering = false;
     bool m_deliveryScheduled = false;
     std::deque<Notification> m_pending;

@@ -77,9 +77,20 @@ void SerialLine::lose(const QString& reason) {
     if (m_lost)
         return;
     m_lost = true;
-    // Closing at once is what stops QSerialPort from repeating the error in a busy loop.
+    // Closing at once is what stops QSerialPort from repeating the error in a busy loop. The
+    // news goes out from the event loop, not from inside QSerialPort's notification; what was
+    // read before the loss is delivered first.
+    const QByteArray rest = std::exchange(m_received, QByteArray());
     close();
-    emit lost(QStringLiteral("The connection to %1 was lost: %2").arg(m_device, reason));
+    const QString text = QStringLiteral("The connection to %1 was lost: %2").arg(m_device, reason);
+    QMetaObject::invokeMethod(
+        this,
+        [this, rest, text] {
+            if (!rest.isEmpty())
+                emit received(rest);
+            emit lost(text);
+        },
+        Qt::QueuedConnection);
 }
 
 void SerialLine::onError(QSerialPort::SerialPortError error) {
