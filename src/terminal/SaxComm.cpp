@@ -166,6 +166,9 @@ void SaxComm::setPauseMs(int ms) {
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(ms);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // What has arrived by the end of the pause is on the screen when it returns.
+    if (lineOpen())
+        m_line->readPending();
 }
 
 SaxComm::Hold::Hold(SaxComm& comm) : m_comm(comm) {

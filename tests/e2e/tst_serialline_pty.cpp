@@ -1,5 +1,5 @@
+#include "CatchSaxCommError.h"
 #include "SaxComm.h"
-#include "SaxCommError.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -150,13 +150,10 @@ void TestSerialLinePty::refusedSettingsKeepTheLine() {
     comm.setSettings(QStringLiteral("19200,n,8,2"));
     comm.setLineOpen(true);
     for (const QString& text : {QStringLiteral("9600,n,8,1.5"), QStringLiteral("9600,n,4,1")}) {
-        try {
-            comm.setSettings(text);
-            QFAIL("no error");
-        } catch (const SaxCommError& e) {
-            QCOMPARE(e.code(), int(SaxCommError::InvalidSettings));
-            QVERIFY2(e.text().contains(text), qPrintable(e.text()));
-        }
+        const auto e = catchSaxCommError([&] { comm.setSettings(text); });
+        QVERIFY(e);
+        QCOMPARE(e->code(), int(SaxCommError::InvalidSettings));
+        QVERIFY2(e->text().contains(text), qPrintable(e->text()));
         QCOMPARE(comm.settings(), QStringLiteral("19200,n,8,2"));
         const termios t = masterTermios();
         QCOMPARE(cfgetospeed(&t), speed_t(B19200));
@@ -215,15 +212,12 @@ void TestSerialLinePty::failedOpenNamesPortDeviceAndReason() {
     setPort(QStringLiteral("COM8"), QStringLiteral("/nonexistent/ttyZ"));
     SaxComm comm;
     comm.setCommPort(QStringLiteral("COM8"));
-    try {
-        comm.setLineOpen(true);
-        QFAIL("no error");
-    } catch (const SaxCommError& e) {
-        QCOMPARE(e.code(), int(SaxCommError::PortOpenFailed));
-        QVERIFY2(e.text().contains(u"COM8") && e.text().contains(u"/nonexistent/ttyZ") &&
-                     e.text().size() > 40,
-                 qPrintable(e.text()));
-    }
+    const auto e = catchSaxCommError([&] { comm.setLineOpen(true); });
+    QVERIFY(e);
+    QCOMPARE(e->code(), int(SaxCommError::PortOpenFailed));
+    QVERIFY2(e->text().contains(u"COM8") && e->text().contains(u"/nonexistent/ttyZ") &&
+                 e->text().size() > 40,
+             qPrintable(e->text()));
     QVERIFY(!comm.lineOpen());
 }
 

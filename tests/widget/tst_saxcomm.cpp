@@ -1,6 +1,6 @@
+#include "CatchSaxCommError.h"
 #include "MemoryWire.h"
 #include "SaxComm.h"
-#include "SaxCommError.h"
 
 #include <QFile>
 #include <QSettings>
@@ -75,15 +75,12 @@ void TestSaxComm::openFailureNamesPortAndReason() {
     SaxComm comm(nullptr, wire.factory());
     comm.setCommPort(QStringLiteral("COM3"));
     wire.failOpen(QStringLiteral("Cannot open /dev/ttyUSB2: No such file or directory"));
-    try {
-        comm.setLineOpen(true);
-        QFAIL("no error");
-    } catch (const SaxCommError& e) {
-        QCOMPARE(e.code(), int(SaxCommError::PortOpenFailed));
-        QVERIFY2(e.text().contains(u"COM3") && e.text().contains(u"/dev/ttyUSB2") &&
-                     e.text().contains(u"No such file"),
-                 qPrintable(e.text()));
-    }
+    const auto e = catchSaxCommError([&] { comm.setLineOpen(true); });
+    QVERIFY(e);
+    QCOMPARE(e->code(), int(SaxCommError::PortOpenFailed));
+    QVERIFY2(e->text().contains(u"COM3") && e->text().contains(u"/dev/ttyUSB2") &&
+                 e->text().contains(u"No such file"),
+             qPrintable(e->text()));
     QVERIFY(!comm.lineOpen());
 }
 
@@ -244,13 +241,10 @@ void TestSaxComm::refusedSettingsKeepOld() {
     if (open)
         comm.setLineOpen(true);
     wire.refuseSettings(lineRefusal);
-    try {
-        comm.setSettings(text);
-        QFAIL("no error");
-    } catch (const SaxCommError& e) {
-        QCOMPARE(e.code(), int(SaxCommError::InvalidSettings));
-        QVERIFY2(e.text().contains(text), qPrintable(e.text()));
-    }
+    const auto e = catchSaxCommError([&] { comm.setSettings(text); });
+    QVERIFY(e);
+    QCOMPARE(e->code(), int(SaxCommError::InvalidSettings));
+    QVERIFY2(e->text().contains(text), qPrintable(e->text()));
     QCOMPARE(comm.settings(), QStringLiteral("19200,E,7,1"));
     if (open)
         QCOMPARE(wire.settings().toString(), QStringLiteral("19200,E,7,1"));
@@ -309,13 +303,11 @@ void TestSaxComm::captureHoldsRawBytes() {
     file.seek(0);
     QCOMPARE(file.readAll(), raw);
 
-    try {
-        comm.setCaptureTo(dir.filePath(QStringLiteral("no/such/folder/x.DAT")));
-        QFAIL("no error");
-    } catch (const SaxCommError& e) {
-        QCOMPARE(e.code(), int(SaxCommError::FileFailed));
-        QVERIFY2(e.text().contains(u"x.DAT"), qPrintable(e.text()));
-    }
+    const auto e = catchSaxCommError(
+        [&] { comm.setCaptureTo(dir.filePath(QStringLiteral("no/such/folder/x.DAT"))); });
+    QVERIFY(e);
+    QCOMPARE(e->code(), int(SaxCommError::FileFailed));
+    QVERIFY2(e->text().contains(u"x.DAT"), qPrintable(e->text()));
 }
 
 void TestSaxComm::keys_data() {
