@@ -322,6 +322,12 @@ void TestSaxComm::captureHoldsRawBytes() {
     wire.receive("after");
     file.seek(0);
     QCOMPARE(file.readAll(), raw);
+    // A capture into an existing file adds to it; replacing is the caller's choice.
+    comm.setCaptureTo(path);
+    wire.receive("more");
+    comm.setCaptureTo(QString());
+    file.seek(0);
+    QCOMPARE(file.readAll(), raw + "more");
 
     const auto e = catchSaxCommError(
         [&] { comm.setCaptureTo(dir.filePath(QStringLiteral("no/such/folder/x.DAT"))); });
