@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -234,7 +235,11 @@ int SimHost::run() {
     sigdelset(&during, SIGTERM);
     sigdelset(&during, SIGINT);
 
-    bool watchStdin = true;
+    // End of input ends the simulator when input is a pipe or a terminal; /dev/null (nohup,
+    // service managers) would end it at once, so it is not watched.
+    struct stat in {};
+    bool watchStdin =
+        ::fstat(STDIN_FILENO, &in) == 0 && (::isatty(STDIN_FILENO) || !S_ISCHR(in.st_mode));
     while (!g_stop) {
         qint64 now = nowUs();
         if (m_options.hangupAfterMs >= 0 && now >= m_options.hangupAfterMs * 1000) {
