@@ -7,8 +7,12 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QSerialPort>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <termios.h>
 
@@ -206,6 +210,44 @@ private slots:
         c.received.clear();
         c.send("\r");
         QVERIFY(c.waitFor("\r\n" + QByteArray(ZorvEngine::Prompt)));
+    }
+
+    // An independent receiver, lrzsz's rx, speaking through pipes (it gets no terminal, so
+    // its flush after the last ACK cannot swallow that ACK).
+    void downloadReceivedByLrzsz() {
+        const QString rx = QStandardPaths::findExecutable(QStringLiteral("rx"));
+        QVERIFY2(!rx.isEmpty(), "rx of lrzsz is missing: ./scripts/test installs it");
+        const int records = 1000; // 16000 bytes: sixteen blocks
+        SimFixture sim({"--records", QString::number(records), "--seed", "9", "--pace"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        Client c;
+        QVERIFY(c.open(sim.device()));
+        QVERIFY(askForDownload(c));
+        c.setBaud(115200);
+        c.send("\r");
+        QVERIFY(c.waitFor("Start XMODEM 1K reception now.\r\n"));
+        c.received.clear();
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("data.DATX"));
+        QProcess receiver;
+        receiver.setProcessChannelMode(QProcess::SeparateChannels);
+        receiver.setStandardErrorFile(QProcess::nullDevice());
+        QObject::connect(&c.port, &QSerialPort::readyRead,
+                         [&] { receiver.write(c.port.readAll()); });
+        QObject::connect(&receiver, &QProcess::readyReadStandardOutput,
+                         [&] { c.port.write(receiver.readAllStandardOutput()); });
+        receiver.setWorkingDirectory(dir.path()); // rx refuses paths outside it
+        receiver.start(rx, {"-X", "-c", "-b", "-q", "data.DATX"});
+        QVERIFY(receiver.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.state() == QProcess::NotRunning, 20000);
+        QCOMPARE(receiver.exitCode(), 0);
+        QObject::disconnect(&c.port, nullptr, nullptr, nullptr);
+
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), padded(SimRecords::binaryImage(records, 9)));
+        QVERIFY(c.waitFor("Setting to 9600 baud\r\n"));
     }
 
     // A receiver left at the wrong speed sees garbage, never a text or a valid block.
