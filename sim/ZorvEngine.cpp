@@ -63,6 +63,8 @@ void ZorvEngine::setClock(const QDateTime& when, qint64 nowMs) {
 void ZorvEngine::out(const QByteArray& bytes) {
     if (bytes.isEmpty())
         return;
+    // Sending keeps it awake: the idle time counts from when the last byte leaves the line.
+    m_sendingUntilUs = qMax(m_sendingUntilUs, m_now * 1000) + bytes.size() * 10'000'000 / m_baud;
     if (!m_out.isEmpty() && m_out.last().baud == m_baud && m_out.last().checked == m_checked)
         m_out.last().bytes += bytes;
     else
@@ -72,6 +74,11 @@ void ZorvEngine::out(const QByteArray& bytes) {
 void ZorvEngine::setBaud(int baud) {
     m_baud = baud;
     m_checked = true;
+}
+
+qint64 ZorvEngine::snoozeAtMs() const {
+    const qint64 quietSince = qMax(m_lastActivity, (m_sendingUntilUs + 999) / 1000);
+    return quietSince + m_config.snoozeAfterMs;
 }
 
 QList<ZorvEngine::Output> ZorvEngine::takeOutput() {
@@ -87,6 +94,7 @@ QByteArray ZorvEngine::takeText() {
 
 void ZorvEngine::receive(const QByteArray& bytes, qint64 nowMs) {
     tick(nowMs);
+    m_now = nowMs;
     if (m_mode == Mode::Xmodem) {
         out(m_sender->feed(bytes, nowMs));
         if (m_sender->finished() && m_transferEndMs < 0)
@@ -395,6 +403,7 @@ void ZorvEngine::logSample(qint64 nowMs) {
 }
 
 void ZorvEngine::tick(qint64 nowMs) {
+    m_now = nowMs;
     if ((m_logging == Logging::Starting || m_logging == Logging::Waiting) && m_logStartMs >= 0 &&
         nowMs >= m_logStartMs)
         startLogging(m_logStartMs);
@@ -403,7 +412,7 @@ void ZorvEngine::tick(qint64 nowMs) {
 
     switch (m_mode) {
     case Mode::Console:
-        if (m_config.snoozeAfterMs > 0 && nowMs - m_lastActivity >= m_config.snoozeAfterMs) {
+        if (m_config.snoozeAfterMs > 0 && nowMs >= snoozeAtMs()) {
             out("\r\nSNOOZING\r\n");
             m_mode = Mode::Asleep;
             m_firstWakeEtx = -1;
@@ -441,7 +450,7 @@ qint64 ZorvEngine::nextDeadlineMs() const {
     switch (m_mode) {
     case Mode::Console:
         if (m_config.snoozeAfterMs > 0)
-            take(m_lastActivity + m_config.snoozeAfterMs);
+            take(snoozeAtMs());
         break;
     case Mode::AskSend:
     case Mode::AskBaud:

@@ -74,7 +74,8 @@ private:
     void line(const QByteArray& text) { out(text + "\r\n"); }
     void prompt() { out(Prompt); }
     void setBaud(int baud);
-    void activity(qint64 nowMs) { m_lastActivity = nowMs; }
+    void activity(qint64 nowMs) { m_lastActivity = qMax(m_lastActivity, nowMs); }
+    qint64 snoozeAtMs() const;
 
     void consoleByte(char c, qint64 nowMs);
     void asleepByte(char c, qint64 nowMs);
@@ -100,6 +101,8 @@ private:
     int m_etx = 0;
     qint64 m_firstWakeEtx = -1;
     qint64 m_lastActivity = 0;
+    qint64 m_now = 0;
+    qint64 m_sendingUntilUs = 0; // when the output so far has left the line
     qint64 m_dialogueSince = 0;
 
     QDateTime m_clockBase;

@@ -312,6 +312,19 @@ private slots:
         QCOMPARE(e.baud(), 9600);
     }
 
+    // A long answer keeps the instrument awake until it has left the line.
+    void noSnoozeWhileSending() {
+        ZorvEngine::Config c = config(500);
+        c.snoozeAfterMs = 1000;
+        ZorvEngine e(c);
+        const QByteArray dump = run(e, "TEXT.DUMP\r", 0);
+        const qint64 lineTime = (dump.size() * 10000 + 9599) / 9600; // about 32 s at 9600
+        e.tick(lineTime + 999);
+        QCOMPARE(e.takeText(), QByteArray());
+        e.tick(lineTime + 1000);
+        QCOMPARE(e.takeText(), "\r\nSNOOZING\r\n");
+    }
+
     void snoozesAndWakes_data() {
         QTest::addColumn<QByteArray>("whileAsleep");
         QTest::addColumn<qint64>("gapMs"); // between the two ETX
@@ -327,10 +340,10 @@ private slots:
         ZorvEngine::Config c = config();
         c.snoozeAfterMs = 30000;
         ZorvEngine e(c);
-        run(e, "\r", 1000);
-        e.tick(30999);
+        const qint64 quiet = 1000 + (run(e, "\r", 1000).size() * 10000 + 9599) / 9600;
+        e.tick(quiet + 29999);
         QCOMPARE(e.takeText(), QByteArray());
-        e.tick(31000);
+        e.tick(quiet + 30000);
         QCOMPARE(e.takeText(), "\r\nSNOOZING\r\n");
         QVERIFY(e.asleep());
         QCOMPARE(run(e, whileAsleep, 40000), QByteArray());
@@ -338,8 +351,10 @@ private slots:
         const QByteArray woke = run(e, "\x03", 50000 + gapMs);
         QCOMPARE(!e.asleep(), wakes);
         QCOMPARE(woke, wakes ? "\r\n" + ZorvEngine::Banner + "\r\n" + P : QByteArray());
-        if (wakes) // the idle time counts again from the wake-up
-            QCOMPARE(e.nextDeadlineMs(), 50000 + gapMs + 30000);
+        if (wakes) { // the idle time counts again once the banner has left the line
+            const qint64 sent = 50000 + gapMs + (woke.size() * 10000 + 9599) / 9600;
+            QCOMPARE(e.nextDeadlineMs(), sent + 30000);
+        }
     }
 };
 
