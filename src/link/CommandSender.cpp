@@ -1,0 +1,52 @@
+#include "CommandSender.h"
+
+#include "SaxComm.h"
+#include "ZorvProtocol.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+void CommandSender::charToZORV(const QString& cmdString) {
+    const qsizetype n = cmdString.size();
+    m_comm.setPendingOutput(0);
+    for (qsizetype i = 0; i < n; ++i) {
+        m_comm.setPauseMs(i == n - 1 ? 250 : 30);
+        m_comm.setSendText(cmdString.mid(i, 1));
+    }
+    m_comm.setPendingOutput(0);
+    m_comm.setFocus();
+    m_comm.setAfterCommand(1);
+}
+
+void CommandSender::forwardKey(int keyAscii) {
+    if (m_comm.lineOpen()) {
+        m_comm.setSendText(QString(QChar(char16_t(keyAscii)).toUpper()));
+        m_comm.setPauseMs(10);
+    }
+    m_comm.setFocus();
+}
+
+void CommandSender::configSend(const QString& text) {
+    for (QChar c : text) {
+        m_comm.setSendText(QString(c));
+        m_comm.setPauseMs(10);
+    }
+    m_comm.setFocus();
+}
+
+void CommandSender::wakeSequence() {
+    m_comm.setSendText(QString(QChar(ZorvProtocol::ETX)));
+    m_comm.setPauseMs(10);
+    m_comm.setSendText(QString(QChar(ZorvProtocol::ETX)));
+}
+
+void CommandSender::busyWait(double seconds) {
+    QElapsedTimer t;
+    t.start();
+    const qint64 ns = qint64(seconds * 1e9);
+    while (t.nsecsElapsed() < ns) {
+        const qint64 left = (ns - t.nsecsElapsed()) / 1000;
+        if (left > 2000)
+            QThread::usleep(1000); // sleep, not spin: nothing else may run meanwhile anyway
+    }
+}

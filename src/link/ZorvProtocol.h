@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+// The instrument's wire vocabulary: every command the program sends and every prompt it
+// watches for. Commands end with one carriage return; no line feed is ever sent.
+namespace ZorvProtocol {
+
+inline constexpr char16_t CR = u'\r';
+inline constexpr char16_t ETX = u'\x03';
+
+inline const QString ConnectSequence = QStringLiteral("\r\r\r");
+inline const QString StopSequence = QStringLiteral("\x03\x03\r"); // followed by a lone CR
+inline const QString Status = QStringLiteral("STATUS\r");
+inline const QString Date = QStringLiteral("DATE\r");
+inline const QString Time = QStringLiteral("TIME\r");
+inline const QString SetDatePrefix = QStringLiteral("DATE= ");    // + "mm dd yyyy" + CR
+inline const QString SetTimePrefix = QStringLiteral("TIME= ");    // + "hh mm ss" + CR
+inline const QString GoLog = QStringLiteral("GO.LOG\r");
+inline const QString Rewind = QStringLiteral("REWIND\r");
+inline const QString Read5 = QStringLiteral("READ 5\r");
+inline const QString TextDump = QStringLiteral("TEXT.DUMP\r");
+inline const QString ReadData = QStringLiteral("READ.DATA\r");
+inline const QString Yes = QStringLiteral("Y");
+inline const QString Enter = QStringLiteral("\r");
+inline const QString NephSnQuery = QStringLiteral("NEPH.SN\r");
+inline const QString NephSnReply = QStringLiteral("NEPH.SN"); // searched for in the reply
+inline const QString StartDatePrefix = QStringLiteral("SD= ");      // + "mm dd yy"
+inline const QString StartTimePrefix = QStringLiteral("ST= ");      // + "hh mm ss"
+inline const QString IntervalPrefix = QStringLiteral("LOGINT= ");   // + "hh mm ss"
+inline const QString SerialPrefix = QStringLiteral("NEPH.SN= ");    // + decimal
+inline const QString Log = QStringLiteral("LOG\r");
+
+inline const QString TriggerDelimiter = QStringLiteral("|");
+inline const QString TriggerList =
+    QStringLiteral("OK|SNOOZING|bytes ? (Y/N)|Go to 115.2 kbaud? (Y/N)|Enter CR when ready|"
+                   "Start XMODEM 1K reception now.|Setting to 9600 baud|NEPH SENSOR S/N IS");
+
+// Index of each prompt in TriggerList, as the control reports it.
+enum Prompt : int {
+    PromptOk = 0,
+    PromptSnoozing = 1,
+    PromptBytes = 2,
+    PromptBaud = 3,
+    PromptEnterCr = 4,
+    PromptStartXmodem = 5,
+    PromptBack9600 = 6,
+    PromptSensorSn = 7,
+};
+
+inline const QString DownloadSettings = QStringLiteral("115200,n,8,1");
+inline const QString NormalSettings = QStringLiteral("9600,n,8,1");
+
+} // namespace ZorvProtocol

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Prompter.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+#include <optional>
+
+// Answers the program's questions from a script and records every one of them.
+class ScriptedPrompter : public Prompter {
+public:
+    struct Asked {
+        QString text;
+        Buttons buttons;
+        Icon icon;
+        QString title;
+    };
+
+    // Queued answers; when the queue is empty a message is answered with its first button
+    // (Ok, Yes, Abort) and a file request is cancelled.
+    QQueue<Answer> answers;
+    QQueue<std::optional<QString>> files;
+    QList<Asked> messages;
+    QList<FileRequest> fileRequests;
+    int beeps = 0;
+
+    Answer message(const QString& text, Buttons buttons, Icon icon,
+                   const QString& title = QString()) override {
+        messages.append({text, buttons, icon, title});
+        if (!answers.isEmpty())
+            return answers.dequeue();
+        switch (buttons) {
+        case Buttons::YesNoCancel:
+            return Answer::Yes;
+        case Buttons::AbortRetryIgnore:
+            return Answer::Abort;
+        default:
+            return Answer::Ok;
+        }
+    }
+    std::optional<QString> openFile(const FileRequest& request) override {
+        fileRequests.append(request);
+        return files.isEmpty() ? std::nullopt : files.dequeue();
+    }
+    void beep() override { ++beeps; }
+
+    QStringList texts() const {
+        QStringList t;
+        for (const auto& m : messages)
+            t << m.text;
+        return t;
+    }
+};
