@@ -136,4 +136,13 @@ private:
     bool m_delivering = false;
     bool m_deliveryScheduled = false;
     std::deque<Notification> m_pending;
+
+    // ---- XMODEM-1K receive
+    void onReceiveFinished(bool ok, const QString& message);
+    void abortReceive(const QString& reason);
+    QString askSaveFile();
+    XmodemTransfer* m_transfer = nullptr; // a child while it runs, deleted once finished
+    TransferProgress* m_progress = nullptr;
+    std::function<QString()> m_saveFileAsker;
+    // ---- end of XMODEM-1K receive
 };

@@ -56,7 +56,8 @@ pid_t SenderPty::spawnOn(int fd, const QStringList& argv, const QString& stderrP
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fd, 0);
     posix_spawn_file_actions_adddup2(&actions, fd, 1);
-    const QByteArray err = stderrPath.isEmpty() ? QByteArray("/dev/null") : stderrPath.toLocal8Bit();
+    const QByteArray err =
+        stderrPath.isEmpty() ? QByteArray("/dev/null") : stderrPath.toLocal8Bit();
     posix_spawn_file_actions_addopen(&actions, 2, err.constData(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     pid_t pid = -1;
