@@ -38,12 +38,14 @@ quint8 checksum(const char* data, qsizetype size) {
 XmodemReceiver::XmodemReceiver(Timing timing) : m_timing(timing) {
     m_out.reserve(16);
     m_data.reserve(8 * 1024);
+    m_startText.reserve(StartTextMax);
 }
 
 void XmodemReceiver::start(qint64 nowMs) {
     m_state = State::Starting;
     m_crc = true;
     m_startTries = 0;
+    m_startText.clear();
     m_lastByteMs = nowMs;
     request(nowMs);
 }
@@ -137,8 +139,11 @@ qsizetype XmodemReceiver::feed(QByteArrayView bytes, qint64 nowMs) {
                 error(nowMs, QStringLiteral("unexpected byte 0x%1 before block %2")
                                  .arg(quint8(c), 2, 16, QLatin1Char('0'))
                                  .arg(m_progress.blocks + 1));
+            } else if (c != CAN && m_startText.size() < StartTextMax) {
+                // Before the sender answers, text (the end of its announcement, or why it
+                // will not send) is kept aside to tell the user if nothing comes.
+                m_startText.append(c);
             }
-            // Before the sender answers, stray text (the end of its announcement) is dropped.
             break;
         }
         case State::InBlock: {
@@ -218,7 +223,11 @@ void XmodemReceiver::tick(qint64 nowMs) {
         if (nowMs - m_lastRequestMs < m_timing.startRepeatMs)
             return;
         if (m_startTries >= m_timing.maxRetries) {
-            fail(QStringLiteral("the sender did not start sending"));
+            const QString said = QString::fromLatin1(m_startText).simplified();
+            fail(said.isEmpty() ? QStringLiteral("the sender did not start sending")
+                                : QStringLiteral("the sender did not start sending (it sent "
+                                                 "\"%1\")")
+                                      .arg(said));
             return;
         }
         if (m_crc && m_startTries >= m_timing.crcTries)

@@ -85,6 +85,8 @@ private:
     qint64 m_purgeStartMs = 0;
     QString m_failure;
     QString m_pendingFailure; // reason given once a cancel has gone quiet
+    static constexpr qsizetype StartTextMax = 160;
+    QByteArray m_startText; // what came before the first block
     Progress m_progress;
 
     // The block being received: header byte, number, complement, data, one or two check

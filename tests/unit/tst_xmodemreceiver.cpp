@@ -177,6 +177,12 @@ void TestXmodemReceiver::transfer_data() {
     Script silent;
     for (int t = 3000; t <= 30000; t += 3000)
         silent += Step{t, {}};
+    Script refused{{100, "\r\nNo data logged.\r\n"}};
+    for (int t = 3000; t <= 30000; t += 3000)
+        refused += Step{t, {}};
+    QTest::newRow("what a sender that never starts said is told")
+        << refused << 0 << false << QByteArray() << "CCC" + QByteArray(7, NAK) << QByteArray() << 0
+        << QStringLiteral("did not start sending (it sent \"No data logged.\")");
     QTest::newRow("sender never starts")
         << silent << 0 << false << QByteArray() << "CCC" + QByteArray(7, NAK) << QByteArray() << 0
         << QStringLiteral("did not start");
