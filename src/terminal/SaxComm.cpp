@@ -144,6 +144,8 @@ void SaxComm::setSendText(const QString& text) {
 }
 
 void SaxComm::sendBytes(const QByteArray& bytes) {
+    if (receiving()) // XMODEM: anything else on the line would garble the transfer
+        return;
     if (lineOpen())
         m_line->write(bytes);
 }
@@ -336,7 +338,10 @@ void SaxComm::setReceiveFile(const QString& path) {
             SaxCommError::PortNotOpen,
             QStringLiteral("Cannot receive into %1: the line is not open").arg(native(path)));
     auto* transfer = new XmodemTransfer(path, this);
-    connect(transfer, &XmodemTransfer::sendBytes, this, &SaxComm::sendBytes);
+    connect(transfer, &XmodemTransfer::sendBytes, this, [this](const QByteArray& bytes) {
+        if (lineOpen())
+            m_line->write(bytes);
+    });
     connect(transfer, &XmodemTransfer::finished, this, &SaxComm::onReceiveFinished);
     QString error;
     if (!transfer->start(&error)) {

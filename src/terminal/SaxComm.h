@@ -46,7 +46,8 @@ public:
     void setHandshaking(int mode);
     Line* line() const; // the open line, or null
 
-    // Output. Writing with the line closed does nothing and does not fail.
+    // Output. Writing with the line closed, or while a receive runs, does nothing and does
+    // not fail.
     void setSendText(const QString& text); // Latin-1, one byte per character
     void sendBytes(const QByteArray& bytes);
     int pendingOutput() const;

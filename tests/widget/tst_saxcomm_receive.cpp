@@ -68,6 +68,8 @@ void TestSaxCommReceive::bytesGoToTheReceiverOnly() {
     wire.receive("\r\n" + blocks(data, {1024, 1024}));
     QCOMPARE(wire.sent(), QByteArray("C") + QByteArray(2, ACK));
     QVERIFY(!comm.screenText().contains('x'));
+    comm.setSendText("typed meanwhile"); // would garble the transfer: dropped
+    QCOMPARE(wire.sent(), QByteArray("C") + QByteArray(2, ACK));
     wire.receive(QByteArray(1, EOT) + "\r\nSetting to 9600 baud\r\n");
 
     QCOMPARE(finished.size(), 1);
@@ -80,6 +82,8 @@ void TestSaxCommReceive::bytesGoToTheReceiverOnly() {
 
     QCOMPARE(prompts.size(), 2); // "Setting to 9600 baud" after the end, once
     QCOMPARE(comm.triggerIndex(), 1);
+    comm.setSendText("\r");
+    QVERIFY(wire.sent().endsWith(QByteArray(1, ACK) + "\r"));
     const QString screen = comm.screenText();
     QVERIFY2(screen.contains(told + "\r\n") && screen.indexOf(told) < screen.lastIndexOf("Setting"),
              qPrintable(screen));
