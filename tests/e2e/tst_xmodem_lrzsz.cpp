@@ -44,8 +44,8 @@ private slots:
     void initTestCase();
     void receive_data();
     void receive();
-    void senderKilled_data();
-    void senderKilled();
+    void interrupted_data();
+    void interrupted();
 
 private:
     // A pseudo-terminal mapped to COM1 and the control's line open on it at 115200 baud.
@@ -135,13 +135,16 @@ void TestXmodemLrzsz::receive() {
     QTRY_VERIFY(comm.screenText().contains("Setting to 9600 baud"));
 }
 
-void TestXmodemLrzsz::senderKilled_data() {
+void TestXmodemLrzsz::interrupted_data() {
+    QTest::addColumn<bool>("killSender");
     QTest::addColumn<bool>("unplug"); // the line goes away; else the user cancels
-    QTest::newRow("line lost after the sender died") << true;
-    QTest::newRow("user cancels after the sender died") << false;
+    QTest::newRow("line lost after the sender died") << true << true;
+    QTest::newRow("user cancels after the sender died") << true << false;
+    QTest::newRow("user cancels a live sender") << false << false;
 }
 
-void TestXmodemLrzsz::senderKilled() {
+void TestXmodemLrzsz::interrupted() {
+    QFETCH(bool, killSender);
     QFETCH(bool, unplug);
     const QByteArray data = randomBytes(16 << 20, 7);
     const QString source = path("big.bin");
@@ -164,7 +167,8 @@ void TestXmodemLrzsz::senderKilled() {
     QTRY_VERIFY_WITH_TIMEOUT(progress->figures().contains(" blocks") &&
                                  !progress->figures().startsWith("0 bytes"),
                              10000);
-    pty.kill();
+    if (killSender)
+        pty.kill();
     QVERIFY(finished.isEmpty());
 
     if (unplug)
@@ -173,6 +177,10 @@ void TestXmodemLrzsz::senderKilled() {
         QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
     QCOMPARE(finished[0][0].toBool(), false);
+    if (!killSender) { // our CANs made it give up
+        QTRY_VERIFY_WITH_TIMEOUT(!pty.running(), 10000);
+        QVERIFY(pty.exitCode() != 0);
+    }
     const QString message = finished[0][1].toString();
     QVERIFY2(message.startsWith("Receive failed: ") && message.endsWith("was left unchanged"),
              qPrintable(message));
