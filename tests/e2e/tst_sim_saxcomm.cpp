@@ -3,6 +3,9 @@
 #include "SimRecords.h"
 #include "ZorvEngine.h"
 
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -10,6 +13,13 @@ namespace {
 const QString Prompts =
     QStringLiteral("OK|SNOOZING|bytes ? (Y/N)|Go to 115.2 kbaud? (Y/N)|Enter CR when ready|"
                    "Start XMODEM 1K reception now.|Setting to 9600 baud|NEPH SENSOR S/N IS");
+
+QByteArray padded(QByteArray image) {
+    const qsizetype rest = image.size() % 1024;
+    if (rest)
+        image += QByteArray(1024 - rest, 0x1A);
+    return image;
+}
 
 } // namespace
 
@@ -41,6 +51,49 @@ private slots:
         const QString text = comm.screenText();
         const qsizetype p = text.indexOf(QStringLiteral("NEPH.SN"));
         QCOMPARE(text.mid(p + 7, 6).trimmed().toInt(), 4711);
+    }
+
+    // The download as the prompt responder drives it: answers, speed switches and the
+    // control's own XMODEM-1K receive, byte for byte against the record set.
+    void downloadByReceiveFile() {
+        const int records = 700; // 11200 bytes: eleven blocks
+        SimFixture sim({"--records", QString::number(records), "--seed", "4", "--pace"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("data.DATX"));
+        SaxComm comm;
+        connectCom1(comm);
+        QList<int> seen;
+        QObject::connect(&comm, &SaxComm::TriggerMatched, [&] {
+            const int i = comm.triggerIndex();
+            seen.append(i);
+            if (i == 2 || i == 3) {
+                comm.setSendText(QStringLiteral("Y"));
+            } else if (i == 4) {
+                comm.setSettings(QStringLiteral("115200,n,8,1"));
+                comm.setHandshaking(0);
+                comm.setSendText(QStringLiteral("\r"));
+            } else if (i == 5) {
+                comm.setReceiveFile(file);
+            } else if (i == 6) {
+                comm.setSettings(QStringLiteral("9600,n,8,1"));
+                comm.setSendText(QStringLiteral("\r"));
+            }
+        });
+        QSignalSpy finished(&comm, &SaxComm::receiveFinished);
+        comm.setSendText(QStringLiteral("READ.DATA\r"));
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 15000);
+        QVERIFY2(finished.first().at(0).toBool(), qPrintable(finished.first().at(1).toString()));
+        QTRY_VERIFY_WITH_TIMEOUT(comm.screenText().endsWith(QStringLiteral("\r\nZORV> ")), 5000);
+        QCOMPARE(seen, (QList<int>{2, 3, 4, 5, 6}));
+
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), padded(SimRecords::binaryImage(records, 4)));
+        // What the instrument received besides the protocol: the answers and the CRs.
+        const QByteArray got = sim.receivedBytes();
+        QVERIFY(got.startsWith("READ.DATA\rYY\r"));
+        QVERIFY(got.endsWith("\x06\r"));
     }
 };
 
