@@ -54,10 +54,22 @@ private slots:
     }
 
     // The download as the prompt responder drives it: answers, speed switches and the
-    // control's own XMODEM-1K receive, byte for byte against the record set.
+    // control's own XMODEM-1K receive, byte for byte against the record set; with each
+    // fault of the sender the data still arrives whole, or the target is left alone.
+    void downloadByReceiveFile_data() {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<bool>("completes");
+        QTest::newRow("paced line") << QStringList{"--pace"} << true;
+        QTest::newRow("corrupt block 3") << QStringList{"--corrupt-block", "3"} << true;
+        QTest::newRow("repeat block 2") << QStringList{"--repeat-block", "2"} << true;
+        QTest::newRow("stall at block 4") << QStringList{"--stall-block", "4"} << true;
+        QTest::newRow("cancel at block 2") << QStringList{"--cancel-block", "2"} << false;
+    }
     void downloadByReceiveFile() {
+        QFETCH(QStringList, faults);
+        QFETCH(bool, completes);
         const int records = 700; // 11200 bytes: eleven blocks
-        SimFixture sim({"--records", QString::number(records), "--seed", "4", "--pace"});
+        SimFixture sim(QStringList{"--records", QString::number(records), "--seed", "4"} + faults);
         QVERIFY2(sim.start(), qPrintable(sim.error()));
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("data.DATX"));
@@ -83,11 +95,16 @@ private slots:
         QSignalSpy finished(&comm, &SaxComm::receiveFinished);
         comm.setSendText(QStringLiteral("READ.DATA\r"));
         QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 15000);
-        QVERIFY2(finished.first().at(0).toBool(), qPrintable(finished.first().at(1).toString()));
+        QVERIFY2(finished.first().at(0).toBool() == completes,
+                 qPrintable(finished.first().at(1).toString()));
         QTRY_VERIFY_WITH_TIMEOUT(comm.screenText().endsWith(QStringLiteral("\r\nZORV> ")), 5000);
         QCOMPARE(seen, (QList<int>{2, 3, 4, 5, 6}));
 
         QFile f(file);
+        if (!completes) {
+            QVERIFY(!f.exists());
+            return;
+        }
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), padded(SimRecords::binaryImage(records, 4)));
         // What the instrument received besides the protocol: the answers and the CRs.
