@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 
@@ -20,6 +21,10 @@ SimFixture::~SimFixture() {
         qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
     else
         qunsetenv("XDG_CONFIG_HOME");
+    const QString before = m_hadConfigHome && !m_oldConfigHome.isEmpty()
+                               ? QString::fromLocal8Bit(m_oldConfigHome)
+                               : QDir::homePath() + QStringLiteral("/.config");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, before);
 }
 
 QString SimFixture::executable() {
