@@ -1,16 +1,10 @@
 // The whole Transfer Data path against the simulator held to a real line's speed: the
 // prompt responder, the real control on a pseudo-terminal, XMODEM-1K at 115200 baud and the
 // switch back. Reports how much of the line's capacity the XMODEM phase used.
-#include "CaptureControl.h"
-#include "CommandSender.h"
-#include "PromptResponder.h"
-#include "SaxComm.h"
+#include "LiveSession.h"
 #include "SaxCommError.h"
-#include "ScriptedPrompter.h"
-#include "SessionState.h"
 #include "SimFixture.h"
 #include "SimRecords.h"
-#include "ViewRecorder.h"
 #include "ZorvProtocol.h"
 
 #include <QApplication>
@@ -35,30 +29,18 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("data.DATX"));
 
-    SaxComm comm;
-    CommandSender sender(comm);
-    SessionState state;
-    ViewRecorder view;
-    ScriptedPrompter prompter;
-    CaptureControl capture(comm, sender, state, view, prompter);
-    PromptResponder responder(comm, sender, state, view, prompter, capture);
-
+    LiveSession s; // its own TriggerMatched handler runs the responder
+    SaxComm& comm = s.comm;
     QElapsedTimer clock;
     clock.start();
     qint64 xmodemStart = -1, xmodemEnd = -1;
     bool ok = false;
     QString message;
-    // Connected before the responder's own connection: the phase starts when the receive is
-    // asked for.
+    // The phase starts with the receive: marked right after the responder started it, before
+    // the first block can have been read.
     QObject::connect(&comm, &SaxComm::TriggerMatched, &comm, [&] {
-        if (comm.triggerIndex() == ZorvProtocol::PromptStartXmodem)
+        if (comm.triggerIndex() == ZorvProtocol::PromptStartXmodem && xmodemStart < 0)
             xmodemStart = clock.nsecsElapsed();
-        try {
-            responder.onTriggerMatched();
-        } catch (const SaxCommError& e) {
-            message = e.text();
-            app.exit(1);
-        }
     });
     QObject::connect(&comm, &SaxComm::receiveFinished, &comm, [&](bool done, const QString& m) {
         xmodemEnd = clock.nsecsElapsed();
@@ -67,21 +49,18 @@ int main(int argc, char** argv) {
     });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-        if (xmodemEnd >= 0 && state.DownloadActive == 0)
+        if (!s.failures.isEmpty())
+            app.exit(1);
+        else if (xmodemEnd >= 0 && s.state.DownloadActive == 0)
             app.exit(0);
     });
     poll.start(20);
     QTimer::singleShot(600000, &app, [&] { app.exit(2); });
 
     try {
-        comm.setCommPort(QStringLiteral("COM1"));
-        comm.setSettings(ZorvProtocol::NormalSettings);
-        comm.setHandshaking(0);
-        comm.setLineOpen(true);
-        comm.setTriggerDelimiter(ZorvProtocol::TriggerDelimiter);
-        comm.setTriggerList(ZorvProtocol::TriggerList);
-        prompter.files.enqueue(target);
-        responder.transferData();
+        s.open();
+        s.prompter.files.enqueue(target);
+        s.responder.transferData();
     } catch (const SaxCommError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;
@@ -90,7 +69,8 @@ int main(int argc, char** argv) {
     const int rc = app.exec();
     const double totalS = (clock.nsecsElapsed() - total0) / 1e9;
     if (rc != 0 || !ok || xmodemStart < 0) {
-        std::fprintf(stderr, "download failed (%d): %s\n", rc, qPrintable(message));
+        std::fprintf(stderr, "download failed (%d): %s\n", rc,
+                     qPrintable(message + s.failures.join(QLatin1Char('\n'))));
         return 1;
     }
 
@@ -110,7 +90,7 @@ int main(int argc, char** argv) {
     std::printf("xmodem_phase_s=%.3f line_capacity_s=%.3f whole_transfer_data_s=%.3f\n", phaseS,
                 capacityS, totalS);
     std::printf("line_after=%s panel=\"%s\"\n", qPrintable(comm.settings()),
-                qPrintable(view.settings));
+                qPrintable(s.settings));
     std::printf("download_line_efficiency=%.4f\n", capacityS / phaseS);
     return 0;
 }
