@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
     SystemClock clock;
     frmTerminal window(&prompter, &clock);
     prompter.setParentWidget(&window);
+    app.setPrompter(&prompter);
     window.Form_Load();
     window.show();
     return app.exec();

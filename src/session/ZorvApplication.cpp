@@ -1,6 +1,7 @@
 #include "ZorvApplication.h"
 
 #include "AppSettings.h"
+#include "Prompter.h"
 #include "SaxCommError.h"
 
 #include <QMessageBox>
@@ -26,6 +27,9 @@ void ZorvApplication::report(const QString& text) {
     if (m_reporting)
         return; // one box at a time; a failure while it is open is the same trouble
     m_reporting = true;
-    QMessageBox::warning(activeWindow(), AppSettings::Name, text);
+    if (m_prompter)
+        m_prompter->message(text, Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    else
+        QMessageBox::warning(activeWindow(), AppSettings::Name, text);
     m_reporting = false;
 }
