@@ -210,6 +210,7 @@ void frmTerminal::imgNotConnected_Click() {
 
 void frmTerminal::showLineState() {
     if (SaxComm1->lineOpen()) {
+        m_lossReported = false; // a later loss is news again
         setConnectMenus(true);
         setIndicator(true);
         if (!m_connectClock.timer().isActive())
