@@ -182,6 +182,7 @@ void frmTerminal::Form_Load() {
         }
         auto store = AppSettings::open();
         StartUp::run(*SaxComm1, *store, *m_prompter, *m_clock, m_state, module1());
+        SaxComm1->setFocus(); // the user can type into the terminal at once
     });
     armSysTime();
 }
