@@ -55,6 +55,9 @@ inner() {
 
 if [ "${1:-}" = "--inner" ]; then
     shift
+    # Warm both up once (disk cache, font cache), so neither pays the first start alone.
+    SECONDS_IDLE=1 inner warm-up "ZORV Terminal Session" "$app" >/dev/null
+    command -v cutecom >/dev/null && SECONDS_IDLE=1 inner warm-up cutecom cutecom >/dev/null
     inner zorv-terminal "ZORV Terminal Session" "$app"
     if command -v cutecom >/dev/null; then
         inner cutecom "cutecom" cutecom
