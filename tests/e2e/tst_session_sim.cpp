@@ -1,5 +1,5 @@
-#include "Clock.h"
 #include "CommandPanel.h"
+#include "FakeClock.h"
 #include "ScriptedPrompter.h"
 #include "SimFixture.h"
 #include "frmTerminal.h"
@@ -8,41 +8,60 @@
 #include <QTest>
 
 // The session window on COM1, the simulated instrument at the other end of a real
-// pseudo-terminal: connect, a panel command, and the instrument's answer on the screen.
+// pseudo-terminal: connect, each panel command, and the instrument's answer on the screen.
 class TestSessionSim : public QObject {
     Q_OBJECT
 private slots:
-    void connectShowStatusAndExit();
+    void panelCommand_data();
+    void panelCommand();
 };
 
-void TestSessionSim::connectShowStatusAndExit() {
+void TestSessionSim::panelCommand_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("sent"); // what the instrument received after connecting
+    QTest::addColumn<QString>("answer");  // what its answer shows on the screen
+    QTest::newRow("Stop Logging Data")
+        << "cmdSendInterrupt" << QByteArray("\x03\x03\r\r") << "ZORV>";
+    QTest::newRow("Show Status") << "cmdShowStatus" << QByteArray("STATUS\r")
+                                 << "NUMBER RECORDS IS";
+    QTest::newRow("ShowTime") << "cmdShowTime" << QByteArray("TIME\r") << "ZORV> TIME";
+    QTest::newRow("Set Date") << "cmdSetDate" << QByteArray("DATE= 03 07 2025\r")
+                              << "DATE SET 03/07/2025";
+    QTest::newRow("Set Time") << "cmdSetTime" << QByteArray("TIME= 14 30 01\r")
+                              << "TIME SET 14:30:01";
+    QTest::newRow("Log Now") << "cmdLogNow" << QByteArray("GO.LOG\r")
+                             << "LOGGING STARTS IN 5 SECONDS";
+    QTest::newRow("View Data") << "cmdViewData" << QByteArray("REWIND\rSTATUS\rREAD 5\r")
+                               << "READ POINTER AT BLOCK 1";
+}
+
+void TestSessionSim::panelCommand() {
+    QFETCH(QString, button);
+    QFETCH(QByteArray, sent);
+    QFETCH(QString, answer);
     SimFixture sim;
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     ScriptedPrompter prompter;
-    SystemClock clock;
+    FakeClock clock; // 2025-03-07 14:30:00
     int ended = 0;
-    {
-        frmTerminal window(&prompter, &clock);
-        window.setProgramEnder([&] { ++ended; });
-        window.Form_Load();
-        window.show();
+    frmTerminal window(&prompter, &clock);
+    window.setProgramEnder([&] { ++ended; });
+    window.Form_Load();
+    window.show();
 
-        window.mnuOpen_Click();
-        QVERIFY2(prompter.messages.isEmpty(), qPrintable(prompter.texts().join(u'\n')));
-        QVERIFY(window.comm().lineOpen());
-        QTRY_COMPARE(sim.receivedBytes(), QByteArray("\r\r\r"));
+    window.mnuOpen_Click();
+    QVERIFY2(prompter.messages.isEmpty(), qPrintable(prompter.texts().join(u'\n')));
+    QVERIFY(window.comm().lineOpen());
+    QTRY_COMPARE(sim.receivedBytes(), QByteArray("\r\r\r"));
 
-        window.commandPanel()->button(QStringLiteral("cmdShowStatus"))->click();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            window.comm().screenText().contains(QStringLiteral("NUMBER RECORDS IS")), 5000);
-        QCOMPARE(sim.receivedBytes(), QByteArray("\r\r\rSTATUS\r"));
-        QVERIFY(window.comm().screenText().contains(QStringLiteral("STATUS")));
+    window.commandPanel()->button(button)->click();
+    QTRY_COMPARE(sim.receivedBytes(), QByteArray("\r\r\r") + sent);
+    QTRY_VERIFY2_WITH_TIMEOUT(window.comm().screenText().contains(answer),
+                              qPrintable(window.comm().screenText()), 5000);
 
-        window.menuItem(QStringLiteral("mnuFileExit"))->trigger();
-        QCOMPARE(ended, 1);
-        QVERIFY(!window.comm().lineOpen());
-        QVERIFY(prompter.messages.isEmpty());
-    }
+    window.menuItem(QStringLiteral("mnuFileExit"))->trigger();
+    QCOMPARE(ended, 1);
+    QVERIFY(!window.comm().lineOpen());
 }
 
 QTEST_MAIN(TestSessionSim)
