@@ -1,8 +1,12 @@
 #include "CommandPanel.h"
 #include "FakeClock.h"
 #include "ScriptedPrompter.h"
+#include "SessionStatusBar.h"
 #include "SimFixture.h"
 #include "frmTerminal.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QPushButton>
 #include <QTest>
@@ -14,6 +18,7 @@ class TestSessionSim : public QObject {
 private slots:
     void panelCommand_data();
     void panelCommand();
+    void hangUpShowsClosedState();
 };
 
 void TestSessionSim::panelCommand_data() {
@@ -62,6 +67,37 @@ void TestSessionSim::panelCommand() {
     window.menuItem(QStringLiteral("mnuFileExit"))->trigger();
     QCOMPARE(ended, 1);
     QVERIFY(!window.comm().lineOpen());
+}
+
+void TestSessionSim::hangUpShowsClosedState() {
+    // The cable is pulled: the window shows the closed state, says so once, and a capture in
+    // progress keeps what arrived before.
+    SimFixture sim({QStringLiteral("--hangup-after"), QStringLiteral("1.5")});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    ScriptedPrompter prompter;
+    FakeClock clock;
+    frmTerminal window(&prompter, &clock);
+    window.setProgramEnder([] {});
+    window.Form_Load();
+    window.mnuOpen_Click();
+    QVERIFY(window.comm().lineOpen());
+    QTemporaryDir dir;
+    const QString capture = dir.filePath(QStringLiteral("data.DAT"));
+    window.comm().setCaptureTo(capture);
+    window.commandPanel()->button(QStringLiteral("cmdShowStatus"))->click();
+
+    QTRY_VERIFY_WITH_TIMEOUT(!window.comm().lineOpen(), 5000);
+    QTRY_COMPARE(prompter.messages.size(), 1);
+    QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Warning);
+    QVERIFY(!window.menuItem(QStringLiteral("mnuOpen"))->isChecked());
+    QVERIFY(!window.menuItem(QStringLiteral("mnuSendText"))->isEnabled());
+    QCOMPARE(window.statusBarPanels()->panelText(QStringLiteral("Status")),
+             QStringLiteral("Status: "));
+    QTest::qWait(300);
+    QCOMPARE(prompter.messages.size(), 1);
+    QFile f(capture);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().contains("NUMBER RECORDS IS"));
 }
 
 QTEST_MAIN(TestSessionSim)
