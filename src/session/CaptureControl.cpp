@@ -1,7 +1,7 @@
 #include "CaptureControl.h"
 
 #include "CommandSender.h"
-#include "LineGuard.h"
+#include "ConnectionGuard.h"
 #include "Prompter.h"
 #include "SaxComm.h"
 #include "SaxCommError.h"

@@ -2,8 +2,8 @@
 
 #include "CaptureControl.h"
 #include "CommandSender.h"
+#include "ConnectionGuard.h"
 #include "Handshaking.h"
-#include "LineGuard.h"
 #include "Prompter.h"
 #include "SaxComm.h"
 #include "SaxCommError.h"
