@@ -1,6 +1,8 @@
 // The dialogs: port properties, deployment configuration, wake window.
 #include "frmTerminal.h"
 
+#include "WakeZORV.h"
+
 void frmTerminal::mnuProperties_Click() {
     // Shows the port properties dialog (to come).
 }
@@ -14,5 +16,7 @@ void frmTerminal::cmdConfigZORV_Click() {
 }
 
 void frmTerminal::showWakeWindow() {
-    // Shows the wake window (to come).
+    if (!m_wake)
+        m_wake = new WakeZORV(*SaxComm1, this); // made once, afterwards only shown and hidden
+    m_wake->show();
 }
