@@ -14,7 +14,8 @@ WakeZORV::WakeZORV(SaxComm& comm, QWidget* parent)
       m_comm(comm), m_pic(new QToolButton(this)) {
     setObjectName(QStringLiteral("WakeZORV"));
     setWindowTitle(Caption);
-    setWindowIcon(QApplication::windowIcon());
+    // The program's icon, as the session window carries it.
+    setWindowIcon(parent ? parent->window()->windowIcon() : QApplication::windowIcon());
     setModal(false);
     setSizeGripEnabled(false);
     resize(toPixels(ClientWidth, true), toPixels(ClientHeight, false));

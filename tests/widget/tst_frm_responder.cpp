@@ -196,6 +196,7 @@ void TestFrmResponder::snoozingShowsTheWakeWindow() {
     QTRY_VERIFY((wake = window->findChild<WakeZORV*>()) && wake->isVisible());
     wire->receive("\r\nSNOOZING\r\n");
     QTRY_COMPARE(window->findChildren<WakeZORV*>().size(), 1);
+    QCOMPARE(wake->windowIcon().pixmap(16).toImage(), window->windowIcon().pixmap(16).toImage());
     QTest::mouseClick(wake->wakeUpPic(), Qt::LeftButton);
     QVERIFY(!wake->isVisible());
     QCOMPARE(wire->sent(), QByteArray("\x03\x03"));
