@@ -30,6 +30,10 @@ ConfigZORV::ConfigZORV(SaxComm& comm, CommandSender& sender, Prompter& prompter,
     setSizeGripEnabled(false);
     setWindowIcon(parent ? parent->window()->windowIcon() : QApplication::windowIcon());
 
+    // The places were laid out for an 8-point dialog font; a larger one would not fit.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
     const Twips tw = Twips::forWidget(parent);
     resize(tw.size(4476, 2892));
 

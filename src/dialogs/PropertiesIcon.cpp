@@ -11,28 +11,26 @@ QIcon PropertiesIcon::icon() {
     QPixmap pm(32, 32);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
-    // The cable, leaving the connector downwards.
-    p.fillRect(14, 22, 4, 10, navy);
-    // The shell: a trapezoid, wide side up.
-    const QPolygon shell({QPoint(2, 6), QPoint(29, 6), QPoint(25, 22), QPoint(6, 22)});
     p.setPen(black);
+    // The cable, leaving the connector downwards.
+    p.setBrush(navy);
+    p.drawRect(13, 22, 5, 9);
+    // The flange with its two screws.
     p.setBrush(silver);
-    p.drawPolygon(shell);
-    const QPolygon face({QPoint(5, 9), QPoint(26, 9), QPoint(23, 19), QPoint(8, 19)});
+    p.drawRect(0, 5, 31, 17);
+    p.setBrush(white);
+    p.drawEllipse(QPoint(3, 13), 2, 2);
+    p.drawEllipse(QPoint(28, 13), 2, 2);
+    // The shell: a trapezoid, wide side up, with five pins above and four below.
+    const QPolygon shell({QPoint(7, 7), QPoint(24, 7), QPoint(21, 19), QPoint(10, 19)});
     p.setBrush(grey);
-    p.drawPolygon(face);
-    // Five pins above, four below.
+    p.drawPolygon(shell);
     p.setPen(Qt::NoPen);
     p.setBrush(yellow);
     for (int i = 0; i < 5; ++i)
-        p.drawRect(7 + i * 4, 11, 2, 2);
+        p.drawRect(8 + i * 3, 10, 2, 2);
     for (int i = 0; i < 4; ++i)
-        p.drawRect(9 + i * 4, 15, 2, 2);
-    // Screw heads at both ends.
-    p.setBrush(white);
-    p.setPen(black);
-    p.drawEllipse(QPoint(3, 3), 2, 2);
-    p.drawEllipse(QPoint(28, 3), 2, 2);
+        p.drawRect(10 + i * 3, 15, 2, 2);
     p.end();
     return QIcon(pm);
 }

@@ -47,6 +47,10 @@ frmProperties::frmProperties(SaxComm& comm, SessionView& view, Prompter& prompte
 }
 
 void frmProperties::buildControls() {
+    // The places were laid out for an 8-point dialog font; a larger one would not fit.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
     const Twips tw = Twips::forWidget(parentWidget());
     setFixedSize(tw.size(6012, 4260));
 
