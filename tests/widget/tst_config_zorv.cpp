@@ -321,9 +321,13 @@ void TestConfigZorv::windowAndFocusOrder() {
     QCOMPARE(d.ConfigOK->geometry(), QRect(153, 153, 50, 27));
     QVERIFY(d.ConfigOK->isDefault());
     QCOMPARE(d.focusWidget(), d.ConfigOK);
-    const QList<QWidget*> order{d.ConfigOK, d.ConfigNot, d.Text1, d.Text2, d.Text3, d.Text4};
-    for (int i = 0; i + 1 < order.size(); ++i)
-        QCOMPARE(order[i]->nextInFocusChain(), order[i + 1]);
+    // Tab walks the focus chain past everything that takes no focus.
+    QList<QWidget*> tabbed;
+    for (QWidget* w = d.ConfigOK; tabbed.size() < 7; w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus)
+            tabbed << w;
+    QCOMPARE(tabbed, (QList<QWidget*>{d.ConfigOK, d.ConfigNot, d.Text1, d.Text2, d.Text3, d.Text4,
+                                      d.ConfigOK}));
 }
 
 QTEST_MAIN(TestConfigZorv)
