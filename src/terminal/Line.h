@@ -33,10 +33,14 @@ public:
     // Modem status lines (CTS, DSR, CD, RI as bit flags of Signal); -1 when unavailable.
     enum Signal { Cts = 1, Dsr = 2, Cd = 4, Ri = 8 };
     virtual int modemSignals() const { return -1; }
+    // Takes in at once whatever the system already received (emitting received) so that
+    // nothing that has arrived is missed, e.g. before a capture stops.
+    virtual void readPending() {}
 
 signals:
     void received(const QByteArray& bytes);
-    // A fault the line reports while it stays open; code as in the line-event table.
+    // A fault or a modem-signal change the line reports while it stays open; code as in the
+    // line-event table (3 to 6 for CTS, DSR, CD, RI; 1001 and up for faults).
     void lineError(int code);
     // The device went away; the line is already closed when this is emitted.
     void lost(const QString& reason);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -57,7 +58,7 @@ public:
     void setPauseMs(int ms);
 
     // Screen.
-    QString screenText() const; // lines joined with CR LF
+    QString screenText() const;              // lines joined with CR LF
     void setScreenText(const QString& text); // "" clears
     void setAfterCommand(int value);         // 1: show the end of the terminal text
 
@@ -90,4 +91,49 @@ signals:
     // The device went away; the line is closed already.
     void lineLost(const QString& reason);
     void receiveFinished(bool ok, const QString& message);
+
+private:
+    struct Notification {
+        enum Kind { Trigger, Event, Lost } kind;
+        int value = 0;
+        QString text;
+    };
+
+    // While held (a pause, or a member that reads the line), notifications wait and are
+    // delivered from the main loop once the outermost hold has ended.
+    class Hold {
+    public:
+        explicit Hold(SaxComm& comm);
+        ~Hold();
+
+    private:
+        SaxComm& m_comm;
+    };
+
+    void attach(Line* line);
+    void detachLine();
+    void onReceived(const QByteArray& bytes);
+    void onLost(const QString& reason);
+    void notify(Notification notification);
+    void deliverNotifications();
+
+    LineFactory m_lineFactory;
+    std::unique_ptr<Line> m_line;
+    std::unique_ptr<Screen> m_screen;
+    std::unique_ptr<PromptWatcher> m_watcher;
+    std::unique_ptr<CaptureFile> m_capture;
+    ScreenView* m_view = nullptr;
+
+    LineSettings m_lineSettings;
+    QString m_commPort = QStringLiteral("COM1");
+    int m_handshaking = 0;
+    QString m_triggerDelimiter = QStringLiteral("|");
+    QString m_triggerList;
+    int m_triggerIndex = -1;
+    int m_eventCode = 0;
+
+    int m_holdDepth = 0;
+    bool m_delivering = false;
+    bool m_deliveryScheduled = false;
+    std::deque<Notification> m_pending;
 };

@@ -1,0 +1,33 @@
+#include "CaptureFile.h"
+
+bool CaptureFile::open(const QString& path, QString* error) {
+    close();
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        if (error)
+            *error = QStringLiteral("Cannot open the capture file %1: %2")
+                         .arg(path, m_file.errorString());
+        return false;
+    }
+    m_path = path;
+    return true;
+}
+
+void CaptureFile::close() {
+    if (m_file.isOpen())
+        m_file.close();
+    m_path.clear();
+}
+
+bool CaptureFile::write(const QByteArray& bytes, QString* error) {
+    if (!m_file.isOpen() || bytes.isEmpty())
+        return true;
+    // Unbuffered: each write goes straight to the system.
+    if (m_file.write(bytes) != bytes.size()) {
+        if (error)
+            *error = QStringLiteral("Cannot write the capture file %1: %2")
+                         .arg(m_path, m_file.errorString());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,41 @@
+#include "PromptWatcher.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <utility>
+
+void PromptWatcher::setPrompts(const QString& list, const QString& delimiter) {
+    m_prompts.clear();
+    m_longest = 0;
+    m_tail.clear();
+    if (list.isEmpty())
+        return;
+    const QStringList parts = delimiter.isEmpty() ? QStringList{list} : list.split(delimiter);
+    for (const QString& p : parts) {
+        m_prompts.append(p.toLatin1());
+        m_longest = std::max(m_longest, m_prompts.back().size());
+    }
+}
+
+QList<int> PromptWatcher::feed(const QByteArray& bytes) {
+    QList<int> found;
+    if (m_longest == 0 || bytes.isEmpty())
+        return found;
+    const QByteArray window = m_tail + bytes;
+    const qsizetype seen = m_tail.size();  // matches ending within these were reported before
+    QList<std::pair<qsizetype, int>> hits; // (end position, prompt index)
+    for (int i = 0; i < m_prompts.size(); ++i) {
+        const QByteArray& p = m_prompts[i];
+        if (p.isEmpty())
+            continue;
+        qsizetype from = std::max<qsizetype>(0, seen - p.size() + 1);
+        for (qsizetype at; (at = window.indexOf(p, from)) >= 0; from = at + 1)
+            hits.append({at + p.size(), i});
+    }
+    std::sort(hits.begin(), hits.end());
+    for (const auto& h : hits)
+        found.append(h.second);
+    const qsizetype keep = std::min(m_longest - 1, window.size());
+    m_tail = window.right(keep);
+    return found;
+}

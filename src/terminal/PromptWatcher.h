@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Finds the watched prompts in the received byte stream. Prompts are matched case-sensitively
+// as Latin-1 bytes, also when split across chunks; every occurrence is reported, overlapping
+// ones included, in the order in which they end in the stream (by list index where two end
+// at the same byte).
+class PromptWatcher {
+public:
+    // The list is split at the delimiter; empty entries keep their index but never match.
+    void setPrompts(const QString& list, const QString& delimiter);
+    void reset() { m_tail.clear(); }
+
+    // The indices (from 0) of the prompts completed by these bytes.
+    QList<int> feed(const QByteArray& bytes);
+
+private:
+    QList<QByteArray> m_prompts;
+    qsizetype m_longest = 0;
+    QByteArray m_tail; // the last (longest - 1) bytes seen
+};

@@ -1,0 +1,323 @@
+#include "SaxComm.h"
+
+#include "AppSettings.h"
+#include "CaptureFile.h"
+#include "PortName.h"
+#include "PromptWatcher.h"
+#include "SaxCommError.h"
+#include "Screen.h"
+#include "ScreenView.h"
+#include "SerialLine.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <climits>
+
+namespace {
+const QString NotYet = QStringLiteral("XMODEM-1K receive is not available yet");
+}
+
+SaxComm::SaxComm(QWidget* parent, LineFactory lineFactory)
+    : QWidget(parent), m_lineFactory(std::move(lineFactory)), m_screen(std::make_unique<Screen>()),
+      m_watcher(std::make_unique<PromptWatcher>()), m_capture(std::make_unique<CaptureFile>()) {
+    if (!m_lineFactory)
+        m_lineFactory = [] { return std::make_unique<SerialLine>(); };
+    m_lineSettings = *LineSettings::parse(DesignSettings);
+    m_view = new ScreenView(*m_screen, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    setFocusProxy(m_view);
+    connect(m_view, &ScreenView::keyPressed, this, &SaxComm::KeyPress);
+}
+
+SaxComm::~SaxComm() {
+    if (m_line) {
+        m_line->disconnect(this);
+        m_line->close();
+    }
+}
+
+// ---- line
+
+bool SaxComm::lineOpen() const {
+    return m_line && m_line->isOpen();
+}
+
+Line* SaxComm::line() const {
+    return lineOpen() ? m_line.get() : nullptr;
+}
+
+void SaxComm::setLineOpen(bool open) {
+    if (open == lineOpen())
+        return;
+    if (!open) {
+        detachLine();
+        return;
+    }
+    detachLine(); // a line that was lost
+    const QString device = PortName::device(m_commPort, *AppSettings::open());
+    std::unique_ptr<Line> line = m_lineFactory();
+    QString error;
+    if (!line->open(device, m_lineSettings, Handshaking(m_handshaking), &error))
+        throw SaxCommError(SaxCommError::PortOpenFailed,
+                           QStringLiteral("%1: %2").arg(m_commPort, error));
+    m_line = std::move(line);
+    attach(m_line.get());
+    m_watcher->reset();
+}
+
+void SaxComm::attach(Line* line) {
+    connect(line, &Line::received, this, &SaxComm::onReceived);
+    connect(line, &Line::lineError, this, [this](int code) {
+        notify({Notification::Event, code, {}});
+    });
+    connect(line, &Line::lost, this, &SaxComm::onLost);
+}
+
+// The line object may be inside one of its own signals here, so it is deleted later.
+void SaxComm::detachLine() {
+    if (!m_line)
+        return;
+    Line* line = m_line.release();
+    line->disconnect(this);
+    line->close();
+    line->deleteLater();
+}
+
+void SaxComm::onLost(const QString& reason) {
+    detachLine();
+    notify({Notification::Lost, 0, reason});
+}
+
+QString SaxComm::settings() const {
+    return m_lineSettings.toString();
+}
+
+void SaxComm::setSettings(const QString& settings) {
+    QString error;
+    const std::optional<LineSettings> parsed = LineSettings::parse(settings, &error);
+    if (!parsed)
+        throw SaxCommError(SaxCommError::InvalidSettings, error);
+    if (lineOpen()) {
+        const Hold hold(*this);
+        Line* line = m_line.get();
+        line->drain(); // what was sent leaves at the old speed
+        // The line may be lost while draining; then the settings wait for the next open.
+        if (m_line.get() == line && line->isOpen() && !line->applySettings(*parsed, &error))
+            throw SaxCommError(SaxCommError::InvalidSettings, error);
+    }
+    m_lineSettings = *parsed;
+}
+
+QString SaxComm::commPort() const {
+    return m_commPort;
+}
+
+void SaxComm::setCommPort(const QString& port) {
+    m_commPort = port;
+}
+
+int SaxComm::handshaking() const {
+    return m_handshaking;
+}
+
+void SaxComm::setHandshaking(int mode) {
+    if (!isValidHandshaking(mode))
+        throw SaxCommError(SaxCommError::InvalidHandshaking,
+                           QStringLiteral("Invalid handshaking %1: it must be 0 to 3").arg(mode));
+    QString error;
+    if (lineOpen() && !m_line->applyHandshaking(Handshaking(mode), &error))
+        throw SaxCommError(SaxCommError::InvalidHandshaking, error);
+    m_handshaking = mode;
+}
+
+// ---- output
+
+void SaxComm::setSendText(const QString& text) {
+    sendBytes(text.toLatin1());
+}
+
+void SaxComm::sendBytes(const QByteArray& bytes) {
+    if (lineOpen())
+        m_line->write(bytes);
+}
+
+int SaxComm::pendingOutput() const {
+    return lineOpen() ? int(std::min<qint64>(INT_MAX, m_line->pendingOutput())) : 0;
+}
+
+void SaxComm::setPendingOutput(int value) {
+    if (value == 0 && lineOpen())
+        m_line->discardOutput();
+}
+
+void SaxComm::setPauseMs(int ms) {
+    if (ms <= 0)
+        return;
+    const Hold hold(*this);
+    QEventLoop loop;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(ms);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // What has arrived by the end of the pause is on the screen when it returns.
+    if (lineOpen())
+        m_line->readPending();
+}
+
+SaxComm::Hold::Hold(SaxComm& comm) : m_comm(comm) {
+    ++m_comm.m_holdDepth;
+}
+
+SaxComm::Hold::~Hold() {
+    if (--m_comm.m_holdDepth == 0 && !m_comm.m_pending.empty() && !m_comm.m_deliveryScheduled) {
+        // Not from here: the caller of the pause or member is still running.
+        m_comm.m_deliveryScheduled = true;
+        QTimer::singleShot(0, &m_comm, &SaxComm::deliverNotifications);
+    }
+}
+
+// ---- received data and notifications
+
+void SaxComm::onReceived(const QByteArray& bytes) {
+    if (m_capture->isOpen()) {
+        QString error;
+        if (!m_capture->write(bytes, &error))
+            qWarning("%s", qPrintable(error));
+    }
+    m_screen->feed(bytes);
+    if (m_screen->takeBells() > 0)
+        QApplication::beep();
+    m_view->refresh();
+    const QList<int> found = m_watcher->feed(bytes);
+    for (int index : found)
+        notify({Notification::Trigger, index, {}});
+}
+
+// Delivers at once when nothing is pausing or being delivered; otherwise the notification
+// waits its turn, so handlers never nest inside a pause and run in stream order.
+void SaxComm::notify(Notification notification) {
+    m_pending.push_back(std::move(notification));
+    if (m_holdDepth == 0 && !m_delivering)
+        deliverNotifications();
+}
+
+void SaxComm::deliverNotifications() {
+    m_deliveryScheduled = false;
+    if (m_delivering || m_holdDepth > 0)
+        return;
+    QPointer<SaxComm> self(this);
+    m_delivering = true;
+    struct Reset {
+        QPointer<SaxComm>& self;
+        ~Reset() {
+            if (self)
+                self->m_delivering = false;
+        }
+    } reset{self};
+    while (self && !m_pending.empty() && m_holdDepth == 0) {
+        Notification n = std::move(m_pending.front());
+        m_pending.pop_front();
+        switch (n.kind) {
+        case Notification::Trigger:
+            m_triggerIndex = n.value;
+            emit TriggerMatched();
+            break;
+        case Notification::Event:
+            m_eventCode = n.value;
+            emit LineEvent();
+            break;
+        case Notification::Lost:
+            emit lineLost(n.text);
+            break;
+        }
+    }
+}
+
+// ---- screen
+
+QString SaxComm::screenText() const {
+    return m_screen->text();
+}
+
+void SaxComm::setScreenText(const QString& text) {
+    m_screen->clear();
+    m_screen->feed(text.toLatin1());
+    m_view->scrollToEnd();
+}
+
+void SaxComm::setAfterCommand(int value) {
+    if (value == 1)
+        m_view->scrollToEnd();
+}
+
+// ---- capture
+
+void SaxComm::setCaptureTo(const QString& path) {
+    if (lineOpen()) {
+        const Hold hold(*this);
+        m_line->readPending(); // what has already arrived belongs to the running capture
+    }
+    if (path.isEmpty()) {
+        m_capture->close();
+        return;
+    }
+    QString error;
+    if (!m_capture->open(path, &error))
+        throw SaxCommError(SaxCommError::FileFailed, error);
+}
+
+QString SaxComm::captureTo() const {
+    return m_capture->path();
+}
+
+// ---- prompt watching
+
+QString SaxComm::triggerDelimiter() const {
+    return m_triggerDelimiter;
+}
+
+void SaxComm::setTriggerDelimiter(const QString& delimiter) {
+    m_triggerDelimiter = delimiter;
+    m_watcher->setPrompts(m_triggerList, m_triggerDelimiter);
+}
+
+QString SaxComm::triggerList() const {
+    return m_triggerList;
+}
+
+void SaxComm::setTriggerList(const QString& list) {
+    m_triggerList = list;
+    m_watcher->setPrompts(m_triggerList, m_triggerDelimiter);
+}
+
+int SaxComm::triggerIndex() const {
+    return m_triggerIndex;
+}
+
+int SaxComm::eventCode() const {
+    return m_eventCode;
+}
+
+// ---- XMODEM-1K receive (added by its own part)
+
+void SaxComm::setReceiveFile(const QString&) {
+    throw SaxCommError(SaxCommError::TransferBusy, NotYet);
+}
+
+bool SaxComm::receiving() const {
+    return false;
+}
+
+void SaxComm::transfer(int operation) {
+    if (operation == 10)
+        throw SaxCommError(SaxCommError::TransferBusy, NotYet);
+}
+
+void SaxComm::setSaveFileAsker(std::function<QString()>) {}

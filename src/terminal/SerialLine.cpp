@@ -1,0 +1,369 @@
+#include "SerialLine.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/ioctl.h>
+#include <termios.h>
+#ifdef Q_OS_LINUX
+#include <linux/serial.h>
+#endif
+
+namespace {
+constexpr int HandOverChunk = 256;
+constexpr int PollMs = 100;
+
+// Line-event codes of the faults the kernel counts, in the order of SerialLine::m_faults.
+constexpr std::array<int, 5> FaultCodes{1004, 1006, 1009, 1001, 1008};
+
+QString parityName(QChar p) {
+    return QString(p.toLower());
+}
+} // namespace
+
+SerialLine::SerialLine(QObject* parent) : Line(parent) {
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialLine::onReadyRead);
+    connect(&m_port, &QSerialPort::bytesWritten, this, &SerialLine::handOver);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLine::onError);
+    m_poll.setInterval(PollMs);
+    connect(&m_poll, &QTimer::timeout, this, &SerialLine::poll);
+}
+
+SerialLine::~SerialLine() {
+    close();
+}
+
+bool SerialLine::open(const QString& device, const LineSettings& settings, Handshaking flow,
+                      QString* error) {
+    close();
+    m_device = device;
+    m_lost = false;
+    m_port.setPortName(device);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        if (error)
+            *error = QStringLiteral("Cannot open %1: %2").arg(device, m_port.errorString());
+        return false;
+    }
+    QString why;
+    if (!configure(settings, &why) || !configureFlow(flow, &why)) {
+        m_port.close();
+        if (error)
+            *error = QStringLiteral("Cannot set up %1: %2").arg(device, why);
+        return false;
+    }
+    m_settings = settings;
+    m_flow = flow;
+    purgeInput(); // whatever sat in the device before we came is not ours
+
+    m_signals = -1;
+    m_faultsReadable = false;
+    poll(); // finds out what this port can report
+    if (m_signals >= 0 || m_faultsReadable)
+        m_poll.start();
+    return true;
+}
+
+void SerialLine::close() {
+    m_poll.stop();
+    m_queue.clear();
+    m_received.clear();
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+void SerialLine::lose(const QString& reason) {
+    if (m_lost)
+        return;
+    m_lost = true;
+    // Closing at once is what stops QSerialPort from repeating the error in a busy loop. The
+    // news goes out from the event loop, not from inside QSerialPort's notification; what was
+    // read before the loss is delivered first.
+    const QByteArray rest = std::exchange(m_received, QByteArray());
+    close();
+    const QString text = QStringLiteral("The connection to %1 was lost: %2").arg(m_device, reason);
+    QMetaObject::invokeMethod(
+        this,
+        [this, rest, text] {
+            if (!rest.isEmpty())
+                emit received(rest);
+            emit lost(text);
+        },
+        Qt::QueuedConnection);
+}
+
+void SerialLine::onError(QSerialPort::SerialPortError error) {
+    switch (error) {
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::ResourceError:
+        if (m_port.isOpen())
+            lose(m_port.errorString());
+        break;
+    default:
+        // Modem-line calls on a pseudo-terminal and wait timeouts are not faults of the line.
+        break;
+    }
+}
+
+bool SerialLine::configure(const LineSettings& s, QString* error) {
+    m_port.clearError();
+    const auto refuse = [&](const QString& what) {
+        if (error)
+            *error = QStringLiteral("the port cannot take %1 in \"%2\"%3")
+                         .arg(what, s.toString(),
+                              m_port.error() == QSerialPort::NoError
+                                  ? QString()
+                                  : QStringLiteral(" (%1)").arg(m_port.errorString()));
+        return false;
+    };
+    if (!m_port.setBaudRate(s.speed))
+        return refuse(QStringLiteral("the speed %1").arg(s.speed));
+    if (s.dataBits < 5 || s.dataBits > 8)
+        return refuse(QStringLiteral("%1 data bits").arg(s.dataBits));
+    if (!m_port.setDataBits(QSerialPort::DataBits(s.dataBits)))
+        return refuse(QStringLiteral("%1 data bits").arg(s.dataBits));
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    switch (s.parity.toLower().unicode()) {
+    case 'e':
+        parity = QSerialPort::EvenParity;
+        break;
+    case 'o':
+        parity = QSerialPort::OddParity;
+        break;
+    case 'm':
+        parity = QSerialPort::MarkParity;
+        break;
+    case 's':
+        parity = QSerialPort::SpaceParity;
+        break;
+    default:
+        break;
+    }
+    if (!m_port.setParity(parity))
+        return refuse(QStringLiteral("the parity %1").arg(parityName(s.parity)));
+    QSerialPort::StopBits stop = s.stopBits == u"2"     ? QSerialPort::TwoStop
+                                 : s.stopBits == u"1.5" ? QSerialPort::OneAndHalfStop
+                                                        : QSerialPort::OneStop;
+#ifndef Q_OS_WIN
+    // termios knows 1 or 2 stop bits; a UART gives 1.5 for "2" only with 5 data bits.
+    // QSerialPort would quietly send 1 instead.
+    if (stop == QSerialPort::OneAndHalfStop) {
+        if (s.dataBits != 5)
+            return refuse(QStringLiteral("1.5 stop bits with %1 data bits").arg(s.dataBits));
+        stop = QSerialPort::TwoStop;
+    }
+#endif
+    if (!m_port.setStopBits(stop))
+        return refuse(QStringLiteral("%1 stop bits").arg(s.stopBits));
+    return true;
+}
+
+bool SerialLine::configureFlow(Handshaking flow, QString* error) {
+    QSerialPort::FlowControl qtFlow = QSerialPort::NoFlowControl;
+    if (flow == Handshaking::XonXoff)
+        qtFlow = QSerialPort::SoftwareControl;
+    else if (flow == Handshaking::Rts || flow == Handshaking::XonRts)
+        qtFlow = QSerialPort::HardwareControl;
+    if (!m_port.setFlowControl(qtFlow)) {
+        if (error)
+            *error = QStringLiteral("the port cannot take the handshaking %1 (%2)")
+                         .arg(int(flow))
+                         .arg(m_port.errorString());
+        return false;
+    }
+    if (flow == Handshaking::XonRts) {
+        // QSerialPort has no mode for both at once; add Xon/Xoff to the RTS/CTS it set.
+        termios t{};
+        if (::tcgetattr(m_port.handle(), &t) == 0) {
+            t.c_iflag |= IXON | IXOFF;
+            if (::tcsetattr(m_port.handle(), TCSANOW, &t) != 0) {
+                if (error)
+                    *error = QStringLiteral("the port cannot take the handshaking 3 (%1)")
+                                 .arg(QString::fromLocal8Bit(std::strerror(errno)));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool SerialLine::applySettings(const LineSettings& settings, QString* error) {
+    if (!isOpen()) {
+        m_settings = settings;
+        return true;
+    }
+    const bool speedChanges = settings.speed != m_settings.speed;
+    // What arrived at the old settings is taken in first; what was sent leaves at them.
+    readPending();
+    drain();
+    QString why;
+    if (!configure(settings, &why)) {
+        QString ignored;
+        configure(m_settings, &ignored);
+        if (error)
+            *error = QStringLiteral("Cannot change the line settings of %1: %2").arg(m_device, why);
+        return false;
+    }
+    m_settings = settings;
+    if (speedChanges)
+        purgeInput(); // bytes caught in the switch would be garbage
+    return true;
+}
+
+bool SerialLine::applyHandshaking(Handshaking flow, QString* error) {
+    if (!isOpen()) {
+        m_flow = flow;
+        return true;
+    }
+    QString why;
+    if (!configureFlow(flow, &why)) {
+        QString ignored;
+        configureFlow(m_flow, &ignored);
+        if (error)
+            *error = QStringLiteral("Cannot change the handshaking of %1: %2").arg(m_device, why);
+        return false;
+    }
+    m_flow = flow;
+    return true;
+}
+
+void SerialLine::write(const QByteArray& bytes) {
+    if (!isOpen() || bytes.isEmpty())
+        return;
+    m_queue.append(bytes);
+    handOver();
+}
+
+// Gives the port as much of the queue as the system takes now; the rest waits for
+// bytesWritten.
+void SerialLine::handOver() {
+    if (m_handingOver || !isOpen())
+        return;
+    m_handingOver = true;
+    while (!m_queue.isEmpty() && isOpen()) {
+        if (m_port.bytesToWrite() > 0) {
+            m_port.flush();
+            if (m_port.bytesToWrite() > 0)
+                break;
+        }
+        const qsizetype n = std::min<qsizetype>(m_queue.size(), HandOverChunk);
+        m_port.write(m_queue.constData(), n);
+        m_queue.remove(0, n);
+        m_port.flush();
+    }
+    m_handingOver = false;
+}
+
+qint64 SerialLine::kernelOutput() const {
+    int n = 0;
+    if (m_port.isOpen() && ::ioctl(m_port.handle(), TIOCOUTQ, &n) == 0)
+        return n;
+    return 0;
+}
+
+qint64 SerialLine::pendingOutput() const {
+    if (!isOpen())
+        return 0;
+    return m_queue.size() + m_port.bytesToWrite() + kernelOutput();
+}
+
+void SerialLine::discardOutput() {
+    m_queue.clear();
+}
+
+void SerialLine::drain() {
+    if (!isOpen())
+        return;
+    // Bounded: a line held by flow control must not hang the program.
+    const qint64 bytes = pendingOutput();
+    const int perByteUs = std::max(1, 11'000'000 / std::max(1, m_settings.speed));
+    QDeadlineTimer deadline(2000 + bytes * perByteUs / 1000);
+    while (isOpen() && (!m_queue.isEmpty() || m_port.bytesToWrite() > 0) &&
+           !deadline.hasExpired()) {
+        handOver();
+        if (m_port.bytesToWrite() > 0)
+            m_port.waitForBytesWritten(int(std::min<qint64>(100, deadline.remainingTime())));
+    }
+    while (isOpen() && kernelOutput() > 0 && !deadline.hasExpired())
+        QThread::msleep(1);
+    if (isOpen() && kernelOutput() == 0)
+        ::tcdrain(m_port.handle());
+}
+
+void SerialLine::purgeInput() {
+    if (isOpen())
+        ::tcflush(m_port.handle(), TCIFLUSH);
+}
+
+void SerialLine::onReadyRead() {
+    m_received.append(m_port.readAll());
+    if (!m_deliveryScheduled && !m_received.isEmpty()) {
+        m_deliveryScheduled = true;
+        QMetaObject::invokeMethod(this, &SerialLine::deliver, Qt::QueuedConnection);
+    }
+}
+
+void SerialLine::deliver() {
+    m_deliveryScheduled = false;
+    if (m_received.isEmpty())
+        return;
+    const QByteArray bytes = std::exchange(m_received, QByteArray());
+    emit received(bytes);
+}
+
+void SerialLine::readPending() {
+    for (int rounds = 0; rounds < 64 && isOpen(); ++rounds) {
+        int available = 0;
+        if (::ioctl(m_port.handle(), FIONREAD, &available) != 0 || available <= 0)
+            break;
+        if (!m_port.waitForReadyRead(10))
+            break;
+    }
+    if (isOpen())
+        m_received.append(m_port.readAll());
+    deliver();
+}
+
+void SerialLine::poll() {
+    if (!isOpen())
+        return;
+    const int fd = m_port.handle();
+    int bits = 0;
+    if (::ioctl(fd, TIOCMGET, &bits) == 0) {
+        int now = 0;
+        if (bits & TIOCM_CTS)
+            now |= Cts;
+        if (bits & TIOCM_DSR)
+            now |= Dsr;
+        if (bits & TIOCM_CAR)
+            now |= Cd;
+        if (bits & TIOCM_RNG)
+            now |= Ri;
+        const int before = m_signals;
+        m_signals = now;
+        if (before >= 0) {
+            const int changed = before ^ now;
+            const std::array<std::pair<int, int>, 4> codes{{{Cts, 3}, {Dsr, 4}, {Cd, 5}, {Ri, 6}}};
+            for (const auto& [flag, code] : codes)
+                if (changed & flag)
+                    emit lineError(code);
+        }
+    }
+#if defined(Q_OS_LINUX) && defined(TIOCGICOUNT)
+    if (!isOpen())
+        return;
+    serial_icounter_struct c{};
+    if (::ioctl(fd, TIOCGICOUNT, &c) == 0) {
+        const std::array<int, 5> now{c.frame, c.overrun, c.parity, c.brk, c.buf_overrun};
+        if (m_faultsReadable) {
+            for (size_t i = 0; i < now.size(); ++i)
+                if (now[i] != m_faults[i] && isOpen())
+                    emit lineError(FaultCodes[i]);
+        }
+        m_faults = now;
+        m_faultsReadable = true;
+    }
+#endif
+}

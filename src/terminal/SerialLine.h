@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Line.h"
+
+#include <QSerialPort>
+#include <QTimer>
+#include <array>
+
+// The line over a real serial port (any device path, pseudo-terminals included); the only
+// code that touches the port.
+//
+// Output waits in our own queue and is handed to the port only as the system takes it, so
+// that discarding drops only what the system has not been given. Received bytes are
+// delivered from the event loop, never from inside QSerialPort's own notification, so that a
+// receiver may run a nested event loop and still see new data.
+class SerialLine : public Line {
+    Q_OBJECT
+public:
+    explicit SerialLine(QObject* parent = nullptr);
+    ~SerialLine() override;
+
+    bool open(const QString& device, const LineSettings& settings, Handshaking flow,
+              QString* error) override;
+    void close() override;
+    bool isOpen() const override { return m_port.isOpen(); }
+    bool applySettings(const LineSettings& settings, QString* error) override;
+    bool applyHandshaking(Handshaking flow, QString* error) override;
+
+    void write(const QByteArray& bytes) override;
+    qint64 pendingOutput() const override;
+    void discardOutput() override;
+    void drain() override;
+    int modemSignals() const override { return m_signals; }
+    void readPending() override;
+
+private:
+    void onReadyRead();
+    void onError(QSerialPort::SerialPortError error);
+    void handOver();
+    void deliver();
+    void poll();
+    void lose(const QString& reason);
+    bool configure(const LineSettings& settings, QString* error);
+    bool configureFlow(Handshaking flow, QString* error);
+    qint64 kernelOutput() const;
+    void purgeInput();
+
+    QSerialPort m_port;
+    QString m_device;
+    LineSettings m_settings;
+    Handshaking m_flow = Handshaking::None;
+    QByteArray m_queue;    // not yet handed to the port
+    QByteArray m_received; // read, waiting for delivery from the event loop
+    bool m_deliveryScheduled = false;
+    bool m_handingOver = false;
+    bool m_lost = false;
+    QTimer m_poll;
+    int m_signals = -1;            // last modem signals seen, -1 when not readable
+    std::array<int, 5> m_faults{}; // frame, overrun, parity, break, buffer overrun
+    bool m_faultsReadable = false;
+};

@@ -1,0 +1,255 @@
+#include "CatchSaxCommError.h"
+#include "SaxComm.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+// The control with the real QSerialPort on a pseudo-terminal whose master side the test holds.
+class TestSerialLinePty : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void opensAtGivenSettings();
+    void bytesBothWays();
+    void speedChangeReachesTheLine();
+    void refusedSettingsKeepTheLine();
+    void pauseTakesInTextAndDefersNotification();
+    void captureHoldsExactlyTheReceivedBytes();
+    void failedOpenNamesPortDeviceAndReason();
+    void masterClosingIsReportedOnceWithoutSpinning();
+
+private:
+    void writeMaster(const QByteArray& bytes);
+    QByteArray readMaster(int count, int timeoutMs = 2000);
+    termios masterTermios();
+    void setPort(const QString& name, const QString& device);
+
+    QTemporaryDir m_config;
+    int m_master = -1;
+    QString m_slave;
+};
+
+void TestSerialLinePty::initTestCase() {
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+}
+
+void TestSerialLinePty::setPort(const QString& name, const QString& device) {
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope,
+                    QStringLiteral("ZORV Terminal Session"),
+                    QStringLiteral("ZORV Terminal Session"));
+    store.setValue(QStringLiteral("Ports/") + name, device);
+}
+
+void TestSerialLinePty::init() {
+    m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(m_master >= 0);
+    QVERIFY(::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0);
+    m_slave = QString::fromLocal8Bit(::ptsname(m_master));
+    setPort(QStringLiteral("COM9"), m_slave);
+}
+
+void TestSerialLinePty::cleanup() {
+    if (m_master >= 0)
+        ::close(m_master);
+    m_master = -1;
+}
+
+void TestSerialLinePty::writeMaster(const QByteArray& bytes) {
+    QCOMPARE(::write(m_master, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+}
+
+// Reads from the master while the event loop keeps running (the control writes from it).
+QByteArray TestSerialLinePty::readMaster(int count, int timeoutMs) {
+    QByteArray got;
+    QElapsedTimer clock;
+    clock.start();
+    while (got.size() < count && clock.elapsed() < timeoutMs) {
+        pollfd p{m_master, POLLIN, 0};
+        if (::poll(&p, 1, 5) > 0 && (p.revents & POLLIN)) {
+            char buf[4096];
+            const ssize_t n = ::read(m_master, buf, sizeof buf);
+            if (n > 0)
+                got.append(buf, n);
+        }
+        QCoreApplication::processEvents();
+    }
+    return got;
+}
+
+termios TestSerialLinePty::masterTermios() {
+    termios t{};
+    ::tcgetattr(m_master, &t);
+    return t;
+}
+
+void TestSerialLinePty::opensAtGivenSettings() {
+    SaxComm comm;
+    comm.setCommPort(QStringLiteral("COM9"));
+    // A pseudo-terminal keeps speed and stop bits; the kernel forces 8 bits, no parity.
+    comm.setSettings(QStringLiteral("9600,n,8,2"));
+    comm.setLineOpen(true);
+    QVERIFY(comm.lineOpen());
+    const termios t = masterTermios();
+    QCOMPARE(cfgetospeed(&t), speed_t(B9600));
+    QCOMPARE(t.c_cflag & CSIZE, tcflag_t(CS8));
+    QVERIFY(t.c_cflag & CSTOPB);
+}
+
+void TestSerialLinePty::bytesBothWays() {
+    SaxComm comm;
+    comm.setCommPort(QStringLiteral("COM9"));
+    comm.setLineOpen(true);
+    QByteArray all(8192, '\0');
+    for (int i = 0; i < all.size(); ++i)
+        all[i] = char(i * 7);
+    comm.sendBytes(all);
+    QCOMPARE(readMaster(int(all.size())), all);
+    QTRY_COMPARE(comm.pendingOutput(), 0);
+
+    writeMaster("STATUS OK\r\n\xb0"
+                "C");
+    QTRY_COMPARE(comm.screenText(), QString::fromLatin1("STATUS OK\r\n\xb0"
+                                                        "C"));
+}
+
+void TestSerialLinePty::speedChangeReachesTheLine() {
+    SaxComm comm;
+    comm.setCommPort(QStringLiteral("COM9"));
+    comm.setLineOpen(true);
+    termios t = masterTermios();
+    QCOMPARE(cfgetospeed(&t), speed_t(B57600));
+    comm.setSendText(QStringLiteral("Y"));
+    comm.setSettings(QStringLiteral("115200,n,8,1"));
+    t = masterTermios();
+    QCOMPARE(cfgetospeed(&t), speed_t(B115200));
+    comm.setSendText(QStringLiteral("\r"));
+    QCOMPARE(readMaster(2), QByteArray("Y\r"));
+    comm.setSettings(QStringLiteral("9600,n,8,1"));
+    t = masterTermios();
+    QCOMPARE(cfgetospeed(&t), speed_t(B9600));
+    QCOMPARE(comm.settings(), QStringLiteral("9600,n,8,1"));
+}
+
+void TestSerialLinePty::refusedSettingsKeepTheLine() {
+    SaxComm comm;
+    comm.setCommPort(QStringLiteral("COM9"));
+    comm.setSettings(QStringLiteral("19200,n,8,2"));
+    comm.setLineOpen(true);
+    for (const QString& text : {QStringLiteral("9600,n,8,1.5"), QStringLiteral("9600,n,4,1")}) {
+        const auto e = catchSaxCommError([&] { comm.setSettings(text); });
+        QVERIFY(e);
+        QCOMPARE(e->code(), int(SaxCommError::InvalidSettings));
+        QVERIFY2(e->text().contains(text), qPrintable(e->text()));
+        QCOMPARE(comm.settings(), QStringLiteral("19200,n,8,2"));
+        const termios t = masterTermios();
+        QCOMPARE(cfgetospeed(&t), speed_t(B19200));
+        QVERIFY(t.c_cflag & CSTOPB);
+    }
+    comm.setSendText(QStringLiteral("still"));
+    QCOMPARE(readMaster(5), QByteArray("still"));
+}
+
+void TestSerialLinePty::pauseTakesInTextAndDefersNotification() {
+    SaxComm comm;
+    comm.setCommPort(QStringLiteral("COM9"));
+    comm.setTriggerList(QStringLiteral("OK|SNOOZING"));
+    comm.setLineOpen(true);
+    bool pausing = false;
+    QList<int> seen;
+    connect(&comm, &SaxComm::TriggerMatched, this, [&] {
+        QVERIFY(!pausing);
+        seen.append(comm.triggerIndex());
+    });
+    QTimer::singleShot(20, this, [&] { writeMaster("Logging stopped\r\nSNOOZ"); });
+    QTimer::singleShot(60, this, [&] { writeMaster("ING\r\n"); });
+    pausing = true;
+    comm.setPauseMs(250);
+    pausing = false;
+    QCOMPARE(comm.screenText(), QStringLiteral("Logging stopped\r\nSNOOZING\r\n"));
+    QCOMPARE(seen, QList<int>{});
+    QTRY_COMPARE(seen, QList<int>{1});
+}
+
+void TestSerialLinePty::captureHoldsExactlyTheReceivedBytes() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.DAT"));
+    SaxComm comm;
+    comm.setCommPort(QStringLiteral("COM9"));
+    comm.setLineOpen(true);
+    comm.setCaptureTo(path);
+    QByteArray raw;
+    for (int i = 0; i < 256; ++i)
+        raw.append(char(i));
+    raw.append("\r\nRECORD 1 12.5 0.031\r\n");
+    writeMaster(raw);
+    const auto content = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QTRY_COMPARE(content(), raw); // while the capture is still open
+    // What has arrived on the line when the capture stops still goes into it.
+    writeMaster("tail");
+    ::usleep(50'000); // no event handled meanwhile
+    comm.setCaptureTo(QString());
+    QCOMPARE(content(), raw + "tail");
+}
+
+void TestSerialLinePty::failedOpenNamesPortDeviceAndReason() {
+    setPort(QStringLiteral("COM8"), QStringLiteral("/nonexistent/ttyZ"));
+    SaxComm comm;
+    comm.setCommPort(QStringLiteral("COM8"));
+    const auto e = catchSaxCommError([&] { comm.setLineOpen(true); });
+    QVERIFY(e);
+    QCOMPARE(e->code(), int(SaxCommError::PortOpenFailed));
+    QVERIFY2(e->text().contains(u"COM8") && e->text().contains(u"/nonexistent/ttyZ") &&
+                 e->text().size() > 40,
+             qPrintable(e->text()));
+    QVERIFY(!comm.lineOpen());
+}
+
+static double processCpuSeconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+void TestSerialLinePty::masterClosingIsReportedOnceWithoutSpinning() {
+    SaxComm comm;
+    comm.setCommPort(QStringLiteral("COM9"));
+    comm.setLineOpen(true);
+    QSignalSpy lost(&comm, &SaxComm::lineLost);
+    writeMaster("bye\r\n");
+    QTRY_VERIFY(comm.screenText().contains(u"bye"));
+    ::close(m_master);
+    m_master = -1;
+    QTRY_COMPARE(lost.count(), 1);
+    QVERIFY(!comm.lineOpen());
+    QVERIFY(!comm.line());
+    QVERIFY2(lost.at(0).at(0).toString().contains(m_slave),
+             qPrintable(lost.at(0).at(0).toString()));
+
+    // A spin check, not a speed check: an idle second must cost next to no CPU.
+    const double before = processCpuSeconds();
+    QTest::qWait(1000);
+    const double used = processCpuSeconds() - before;
+    QVERIFY2(used < 0.2, qPrintable(QStringLiteral("%1 s of CPU while idle").arg(used)));
+    QCOMPARE(lost.count(), 1);
+    comm.setSendText(QStringLiteral("x")); // closed: does nothing
+}
+
+QTEST_MAIN(TestSerialLinePty)
+#include "tst_serialline_pty.moc"

@@ -1,0 +1,65 @@
+#include "PromptWatcher.h"
+
+#include <QTest>
+
+using Chunks = QList<QByteArray>;
+using Indices = QList<int>;
+
+class TestPromptWatcher : public QObject {
+    Q_OBJECT
+private slots:
+    void find_data();
+    void find();
+    void newListForgetsOldTail();
+};
+
+static const QString Instrument =
+    QStringLiteral("OK|SNOOZING|bytes ? (Y/N)|Go to 115.2 kbaud? (Y/N)|Enter CR when ready|"
+                   "Start XMODEM 1K reception now.|Setting to 9600 baud|NEPH SENSOR S/N IS");
+
+void TestPromptWatcher::find_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<Chunks>("chunks");
+    QTest::addColumn<Indices>("found");
+    QTest::newRow("one prompt") << Instrument << Chunks{"\r\nOK\r\n"} << Indices{0};
+    QTest::newRow("split across chunks")
+        << Instrument << Chunks{"Go to 115", ".2 kb", "aud? (Y/N)"} << Indices{3};
+    QTest::newRow("split byte by byte")
+        << Instrument << Chunks{"S", "N", "O", "O", "Z", "I", "N", "G"} << Indices{1};
+    QTest::newRow("two in one chunk, stream order")
+        << Instrument << Chunks{"SNOOZING\r\nOK\r\n"} << Indices{1, 0};
+    QTest::newRow("the same prompt twice") << Instrument << Chunks{"OK OK"} << Indices{0, 0};
+    QTest::newRow("case-sensitive") << Instrument << Chunks{"ok Snoozing"} << Indices{};
+    QTest::newRow("overlapping prompts") << "ABC|BCD" << Chunks{"xABCDx"} << Indices{0, 1};
+    QTest::newRow("overlap across chunks") << "ABC|BCD" << Chunks{"xAB", "CDx"} << Indices{0, 1};
+    QTest::newRow("one inside another, same end")
+        << "NOW|KNOW" << Chunks{"I KNOW"} << Indices{0, 1};
+    QTest::newRow("self-overlapping") << "AA" << Chunks{"AAA"} << Indices{0, 0};
+    QTest::newRow("not reported twice from the tail")
+        << "ABC" << Chunks{"ABC", "x", "y"} << Indices{0};
+    QTest::newRow("empty entry never matches") << "|X" << Chunks{"aX"} << Indices{1};
+    QTest::newRow("nothing watched") << "" << Chunks{"OK"} << Indices{};
+}
+
+void TestPromptWatcher::find() {
+    QFETCH(QString, list);
+    QFETCH(Chunks, chunks);
+    QFETCH(Indices, found);
+    PromptWatcher watcher;
+    watcher.setPrompts(list, QStringLiteral("|"));
+    Indices all;
+    for (const QByteArray& c : chunks)
+        all += watcher.feed(c);
+    QCOMPARE(all, found);
+}
+
+void TestPromptWatcher::newListForgetsOldTail() {
+    PromptWatcher watcher;
+    watcher.setPrompts(QStringLiteral("ABCD"), QStringLiteral("|"));
+    watcher.feed("AB");
+    watcher.setPrompts(QStringLiteral("ABCD"), QStringLiteral("|"));
+    QCOMPARE(watcher.feed("CD"), Indices{});
+}
+
+QTEST_APPLESS_MAIN(TestPromptWatcher)
+#include "tst_promptwatcher.moc"

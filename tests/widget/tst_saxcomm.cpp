@@ -1,0 +1,342 @@
+#include "CatchSaxCommError.h"
+#include "MemoryWire.h"
+#include "SaxComm.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+// The control over an in-memory line: notifications, output, settings, capture.
+class TestSaxComm : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void openResolvesPortThroughStore();
+    void openFailureNamesPortAndReason();
+    void notificationsOutsidePauseAreImmediate();
+    void notificationDuringPauseWaitsUntilAfter();
+    void handlerPauseDoesNotNestHandlers();
+    void lineEventCodes();
+    void lossIsReportedOnceAndCloses();
+    void discardDropsOnlyWaitingOutput();
+    void pausesSeparateWrites();
+    void closedLineIgnoresOutput();
+    void refusedSettingsKeepOld_data();
+    void refusedSettingsKeepOld();
+    void settingsApplyAtOnceWhenOpen();
+    void handshaking();
+    void screenText();
+    void captureHoldsRawBytes();
+    void keys_data();
+    void keys();
+
+private:
+    QTemporaryDir m_config;
+};
+
+void TestSaxComm::initTestCase() {
+    // Never the user's own settings store.
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+}
+
+void TestSaxComm::openResolvesPortThroughStore() {
+    {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope,
+                        QStringLiteral("ZORV Terminal Session"),
+                        QStringLiteral("ZORV Terminal Session"));
+        store.setValue(QStringLiteral("Ports/COM7"), QStringLiteral("/dev/pts/77"));
+    }
+    MemoryWire wire;
+    SaxComm comm(nullptr, wire.factory());
+    QCOMPARE(comm.settings(), QStringLiteral("57600,n,8,1"));
+    QCOMPARE(comm.handshaking(), 0);
+    comm.setCommPort(QStringLiteral("COM7"));
+    comm.setLineOpen(true);
+    QVERIFY(comm.lineOpen());
+    QVERIFY(comm.line());
+    QCOMPARE(wire.device(), QStringLiteral("/dev/pts/77"));
+    QCOMPARE(wire.settings().toString(), QStringLiteral("57600,n,8,1"));
+    comm.setLineOpen(false);
+    QVERIFY(!comm.lineOpen());
+    QVERIFY(!wire.isOpen());
+    QVERIFY(!comm.line());
+    comm.setCommPort(QStringLiteral("COM2"));
+    comm.setLineOpen(true);
+    QCOMPARE(wire.device(), QStringLiteral("/dev/ttyUSB1"));
+    QCOMPARE(wire.openCount(), 2);
+}
+
+void TestSaxComm::openFailureNamesPortAndReason() {
+    MemoryWire wire;
+    SaxComm comm(nullptr, wire.factory());
+    comm.setCommPort(QStringLiteral("COM3"));
+    wire.failOpen(QStringLiteral("Cannot open /dev/ttyUSB2: No such file or directory"));
+    const auto e = catchSaxCommError([&] { comm.setLineOpen(true); });
+    QVERIFY(e);
+    QCOMPARE(e->code(), int(SaxCommError::PortOpenFailed));
+    QVERIFY2(e->text().contains(u"COM3") && e->text().contains(u"/dev/ttyUSB2") &&
+                 e->text().contains(u"No such file"),
+             qPrintable(e->text()));
+    QVERIFY(!comm.lineOpen());
+}
+
+void TestSaxComm::notificationsOutsidePauseAreImmediate() {
+    MemoryWire wire;
+    SaxComm comm(nullptr, wire.factory());
+    comm.setTriggerDelimiter(QStringLiteral("|"));
+    comm.setTriggerList(QStringLiteral("OK|SNOOZING"));
+    QList<int> seen;
+    connect(&comm, &SaxComm::TriggerMatched, this, [&] { seen.append(comm.triggerIndex()); });
+    comm.setLineOpen(true);
+    wire.receive("SNOOZ");
+    QCOMPARE(seen, QList<int>{});
+    wire.receive("ING\r\nOK\r\n");
+    QCOMPARE(seen, (QList<int>{1, 0}));
+}
+
+void TestSaxComm::notificationDuringPauseWaitsUntilAfter() {
+    MemoryWire wire;
+    SaxComm comm(nullptr, wire.factory());
+    comm.setTriggerList(QStringLiteral("OK|SNOOZING"));
+    bool pausing = false;
+    QList<int> seen;
+    connect(&comm, &SaxComm::TriggerMatched, this, [&] {
+        QVERIFY(!pausing);
+        seen.append(comm.triggerIndex());
+    });
+    comm.setLineOpen(true);
+    wire.receiveLater(10, "zzz SNOOZING\r\n");
+    pausing = true;
+    comm.setPauseMs(80);
+    pausing = false;
+    QVERIFY(comm.screenText().contains(u"SNOOZING")); // taken in during the pause
+    QCOMPARE(seen, QList<int>{});                     // not from inside the pause's caller either
+    QTRY_COMPARE(seen, QList<int>{1});
+}
+
+void TestSaxComm::handlerPauseDoesNotNestHandlers() {
+    MemoryWire wire;
+    SaxComm comm(nullptr, wire.factory());
+    comm.setTriggerList(QStringLiteral("OK|SNOOZING"));
+    int depth = 0;
+    int deepest = 0;
+    QList<int> seen;
+    connect(&comm, &SaxComm::TriggerMatched, this, [&] {
+        const int index = comm.triggerIndex();
+        deepest = std::max(deepest, ++depth);
+        seen.append(index);
+        if (index == 0) {
+            wire.receiveLater(5, "SNOOZING");
+            comm.setSendText(QStringLiteral("Y"));
+            comm.setPauseMs(40);
+            comm.setSendText(QStringLiteral("\r"));
+            QCOMPARE(comm.triggerIndex(), 0); // not overwritten by the queued one
+        }
+        --depth;
+    });
+    comm.setLineOpen(true);
+    wire.receive("OK");
+    QTRY_COMPARE(seen, (QList<int>{0, 1}));
+    QCOMPARE(deepest, 1);
+    QCOMPARE(wire.sent(), QByteArray("Y\r"));
+}
+
+void TestSaxComm::lineEventCodes() {
+    MemoryWire wire;
+    SaxComm comm(nullptr, wire.factory());
+    QList<int> codes;
+    connect(&comm, &SaxComm::LineEvent, this, [&] { codes.append(comm.eventCode()); });
+    comm.setLineOpen(true);
+    wire.lineEvent(1004);
+    wire.setModemSignals(Line::Cts | Line::Cd);
+    QCOMPARE(codes, (QList<int>{1004, 3, 5}));
+}
+
+void TestSaxComm::lossIsReportedOnceAndCloses() {
+    MemoryWire wire;
+    SaxComm comm(nullptr, wire.factory());
+    QSignalSpy lost(&comm, &SaxComm::lineLost);
+    comm.setLineOpen(true);
+    wire.receiveLater(5, "x");
+    QTimer::singleShot(10, &wire, [&] { wire.loseDevice(QStringLiteral("unplugged")); });
+    comm.setPauseMs(40);
+    QCOMPARE(lost.count(), 0); // a handler may show a box: never inside a pause
+    QVERIFY(!comm.lineOpen());
+    QTRY_COMPARE(lost.count(), 1);
+    QCOMPARE(lost.at(0).at(0).toString(), QStringLiteral("unplugged"));
+    comm.setSendText(QStringLiteral("A")); // closed now: nothing happens
+    QCOMPARE(comm.pendingOutput(), 0);
+    comm.setLineOpen(true); // the toggle opens it again
+    QVERIFY(comm.lineOpen());
+    QCOMPARE(lost.count(), 1);
+}
+
+void TestSaxComm::discardDropsOnlyWaitingOutput() {
+    MemoryWire wire;
+    SaxComm comm(nullptr, wire.factory());
+    comm.setLineOpen(true);
+    comm.setSendText(QStringLiteral("A"));
+    wire.stallOutput(true);
+    comm.setSendText(QStringLiteral("BCD"));
+    QCOMPARE(comm.pendingOutput(), 3);
+    comm.setPendingOutput(5); // only 0 means discard
+    QCOMPARE(comm.pendingOutput(), 3);
+    comm.setPendingOutput(0);
+    QCOMPARE(comm.pendingOutput(), 0);
+    wire.stallOutput(false);
+    comm.setSendText(QStringLiteral("E"));
+    comm.setPendingOutput(0); // already handed over: it still goes out
+    QCOMPARE(wire.sent(), QByteArray("AE"));
+}
+
+void TestSaxComm::pausesSeparateWrites() {
+    MemoryWire wire;
+    SaxComm comm(nullptr, wire.factory());
+    comm.setLineOpen(true);
+    comm.setSendText(QStringLiteral("A"));
+    comm.setPauseMs(30);
+    comm.setSendText(QStringLiteral("B"));
+    const auto writes = wire.writes();
+    QCOMPARE(writes.size(), 2);
+    QCOMPARE(writes[1].bytes, QByteArray("B"));
+    QVERIFY2(writes[1].ms - writes[0].ms >= 29, "a pause of 30 ms lies between the writes");
+}
+
+void TestSaxComm::closedLineIgnoresOutput() {
+    MemoryWire wire;
+    SaxComm comm(nullptr, wire.factory());
+    comm.setSendText(QStringLiteral("STATUS\r"));
+    comm.sendBytes("x");
+    comm.setPendingOutput(0);
+    comm.setPauseMs(5);
+    QCOMPARE(comm.pendingOutput(), 0);
+    QVERIFY(wire.sent().isEmpty());
+    QCOMPARE(wire.openCount(), 0);
+}
+
+void TestSaxComm::refusedSettingsKeepOld_data() {
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("lineRefusal");
+    QTest::newRow("closed, malformed") << false << "9600,x,8,1"
+                                       << "";
+    QTest::newRow("open, malformed") << true << "fast,n,8,1"
+                                     << "";
+    QTest::newRow("open, the port refuses")
+        << true << "9600,n,8,1.5"
+        << "the port cannot take 1.5 stop bits in \"9600,n,8,1.5\"";
+}
+
+void TestSaxComm::refusedSettingsKeepOld() {
+    QFETCH(bool, open);
+    QFETCH(QString, text);
+    QFETCH(QString, lineRefusal);
+    MemoryWire wire;
+    SaxComm comm(nullptr, wire.factory());
+    comm.setSettings(QStringLiteral("19200,E,7,1"));
+    if (open)
+        comm.setLineOpen(true);
+    wire.refuseSettings(lineRefusal);
+    const auto e = catchSaxCommError([&] { comm.setSettings(text); });
+    QVERIFY(e);
+    QCOMPARE(e->code(), int(SaxCommError::InvalidSettings));
+    QVERIFY2(e->text().contains(text), qPrintable(e->text()));
+    QCOMPARE(comm.settings(), QStringLiteral("19200,E,7,1"));
+    if (open)
+        QCOMPARE(wire.settings().toString(), QStringLiteral("19200,E,7,1"));
+}
+
+void TestSaxComm::settingsApplyAtOnceWhenOpen() {
+    MemoryWire wire;
+    SaxComm comm(nullptr, wire.factory());
+    comm.setLineOpen(true);
+    comm.setSettings(QStringLiteral("115200,n,8,1"));
+    QCOMPARE(wire.settings().toString(), QStringLiteral("115200,n,8,1"));
+    QCOMPARE(wire.drainCount(), 1); // what was sent leaves at the old speed
+    QCOMPARE(comm.settings(), QStringLiteral("115200,n,8,1"));
+}
+
+void TestSaxComm::handshaking() {
+    MemoryWire wire;
+    SaxComm comm(nullptr, wire.factory());
+    comm.setHandshaking(2);
+    comm.setLineOpen(true);
+    QCOMPARE(wire.handshaking(), Handshaking::Rts);
+    comm.setHandshaking(0);
+    QCOMPARE(wire.handshaking(), Handshaking::None);
+    QVERIFY_THROWS_EXCEPTION(SaxCommError, comm.setHandshaking(4));
+    QCOMPARE(comm.handshaking(), 0);
+}
+
+void TestSaxComm::screenText() {
+    MemoryWire wire;
+    SaxComm comm(nullptr, wire.factory());
+    comm.setLineOpen(true);
+    wire.receive("NEPH SENSOR S/N IS 1234\r\nOK\r\n");
+    QCOMPARE(comm.screenText(), QStringLiteral("NEPH SENSOR S/N IS 1234\r\nOK\r\n"));
+    comm.setAfterCommand(1);
+    comm.setScreenText(QString());
+    QCOMPARE(comm.screenText(), QString());
+}
+
+void TestSaxComm::captureHoldsRawBytes() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.DAT"));
+    MemoryWire wire;
+    SaxComm comm(nullptr, wire.factory());
+    comm.setLineOpen(true);
+    wire.receive("before ");
+    comm.setCaptureTo(path);
+    QCOMPARE(comm.captureTo(), path);
+    const QByteArray raw("a\0b\x1b[1m\xff\r\n", 10);
+    wire.receive(raw);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), raw); // on disk while the capture is still open
+    comm.setCaptureTo(QString());
+    QCOMPARE(comm.captureTo(), QString());
+    wire.receive("after");
+    file.seek(0);
+    QCOMPARE(file.readAll(), raw);
+
+    const auto e = catchSaxCommError(
+        [&] { comm.setCaptureTo(dir.filePath(QStringLiteral("no/such/folder/x.DAT"))); });
+    QVERIFY(e);
+    QCOMPARE(e->code(), int(SaxCommError::FileFailed));
+    QVERIFY2(e->text().contains(u"x.DAT"), qPrintable(e->text()));
+}
+
+void TestSaxComm::keys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("ascii");
+    QTest::newRow("letter as typed") << int(Qt::Key_A) << 0 << "a" << int('a');
+    QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << "\r" << 13;
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << int(Qt::ControlModifier) << "\x03" << 3;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << 0 << "\b" << 8;
+    QTest::newRow("Tab stays in the terminal") << int(Qt::Key_Tab) << 0 << "\t" << 9;
+}
+
+void TestSaxComm::keys() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(int, ascii);
+    SaxComm comm;
+    comm.show();
+    comm.setFocus();
+    QSignalSpy keys(&comm, &SaxComm::KeyPress);
+    QWidget* target = comm.focusProxy();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+    QApplication::sendEvent(target, &press);
+    QCOMPARE(keys.count(), 1);
+    QCOMPARE(keys.at(0).at(0).toInt(), ascii);
+}
+
+QTEST_MAIN(TestSaxComm)
+#include "tst_saxcomm.moc"

@@ -1,0 +1,86 @@
+#include "Screen.h"
+#include "ScreenView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+// The view over the screen model: following the end, keeping a selection, copy and paste.
+class TestScreenView : public QObject {
+    Q_OBJECT
+private slots:
+    void followsTheEndOnlyWhenThere();
+    void selectionStaysOnItsTextWhileLinesScrollAway();
+    void pasteGoesOutAsTypedKeys();
+
+private:
+    static void feedLines(Screen& screen, int from, int to) {
+        for (int i = from; i < to; ++i)
+            screen.feed("line " + QByteArray::number(i) + "\r\n");
+    }
+};
+
+void TestScreenView::followsTheEndOnlyWhenThere() {
+    Screen screen;
+    ScreenView view(screen);
+    view.resize(400, 300);
+    view.show();
+    QScrollBar* bar = view.verticalScrollBar();
+    feedLines(screen, 0, 100);
+    view.refresh();
+    QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+
+    bar->setValue(10); // the user reads further up
+    feedLines(screen, 100, 200);
+    view.refresh();
+    QTRY_VERIFY(bar->maximum() > 150);
+    QCOMPARE(bar->value(), 10);
+
+    view.scrollToEnd(); // the after-command option
+    QCOMPARE(bar->value(), bar->maximum());
+    feedLines(screen, 200, 250);
+    view.refresh();
+    QTRY_VERIFY(bar->maximum() > 200 && bar->value() == bar->maximum());
+}
+
+void TestScreenView::selectionStaysOnItsTextWhileLinesScrollAway() {
+    Screen screen(200);
+    ScreenView view(screen);
+    view.resize(400, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    feedLines(screen, 0, 200);
+    view.refresh();
+    QScrollBar* bar = view.verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 100);
+    bar->setValue(100);
+    const int first = bar->value();
+    const QString expected = screen.line(first + 2);
+    const int h = view.fontMetrics().lineSpacing();
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(10, 3 + 2 * h + h / 2));
+    QCOMPARE(view.selectedText(), expected);
+
+    feedLines(screen, 200, 230); // 30 lines drop off the top
+    view.refresh();
+    QTRY_COMPARE(bar->value(), first - 30); // the same text stays in view
+    QCOMPARE(view.selectedText(), expected);
+    view.copy();
+    QCOMPARE(QApplication::clipboard()->text(), expected);
+}
+
+void TestScreenView::pasteGoesOutAsTypedKeys() {
+    Screen screen;
+    ScreenView view(screen);
+    QSignalSpy keys(&view, &ScreenView::keyPressed);
+    QApplication::clipboard()->setText(QStringLiteral("ab\r\nc\nd"));
+    view.paste();
+    QList<int> codes;
+    for (const auto& k : keys)
+        codes.append(k.at(0).toInt());
+    QCOMPARE(codes, (QList<int>{'a', 'b', 13, 'c', 13, 'd'}));
+}
+
+QTEST_MAIN(TestScreenView)
+#include "tst_screenview.moc"
