@@ -35,6 +35,7 @@ SaxComm::SaxComm(QWidget* parent, LineFactory lineFactory)
 }
 
 SaxComm::~SaxComm() {
+    delete m_view; // it paints from m_screen, which goes before the children
     if (m_line) {
         m_line->disconnect(this);
         m_line->close();
@@ -176,11 +177,9 @@ SaxComm::Hold::Hold(SaxComm& comm) : m_comm(comm) {
 }
 
 SaxComm::Hold::~Hold() {
-    if (--m_comm.m_holdDepth == 0 && !m_comm.m_pending.empty() && !m_comm.m_deliveryScheduled) {
-        // Not from here: the caller of the pause or member is still running.
-        m_comm.m_deliveryScheduled = true;
-        QTimer::singleShot(0, &m_comm, &SaxComm::deliverNotifications);
-    }
+    // Not from here: the caller of the pause or member is still running.
+    if (--m_comm.m_holdDepth == 0)
+        m_comm.scheduleDelivery();
 }
 
 // ---- received data and notifications
@@ -195,17 +194,31 @@ void SaxComm::onReceived(const QByteArray& bytes) {
     if (m_screen->takeBells() > 0)
         QApplication::beep();
     m_view->refresh();
+    // All of the chunk's prompts are queued before the first handler runs, so that none is
+    // lost if a handler fails.
     const QList<int> found = m_watcher->feed(bytes);
     for (int index : found)
-        notify({Notification::Trigger, index, {}});
+        m_pending.push_back({Notification::Trigger, index, {}});
+    deliverIfIdle();
 }
 
-// Delivers at once when nothing is pausing or being delivered; otherwise the notification
-// waits its turn, so handlers never nest inside a pause and run in stream order.
 void SaxComm::notify(Notification notification) {
     m_pending.push_back(std::move(notification));
-    if (m_holdDepth == 0 && !m_delivering)
+    deliverIfIdle();
+}
+
+// Delivers at once when nothing holds notifications and none is being delivered; otherwise
+// they wait their turn, so handlers never nest inside a pause and run in stream order.
+void SaxComm::deliverIfIdle() {
+    if (m_holdDepth == 0 && !m_delivering && !m_pending.empty())
         deliverNotifications();
+}
+
+void SaxComm::scheduleDelivery() {
+    if (!m_deliveryScheduled && !m_pending.empty()) {
+        m_deliveryScheduled = true;
+        QTimer::singleShot(0, this, &SaxComm::deliverNotifications);
+    }
 }
 
 void SaxComm::deliverNotifications() {
@@ -217,8 +230,11 @@ void SaxComm::deliverNotifications() {
     struct Reset {
         QPointer<SaxComm>& self;
         ~Reset() {
-            if (self)
-                self->m_delivering = false;
+            if (!self)
+                return;
+            self->m_delivering = false;
+            if (self->m_holdDepth == 0)
+                self->scheduleDelivery(); // a handler failed and left some waiting
         }
     } reset{self};
     while (self && !m_pending.empty() && m_holdDepth == 0) {

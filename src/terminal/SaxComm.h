@@ -115,6 +115,8 @@ private:
     void onReceived(const QByteArray& bytes);
     void onLost(const QString& reason);
     void notify(Notification notification);
+    void deliverIfIdle();
+    void scheduleDelivery();
     void deliverNotifications();
 
     LineFactory m_lineFactory;

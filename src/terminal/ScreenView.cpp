@@ -125,6 +125,16 @@ void ScreenView::paintEvent(QPaintEvent*) {
         p.setPen(palette().color(QPalette::Text));
         p.drawText(x0, y + fm.ascent(), text);
     }
+    // The cursor: where the next received character goes, on the last line.
+    const int cursorLine = m_screen.lineCount() - 1;
+    if (hasFocus() && cursorLine >= first && cursorLine < last) {
+        const QString text = m_screen.line(cursorLine);
+        const int column = m_screen.cursorColumn();
+        const int x =
+            x0 + fm.horizontalAdvance(text.left(column)) +
+            int(std::max<qsizetype>(0, column - text.size())) * fm.horizontalAdvance(u' ');
+        p.fillRect(QRect(x, Margin + (cursorLine - first) * h, 2, h), palette().text());
+    }
 }
 
 ScreenView::Place ScreenView::placeAt(const QPoint& pos) const {
@@ -212,6 +222,16 @@ void ScreenView::contextMenuEvent(QContextMenuEvent* event) {
     QAction* pasteAction = menu.addAction(tr("&Paste"), this, &ScreenView::paste);
     pasteAction->setEnabled(!QApplication::clipboard()->text().isEmpty());
     menu.exec(event->globalPos());
+}
+
+void ScreenView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update(); // the cursor shows only with the focus
+}
+
+void ScreenView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 bool ScreenView::focusNextPrevChild(bool) {

@@ -107,6 +107,18 @@ void TestSerialLinePty::opensAtGivenSettings() {
     QCOMPARE(cfgetospeed(&t), speed_t(B9600));
     QCOMPARE(t.c_cflag & CSIZE, tcflag_t(CS8));
     QVERIFY(t.c_cflag & CSTOPB);
+
+    comm.setHandshaking(3); // both RTS/CTS and Xon/Xoff, at once on the open line
+    termios h = masterTermios();
+    QVERIFY(h.c_cflag & CRTSCTS);
+    QVERIFY((h.c_iflag & IXON) && (h.c_iflag & IXOFF));
+    comm.setHandshaking(0);
+    h = masterTermios();
+    QVERIFY(!(h.c_cflag & CRTSCTS));
+    QVERIFY(!(h.c_iflag & IXON));
+
+    // A pseudo-terminal has no modem lines: not an error, and no line events.
+    QCOMPARE(comm.line()->modemSignals(), -1);
 }
 
 void TestSerialLinePty::bytesBothWays() {
@@ -168,6 +180,7 @@ void TestSerialLinePty::pauseTakesInTextAndDefersNotification() {
     comm.setCommPort(QStringLiteral("COM9"));
     comm.setTriggerList(QStringLiteral("OK|SNOOZING"));
     comm.setLineOpen(true);
+    QSignalSpy events(&comm, &SaxComm::LineEvent);
     bool pausing = false;
     QList<int> seen;
     connect(&comm, &SaxComm::TriggerMatched, this, [&] {
@@ -182,6 +195,7 @@ void TestSerialLinePty::pauseTakesInTextAndDefersNotification() {
     QCOMPARE(comm.screenText(), QStringLiteral("Logging stopped\r\nSNOOZING\r\n"));
     QCOMPARE(seen, QList<int>{});
     QTRY_COMPARE(seen, QList<int>{1});
+    QCOMPARE(events.count(), 0); // nothing on a pseudo-terminal raises a line event
 }
 
 void TestSerialLinePty::captureHoldsExactlyTheReceivedBytes() {

@@ -19,6 +19,7 @@ private slots:
     void notificationsOutsidePauseAreImmediate();
     void notificationDuringPauseWaitsUntilAfter();
     void handlerPauseDoesNotNestHandlers();
+    void failingHandlerLosesNoNotification();
     void lineEventCodes();
     void lossIsReportedOnceAndCloses();
     void discardDropsOnlyWaitingOutput();
@@ -143,6 +144,25 @@ void TestSaxComm::handlerPauseDoesNotNestHandlers() {
     QTRY_COMPARE(seen, (QList<int>{0, 1}));
     QCOMPARE(deepest, 1);
     QCOMPARE(wire.sent(), QByteArray("Y\r"));
+}
+
+void TestSaxComm::failingHandlerLosesNoNotification() {
+    MemoryWire wire;
+    SaxComm comm(nullptr, wire.factory());
+    comm.setTriggerList(QStringLiteral("OK|SNOOZING"));
+    QList<int> seen;
+    connect(&comm, &SaxComm::TriggerMatched, this, [&] {
+        seen.append(comm.triggerIndex());
+        if (comm.triggerIndex() == 0)
+            throw SaxCommError(SaxCommError::PortNotOpen, QStringLiteral("handler failed"));
+    });
+    comm.setLineOpen(true);
+    const auto e = catchSaxCommError([&] { wire.receive("OK\r\nSNOOZING"); });
+    QVERIFY(e); // the failure reaches the caller, as an unhandled one does
+    QCOMPARE(seen, QList<int>{0});
+    QTRY_COMPARE(seen, (QList<int>{0, 1}));
+    wire.receive("SNOOZING");
+    QCOMPARE(seen, (QList<int>{0, 1, 1})); // delivery goes on as before
 }
 
 void TestSaxComm::lineEventCodes() {
@@ -302,6 +322,12 @@ void TestSaxComm::captureHoldsRawBytes() {
     wire.receive("after");
     file.seek(0);
     QCOMPARE(file.readAll(), raw);
+    // A capture into an existing file adds to it; replacing is the caller's choice.
+    comm.setCaptureTo(path);
+    wire.receive("more");
+    comm.setCaptureTo(QString());
+    file.seek(0);
+    QCOMPARE(file.readAll(), raw + "more");
 
     const auto e = catchSaxCommError(
         [&] { comm.setCaptureTo(dir.filePath(QStringLiteral("no/such/folder/x.DAT"))); });
