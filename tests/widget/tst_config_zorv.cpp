@@ -36,21 +36,15 @@ struct Bench {
     }
 };
 
-struct Boxes {
-    QString date, start, interval, serial;
-};
-Boxes boxes(const ConfigZORV& d) {
+// The four boxes' texts: date, start time, interval, serial number.
+QStringList boxes(const ConfigZORV& d) {
     return {d.Text1->text(), d.Text2->text(), d.Text3->text(), d.Text4->text()};
 }
-} // namespace
-Q_DECLARE_METATYPE(Boxes)
-namespace {
-
-void fill(ConfigZORV& d, const Boxes& b) {
-    d.Text1->setText(b.date);
-    d.Text2->setText(b.start);
-    d.Text3->setText(b.interval);
-    d.Text4->setText(b.serial);
+void fill(ConfigZORV& d, const QStringList& b) {
+    d.Text1->setText(b[0]);
+    d.Text2->setText(b[1]);
+    d.Text3->setText(b[2]);
+    d.Text4->setText(b[3]);
 }
 } // namespace
 
@@ -156,11 +150,7 @@ void TestConfigZorv::loadStep() {
     module1().SampleInterval = QTime(1, 2, 3);
     module1().NephSerialNumber = -42;
     ConfigZORV d(b.comm, b.sender, b.prompter);
-    const Boxes shown = boxes(d);
-    QCOMPARE(shown.date, QStringLiteral("12/31/09"));
-    QCOMPARE(shown.start, QStringLiteral("07:05:00"));
-    QCOMPARE(shown.interval, QStringLiteral("01:02:03"));
-    QCOMPARE(shown.serial, QStringLiteral("-42"));
+    QCOMPARE(boxes(d), (QStringList{"12/31/09", "07:05:00", "01:02:03", "-42"}));
 }
 
 void TestConfigZorv::okSendsDeployment() {
@@ -214,11 +204,7 @@ void TestConfigZorv::interval() {
     QVERIFY(d.isVisible());
     QCOMPARE(module1().SampleInterval, QTime(0, 0, 5));
     // All four boxes refilled in the dialog's own forms from what was stored.
-    const Boxes shown = boxes(d);
-    QCOMPARE(shown.date, QStringLiteral("03/07/25"));
-    QCOMPARE(shown.start, QStringLiteral("14:30:00"));
-    QCOMPARE(shown.interval, QStringLiteral("00:00:05"));
-    QCOMPARE(shown.serial, QStringLiteral("12"));
+    QCOMPARE(boxes(d), (QStringList{"03/07/25", "14:30:00", "00:00:05", "12"}));
 }
 
 void TestConfigZorv::refusedIntervalThenOkAgain() {
@@ -234,28 +220,29 @@ void TestConfigZorv::refusedIntervalThenOkAgain() {
 }
 
 void TestConfigZorv::unreadableBox_data() {
-    QTest::addColumn<Boxes>("typed");
+    QTest::addColumn<QStringList>("typed");
     QTest::addColumn<QString>("named");
     QTest::addColumn<QString>("form");
-    QTest::newRow("date") << Boxes{"13/45/25", "14:30:00", "00:10:00", "987"} << "Start Date"
+    QTest::newRow("date") << QStringList{"13/45/25", "14:30:00", "00:10:00", "987"} << "Start Date"
                           << "mm/dd/yy";
-    QTest::newRow("empty date") << Boxes{"", "14:30:00", "00:10:00", "987"} << "Start Date"
+    QTest::newRow("empty date") << QStringList{"", "14:30:00", "00:10:00", "987"} << "Start Date"
                                 << "mm/dd/yy";
-    QTest::newRow("start time") << Boxes{"03/07/25", "25:00", "00:10:00", "987"} << "Start Time"
+    QTest::newRow("start time") << QStringList{"03/07/25", "25:00", "00:10:00", "987"}
+                                << "Start Time"
                                 << "hh:mm:ss";
-    QTest::newRow("interval") << Boxes{"03/07/25", "14:30:00", "ten minutes", "987"}
+    QTest::newRow("interval") << QStringList{"03/07/25", "14:30:00", "ten minutes", "987"}
                               << "Sampling Interval"
                               << "hh:mm:ss";
     QTest::newRow("serial not a number")
-        << Boxes{"03/07/25", "14:30:00", "00:10:00", "98x"} << "Serial Number"
+        << QStringList{"03/07/25", "14:30:00", "00:10:00", "98x"} << "Serial Number"
         << "whole number";
     QTest::newRow("serial beyond 32 bits")
-        << Boxes{"03/07/25", "14:30:00", "00:10:00", "3000000000"} << "Serial Number"
+        << QStringList{"03/07/25", "14:30:00", "00:10:00", "3000000000"} << "Serial Number"
         << "2147483647";
 }
 
 void TestConfigZorv::unreadableBox() {
-    QFETCH(Boxes, typed);
+    QFETCH(QStringList, typed);
     QFETCH(QString, named);
     QFETCH(QString, form);
     Bench b;
@@ -270,11 +257,7 @@ void TestConfigZorv::unreadableBox() {
     QCOMPARE(b.prompter.messages[0].icon, Prompter::Icon::Warning);
     QVERIFY(b.wire.sent().isEmpty());
     QVERIFY(d.isVisible());
-    const Boxes shown = boxes(d); // what was typed stays for correcting
-    QCOMPARE(shown.date, typed.date);
-    QCOMPARE(shown.start, typed.start);
-    QCOMPARE(shown.interval, typed.interval);
-    QCOMPARE(shown.serial, typed.serial);
+    QCOMPARE(boxes(d), typed);                       // what was typed stays for correcting
     QCOMPARE(module1().StartDate, before.StartDate); // nothing half-stored
     QCOMPARE(module1().NephSerialNumber, before.NephSerialNumber);
 }
