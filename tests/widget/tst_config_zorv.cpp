@@ -7,9 +7,11 @@
 #include "ScriptedPrompter.h"
 #include "SessionState.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 const QString Guard =
@@ -54,6 +56,7 @@ class TestConfigZorv : public QObject {
 private slots:
     void serialNumberFromReply_data();
     void serialNumberFromReply();
+    void shownModally();
     void refusedBeforeQuery_data();
     void refusedBeforeQuery();
     void loadStep();
@@ -112,6 +115,28 @@ void TestConfigZorv::serialNumberFromReply() {
     QCOMPARE(module1().NephSerialNumber, serial);
     QCOMPARE(shown, QString::number(serial));
     QVERIFY(b.prompter.messages.isEmpty());
+}
+
+void TestConfigZorv::shownModally() {
+    Bench b;
+    b.wire.receiveLater(450, "NEPH.SN 77  \r\n>");
+    ConfigureAction action(b.comm, b.sender, b.state, b.prompter);
+    // Cancel the dialog as soon as it is up, from inside its own event loop.
+    QString title, serial;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<ConfigZORV*>(QApplication::activeModalWidget())) {
+            title = d->windowTitle();
+            serial = d->Text4->text();
+            d->ConfigNot->click();
+        }
+    });
+    poll.start(20);
+    action.run();
+    QCOMPARE(title, QStringLiteral("Configure ZORV for Deployment"));
+    QCOMPARE(serial, QStringLiteral("77"));
+    QCOMPARE(module1().NephSerialNumber, 77); // kept although the dialog was cancelled
+    QCOMPARE(b.wire.sent(), QByteArray("NEPH.SN\r"));
 }
 
 void TestConfigZorv::refusedBeforeQuery_data() {
