@@ -8,17 +8,17 @@
 #include "Screen.h"
 #include "ScreenView.h"
 #include "SerialLine.h"
+#include "TransferProgress.h"
+#include "XmodemTransfer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <climits>
-
-namespace {
-const QString NotYet = QStringLiteral("XMODEM-1K receive is not available yet");
-}
 
 SaxComm::SaxComm(QWidget* parent, LineFactory lineFactory)
     : QWidget(parent), m_lineFactory(std::move(lineFactory)), m_screen(std::make_unique<Screen>()),
@@ -83,6 +83,7 @@ void SaxComm::attach(Line* line) {
 void SaxComm::detachLine() {
     if (!m_line)
         return;
+    abortReceive(QStringLiteral("the line was closed")); // XMODEM
     Line* line = m_line.release();
     line->disconnect(this);
     line->close();
@@ -90,6 +91,7 @@ void SaxComm::detachLine() {
 }
 
 void SaxComm::onLost(const QString& reason) {
+    abortReceive(QStringLiteral("the line was lost (%1)").arg(reason)); // XMODEM
     detachLine();
     notify({Notification::Lost, 0, reason});
 }
@@ -143,6 +145,8 @@ void SaxComm::setSendText(const QString& text) {
 }
 
 void SaxComm::sendBytes(const QByteArray& bytes) {
+    if (receiving()) // XMODEM: anything else on the line would garble the transfer
+        return;
     if (lineOpen())
         m_line->write(bytes);
 }
@@ -185,6 +189,12 @@ SaxComm::Hold::~Hold() {
 // ---- received data and notifications
 
 void SaxComm::onReceived(const QByteArray& bytes) {
+    if (receiving()) { // XMODEM: its bytes are its own, only what follows its end is not
+        const qsizetype used = m_transfer->feed(bytes);
+        if (used < bytes.size())
+            onReceived(bytes.mid(used));
+        return;
+    }
     if (m_capture->isOpen()) {
         QString error;
         if (!m_capture->write(bytes, &error))
@@ -321,19 +331,84 @@ int SaxComm::eventCode() const {
     return m_eventCode;
 }
 
-// ---- XMODEM-1K receive (added by its own part)
+// ---- XMODEM-1K receive
 
-void SaxComm::setReceiveFile(const QString&) {
-    throw SaxCommError(SaxCommError::TransferBusy, NotYet);
+namespace {
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+} // namespace
+
+void SaxComm::setReceiveFile(const QString& path) {
+    if (path.isEmpty()) { // "" gives up a running receive
+        if (receiving())
+            m_transfer->cancel();
+        return;
+    }
+    if (receiving())
+        throw SaxCommError(SaxCommError::TransferBusy,
+                           QStringLiteral("Cannot receive into %1: a receive into %2 is running")
+                               .arg(native(path), native(m_transfer->target())));
+    if (!lineOpen())
+        throw SaxCommError(
+            SaxCommError::PortNotOpen,
+            QStringLiteral("Cannot receive into %1: the line is not open").arg(native(path)));
+    auto* transfer = new XmodemTransfer(path, this);
+    connect(transfer, &XmodemTransfer::sendBytes, this, [this](const QByteArray& bytes) {
+        if (lineOpen())
+            m_line->write(bytes);
+    });
+    connect(transfer, &XmodemTransfer::finished, this, &SaxComm::onReceiveFinished);
+    QString error;
+    if (!transfer->start(&error)) {
+        delete transfer;
+        throw SaxCommError(SaxCommError::FileFailed, error);
+    }
+    m_transfer = transfer;
+    if (!m_progress) {
+        m_progress = new TransferProgress(this);
+        if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
+            box->addWidget(m_progress);
+    }
+    m_progress->follow(transfer);
 }
 
 bool SaxComm::receiving() const {
-    return false;
+    return m_transfer && m_transfer->active();
+}
+
+void SaxComm::onReceiveFinished(bool ok, const QString& message) {
+    if (m_transfer)
+        m_transfer->deleteLater(); // it may still be inside feed()
+    m_transfer = nullptr;
+    m_screen->feed("\r\n" + message.toLatin1() + "\r\n");
+    m_view->refresh();
+    emit receiveFinished(ok, message);
+}
+
+void SaxComm::abortReceive(const QString& reason) {
+    if (receiving())
+        m_transfer->abort(reason);
 }
 
 void SaxComm::transfer(int operation) {
-    if (operation == 10)
-        throw SaxCommError(SaxCommError::TransferBusy, NotYet);
+    if (operation != 10)
+        return;
+    if (!lineOpen()) // no use naming a file that cannot be received
+        throw SaxCommError(SaxCommError::PortNotOpen,
+                           QStringLiteral("Cannot receive a file: the line is not open"));
+    const QString path = m_saveFileAsker ? m_saveFileAsker() : askSaveFile();
+    if (!path.isEmpty())
+        setReceiveFile(path);
 }
 
-void SaxComm::setSaveFileAsker(std::function<QString()>) {}
+void SaxComm::setSaveFileAsker(std::function<QString()> asker) {
+    m_saveFileAsker = std::move(asker);
+}
+
+QString SaxComm::askSaveFile() {
+    return QFileDialog::getSaveFileName(this, tr("Receive a File by XMODEM-1K"),
+                                        QStringLiteral("data.DATX"),
+                                        tr("Data files (*.DATX);;All files (*)"));
+}
+// ---- end of XMODEM-1K receive

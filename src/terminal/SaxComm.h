@@ -46,7 +46,8 @@ public:
     void setHandshaking(int mode);
     Line* line() const; // the open line, or null
 
-    // Output. Writing with the line closed does nothing and does not fail.
+    // Output. Writing with the line closed, or while a receive runs, does nothing and does
+    // not fail.
     void setSendText(const QString& text); // Latin-1, one byte per character
     void sendBytes(const QByteArray& bytes);
     int pendingOutput() const;
@@ -138,4 +139,13 @@ private:
     bool m_delivering = false;
     bool m_deliveryScheduled = false;
     std::deque<Notification> m_pending;
+
+    // ---- XMODEM-1K receive
+    void onReceiveFinished(bool ok, const QString& message);
+    void abortReceive(const QString& reason);
+    QString askSaveFile();
+    XmodemTransfer* m_transfer = nullptr; // a child while it runs, deleted once finished
+    TransferProgress* m_progress = nullptr;
+    std::function<QString()> m_saveFileAsker;
+    // ---- end of XMODEM-1K receive
 };

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <array>
+
+// The receiving side of XMODEM / XMODEM-1K as a pure state machine: received bytes and the
+// monotonic time in, bytes to send, accepted data, progress and the outcome out. No I/O, no
+// timers: the owner calls tick() now and then and takes the output after every call.
+class XmodemReceiver {
+public:
+    static constexpr char SOH = 0x01;
+    static constexpr char STX = 0x02;
+    static constexpr char EOT = 0x04;
+    static constexpr char ACK = 0x06;
+    static constexpr char BS = 0x08;
+    static constexpr char NAK = 0x15;
+    static constexpr char CAN = 0x18;
+    static constexpr char CrcStart = 'C';
+
+    struct Timing {
+        qint64 startRepeatMs = 3000; // between two start requests
+        int crcTries = 3;            // unanswered 'C's before falling back to checksums
+        qint64 charMs = 1000;        // longest gap inside a block
+        qint64 blockMs = 10000;      // longest wait for the next block
+        qint64 quietMs = 1000;       // the line is quiet after this long without a byte
+        qint64 purgeMaxMs = 10000;   // a line that never goes quiet is given up on
+        int maxRetries = 10;         // for one block, and for the start
+    };
+
+    enum class State { Idle, Starting, AwaitHeader, InBlock, Purging, Cancelling, Done, Failed };
+
+    struct Progress {
+        qint64 bytes = 0;  // accepted data, padding included
+        qint64 blocks = 0; // accepted blocks
+        int retries = 0;   // blocks asked for again or received twice
+    };
+
+    XmodemReceiver() : XmodemReceiver(Timing()) {}
+    explicit XmodemReceiver(Timing timing);
+
+    // Sends the first 'C'.
+    void start(qint64 nowMs);
+    // Takes received bytes. Returns how many belong to the transfer: once it has ended, the
+    // bytes after the end are left to the caller (text the sender writes afterwards).
+    qsizetype feed(QByteArrayView bytes, qint64 nowMs);
+    // Lets timeouts happen.
+    void tick(qint64 nowMs);
+    // Gives up from this side: cancels the sender and swallows what it still sends until
+    // the line is quiet. No-op once finished.
+    void cancel(qint64 nowMs, const QString& reason);
+
+    State state() const { return m_state; }
+    bool active() const { return m_state != State::Idle && !finished(); }
+    bool finished() const { return m_state == State::Done || m_state == State::Failed; }
+    bool succeeded() const { return m_state == State::Done; }
+    QString failure() const { return m_failure; }
+    bool crcMode() const { return m_crc; }
+    const Progress& progress() const { return m_progress; }
+
+    // Bytes to send, in order. Take them after every start, feed, tick and cancel.
+    bool hasOutput() const { return !m_out.isEmpty(); }
+    QByteArray takeOutput();
+    // Accepted data not yet taken.
+    QByteArrayView data() const { return m_data; }
+    void clearData() { m_data.resize(0); }
+
+private:
+    void request(qint64 nowMs);
+    void error(qint64 nowMs, const QString& why);
+    void blockComplete(qint64 nowMs);
+    void fail(const QString& reason);
+    bool checkSenderCancel(char byte);
+
+    Timing m_timing;
+    State m_state = State::Idle;
+    bool m_crc = true;
+    bool m_lastWasCan = false;
+    int m_startTries = 0;
+    int m_errors = 0; // consecutive, for the block awaited
+    quint8 m_expected = 1;
+    qint64 m_lastRequestMs = 0; // last 'C', NAK or ACK sent
+    qint64 m_lastByteMs = 0;
+    qint64 m_purgeStartMs = 0;
+    QString m_failure;
+    QString m_pendingFailure; // reason given once a cancel has gone quiet
+    static constexpr qsizetype StartTextMax = 160;
+    QByteArray m_startText; // what came before the first block
+    Progress m_progress;
+
+    // The block being received: header byte, number, complement, data, one or two check
+    // bytes.
+    std::array<char, 3 + 1024 + 2> m_block{};
+    qsizetype m_blockFill = 0;
+    qsizetype m_blockSize = 0;
+
+    QByteArray m_out;
+    QByteArray m_data;
+};

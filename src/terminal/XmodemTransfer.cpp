@@ -1,0 +1,120 @@
+#include "XmodemTransfer.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+XmodemTransfer::XmodemTransfer(const QString& target, QObject* parent)
+    : XmodemTransfer(target, XmodemReceiver::Timing(), parent) {}
+
+XmodemTransfer::XmodemTransfer(const QString& target, XmodemReceiver::Timing timing,
+                               QObject* parent)
+    : QObject(parent), m_target(target), m_receiver(timing), m_file(target) {
+    // Fine enough for the shortest timeout, cheap enough to run all through a transfer.
+    m_timer.setInterval(int(std::clamp<qint64>(timing.quietMs / 4, 5, 100)));
+    connect(&m_timer, &QTimer::timeout, this, &XmodemTransfer::tick);
+    m_turnarounds.reserve(8192);
+}
+
+XmodemTransfer::~XmodemTransfer() {
+    if (m_file.isOpen())
+        m_file.cancelWriting(); // the temporary file goes, the target stays
+}
+
+bool XmodemTransfer::start(QString* error) {
+    m_targetExisted = QFileInfo::exists(m_target);
+    if (!m_file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2")
+                         .arg(QDir::toNativeSeparators(m_target), m_file.errorString());
+        return false;
+    }
+    m_started = true;
+    m_clock.start();
+    m_receiver.start(nowMs());
+    m_timer.start();
+    afterStep(m_clock.nsecsElapsed());
+    return true;
+}
+
+qint64 XmodemTransfer::elapsedMs() const {
+    if (!m_started)
+        return 0;
+    return m_endMs >= 0 ? m_endMs : m_clock.elapsed();
+}
+
+qsizetype XmodemTransfer::feed(QByteArrayView bytes) {
+    if (!active())
+        return 0;
+    const qint64 startNs = m_clock.nsecsElapsed();
+    const qsizetype used = m_receiver.feed(bytes, startNs / 1000000);
+    afterStep(startNs);
+    return used;
+}
+
+void XmodemTransfer::cancel() {
+    if (!active())
+        return;
+    m_receiver.cancel(nowMs(), QStringLiteral("cancelled by the user"));
+    afterStep(m_clock.nsecsElapsed());
+}
+
+void XmodemTransfer::abort(const QString& reason) {
+    if (active())
+        finish(false, reason);
+}
+
+void XmodemTransfer::tick() {
+    if (!active())
+        return;
+    m_receiver.tick(nowMs());
+    afterStep(m_clock.nsecsElapsed());
+}
+
+void XmodemTransfer::afterStep(qint64 startNs) {
+    // The answer goes out before the data is written: the sender waits for it.
+    if (m_receiver.hasOutput()) {
+        const QByteArray out = m_receiver.takeOutput();
+        emit sendBytes(out);
+        if (out.contains(XmodemReceiver::ACK))
+            m_turnarounds.push_back(m_clock.nsecsElapsed() - startNs);
+    }
+    const QByteArrayView data = m_receiver.data();
+    if (!data.isEmpty()) {
+        const bool written = m_file.write(data.data(), data.size()) == data.size();
+        m_receiver.clearData();
+        if (!written) {
+            m_receiver.cancel(nowMs(),
+                              QStringLiteral("cannot write %1: %2")
+                                  .arg(QDir::toNativeSeparators(m_target), m_file.errorString()));
+            if (m_receiver.hasOutput())
+                emit sendBytes(m_receiver.takeOutput());
+        }
+    }
+    if (m_receiver.finished())
+        finish(m_receiver.succeeded(), m_receiver.failure());
+}
+
+void XmodemTransfer::finish(bool ok, const QString& reason) {
+    m_finished = true;
+    m_endMs = m_clock.elapsed();
+    m_timer.stop();
+    const QString target = QDir::toNativeSeparators(m_target);
+    QString message;
+    if (ok && m_file.commit()) {
+        message = QStringLiteral("Received %1 bytes into %2").arg(progress().bytes).arg(target);
+    } else {
+        QString why = reason;
+        if (ok) { // everything arrived, but the file could not take the target's place
+            why = QStringLiteral("cannot save %1: %2").arg(target, m_file.errorString());
+        } else {
+            m_file.cancelWriting();
+            m_file.commit(); // after cancelWriting this only removes the temporary file
+        }
+        ok = false;
+        message =
+            QStringLiteral("Receive failed: %1; %2")
+                .arg(why, m_targetExisted ? QStringLiteral("%1 was left unchanged").arg(target)
+                                          : QStringLiteral("%1 was not written").arg(target));
+    }
+    emit finished(ok, message);
+}

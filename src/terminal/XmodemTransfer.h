@@ -1,0 +1,63 @@
+#pragma once
+
+#include "XmodemReceiver.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSaveFile>
+#include <QString>
+#include <QTimer>
+#include <vector>
+
+// Runs one XMODEM receive into a file: feeds the receiver, lets its timeouts happen, hands
+// what it must send to whoever owns the line, and writes the data to a temporary file beside
+// the target that replaces the target only once the transfer has completed. On a failure or
+// a cancel the target is left as it was.
+class XmodemTransfer : public QObject {
+    Q_OBJECT
+public:
+    explicit XmodemTransfer(const QString& target, QObject* parent = nullptr);
+    XmodemTransfer(const QString& target, XmodemReceiver::Timing timing, QObject* parent = nullptr);
+    ~XmodemTransfer() override;
+
+    // Opens the temporary file and sends the first request. Returns false, with the reason
+    // in *error, when the file cannot be written.
+    bool start(QString* error);
+    // Takes received bytes and returns how many belonged to the transfer; the rest came
+    // after its end and is the caller's again.
+    qsizetype feed(QByteArrayView bytes);
+    // The user gives up: the sender is cancelled, and the transfer ends once it is quiet.
+    void cancel();
+    // The line is gone: ends at once, nothing can be sent any more.
+    void abort(const QString& reason);
+
+    bool active() const { return m_started && !m_finished; }
+    QString target() const { return m_target; }
+    XmodemReceiver::Progress progress() const { return m_receiver.progress(); }
+    qint64 elapsedMs() const;
+    // For each ACK: nanoseconds from the arrival of the bytes that completed the block to the
+    // ACK handed over.
+    const std::vector<qint64>& turnaroundsNs() const { return m_turnarounds; }
+
+signals:
+    // To be written to the line at once.
+    void sendBytes(const QByteArray& bytes);
+    void finished(bool ok, const QString& message);
+
+private:
+    void afterStep(qint64 startNs);
+    void tick();
+    void finish(bool ok, const QString& reason);
+    qint64 nowMs() const { return m_clock.elapsed(); }
+
+    QString m_target;
+    bool m_targetExisted = false;
+    XmodemReceiver m_receiver;
+    QSaveFile m_file;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_endMs = -1;
+    bool m_started = false;
+    bool m_finished = false;
+    std::vector<qint64> m_turnarounds;
+};

@@ -1,0 +1,197 @@
+// The terminal control receiving from lrzsz's sx over a pseudo-terminal, through the real
+// serial port code.
+
+#include "AppSettings.h"
+#include "SaxComm.h"
+#include "SenderPty.h"
+#include "TransferProgress.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+QByteArray randomBytes(qsizetype size, quint32 seed) {
+    QList<quint32> words((size + 3) / 4);
+    QRandomGenerator(seed).fillRange(words.data(), words.size());
+    return QByteArray(reinterpret_cast<const char*>(words.constData()), size);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool writeFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+} // namespace
+
+class TestXmodemLrzsz : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void receive_data();
+    void receive();
+    void interrupted_data();
+    void interrupted();
+
+private:
+    // A pseudo-terminal mapped to COM1 and the control's line open on it at 115200 baud.
+    bool connectControl(SenderPty& pty, SaxComm& comm);
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_config;
+    QTemporaryDir m_dir;
+};
+
+void TestXmodemLrzsz::initTestCase() {
+    QVERIFY2(!QStandardPaths::findExecutable("sx").isEmpty(),
+             "lrzsz's sx is missing: install the package lrzsz");
+    QVERIFY(m_config.isValid() && m_dir.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+}
+
+bool TestXmodemLrzsz::connectControl(SenderPty& pty, SaxComm& comm) {
+    QString error;
+    if (!pty.open(&error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    AppSettings::open()->setValue("Ports/COM1", pty.slavePath());
+    comm.setCommPort("COM1");
+    comm.setSettings("115200,n,8,1");
+    comm.setLineOpen(true);
+    return comm.lineOpen();
+}
+
+void TestXmodemLrzsz::receive_data() {
+    QTest::addColumn<QStringList>("sender");
+    QTest::addColumn<int>("size");
+    QTest::newRow("sx -k, 1K blocks and a 128-byte tail") << QStringList{"sx", "-k"} << 200000;
+    QTest::newRow("sx -k, exact multiple of 1024") << QStringList{"sx", "-k"} << 65536;
+    QTest::newRow("plain sx, 128-byte blocks") << QStringList{"sx"} << 50000;
+}
+
+void TestXmodemLrzsz::receive() {
+    QFETCH(QStringList, sender);
+    QFETCH(int, size);
+    const QByteArray data = randomBytes(size, quint32(size));
+    const QString source = path("source.bin");
+    const QString target = path("received.DATX");
+    QVERIFY(writeFile(source, data));
+    QFile::remove(target);
+
+    SenderPty pty;
+    SaxComm comm;
+    QVERIFY(connectControl(pty, comm));
+    comm.setTriggerDelimiter("|");
+    comm.setTriggerList("Setting to 9600 baud|OK");
+    QSignalSpy finished(&comm, &SaxComm::receiveFinished);
+    QSignalSpy prompts(&comm, &SaxComm::TriggerMatched);
+
+    comm.setReceiveFile(target);
+    QVERIFY(comm.receiving());
+    QString error;
+    QVERIFY2(pty.start(sender << "-q" << source, &error, path("sx.log")), qPrintable(error));
+    // A real event loop: QTRY_* would serve the line only every 10 ms.
+    QVERIFY(finished.wait(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(!pty.running(), 5000);
+    QCOMPARE(pty.exitCode(), 0);
+    QVERIFY(!comm.receiving());
+
+    QVERIFY2(finished[0][0].toBool(), qPrintable(finished[0][1].toString()));
+    const QByteArray got = readAll(target);
+    QVERIFY(got.size() >= data.size());
+    QVERIFY(got.left(data.size()) == data);
+    const QByteArray tail = got.mid(data.size());
+    QVERIFY(std::all_of(tail.begin(), tail.end(), [](char c) { return c == 0x1A; }));
+    QVERIFY(tail.size() < 1024);
+
+    // Nothing of the transfer reached the screen or the prompt watcher; one line tells.
+    const QString screen = comm.screenText();
+    QVERIFY2(screen.contains(QStringLiteral("Received %1 bytes into").arg(got.size())),
+             qPrintable(screen));
+    QVERIFY2(screen.size() < 300, qPrintable(screen));
+    QCOMPARE(prompts.size(), 0);
+
+    // What the instrument says afterwards is seen again.
+    const QByteArray after("Setting to 9600 baud\r\n");
+    QCOMPARE(::write(pty.masterFd(), after.constData(), size_t(after.size())),
+             ssize_t(after.size()));
+    QTRY_COMPARE(prompts.size(), 1);
+    QCOMPARE(comm.triggerIndex(), 0);
+    QTRY_VERIFY(comm.screenText().contains("Setting to 9600 baud"));
+}
+
+void TestXmodemLrzsz::interrupted_data() {
+    QTest::addColumn<bool>("killSender");
+    QTest::addColumn<bool>("unplug"); // the line goes away; else the user cancels
+    QTest::newRow("line lost after the sender died") << true << true;
+    QTest::newRow("user cancels after the sender died") << true << false;
+    QTest::newRow("user cancels a live sender") << false << false;
+}
+
+void TestXmodemLrzsz::interrupted() {
+    QFETCH(bool, killSender);
+    QFETCH(bool, unplug);
+    const QByteArray data = randomBytes(16 << 20, 7);
+    const QString source = path("big.bin");
+    const QString target = path("existing.DATX");
+    const QByteArray before("logged data from an earlier download\n");
+    QVERIFY(writeFile(source, data));
+    QVERIFY(writeFile(target, before));
+
+    SenderPty pty;
+    SaxComm comm;
+    QVERIFY(connectControl(pty, comm));
+    comm.show(); // the progress display is part of the window
+    QSignalSpy finished(&comm, &SaxComm::receiveFinished);
+    comm.setReceiveFile(target);
+    QString error;
+    QVERIFY2(pty.start({"sx", "-k", "-q", source}, &error, path("sx.log")), qPrintable(error));
+    auto* progress = comm.findChild<TransferProgress*>();
+    QVERIFY(progress);
+    QTRY_VERIFY(progress->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(progress->figures().contains(" blocks") &&
+                                 !progress->figures().startsWith("0 bytes"),
+                             10000);
+    if (killSender)
+        pty.kill();
+    QVERIFY(finished.isEmpty());
+
+    if (unplug)
+        pty.closeMaster();
+    else
+        QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+    QCOMPARE(finished[0][0].toBool(), false);
+    if (!killSender) { // our CANs made it give up
+        QTRY_VERIFY_WITH_TIMEOUT(!pty.running(), 10000);
+        QVERIFY(pty.exitCode() != 0);
+    }
+    const QString message = finished[0][1].toString();
+    QVERIFY2(message.startsWith("Receive failed: ") && message.endsWith("was left unchanged"),
+             qPrintable(message));
+    QVERIFY(!comm.receiving());
+    QCOMPARE(readAll(target), before);
+    QCOMPARE(QDir(m_dir.path()).entryList({"existing*"}, QDir::Files | QDir::Hidden),
+             QStringList{"existing.DATX"});
+    QVERIFY(comm.screenText().contains("Receive failed: "));
+    QVERIFY(!comm.screenText().contains("Received "));
+    QTRY_VERIFY(!progress->isVisible());
+}
+
+QTEST_MAIN(TestXmodemLrzsz)
+#include "tst_xmodem_lrzsz.moc"

@@ -1,0 +1,72 @@
+#pragma once
+
+// Builds what an XMODEM sender puts on the line, for tests.
+
+#include <QByteArray>
+#include <QList>
+
+namespace xmodem_test {
+
+inline constexpr char SOH = 0x01, STX = 0x02, EOT = 0x04, ACK = 0x06, NAK = 0x15, CAN = 0x18;
+inline const QByteArray Cancel = QByteArray(5, CAN) + QByteArray(5, '\b');
+
+inline quint16 crc16(const QByteArray& data) {
+    quint16 crc = 0;
+    for (char c : data) {
+        crc ^= quint16(quint8(c) << 8);
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
+    }
+    return crc;
+}
+
+// A block as a sender puts it on the line; the data is padded with 0x1A to the block size.
+inline QByteArray block(int number, QByteArray data, int size = 1024, bool crc = true) {
+    data = data.leftJustified(size, 0x1A);
+    QByteArray b;
+    b.append(size == 1024 ? STX : SOH);
+    b.append(char(number & 0xFF));
+    b.append(char(~number & 0xFF));
+    b.append(data);
+    if (crc) {
+        const quint16 c = crc16(data);
+        b.append(char(c >> 8));
+        b.append(char(c & 0xFF));
+    } else {
+        quint8 sum = 0;
+        for (char ch : data)
+            sum = quint8(sum + quint8(ch));
+        b.append(char(sum));
+    }
+    return b;
+}
+
+inline QByteArray damaged(QByteArray b, int index) {
+    b[index] = char(b[index] ^ 0x40);
+    return b;
+}
+
+// Source data with every control byte of the protocol in it.
+inline QByteArray source(int size) {
+    QByteArray d(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        d[i] = char((i * 7 + i / 256) & 0xFF);
+    return d;
+}
+
+// The blocks a sender makes of `data`: `sizes` lists each block's size in turn.
+inline QByteArray blocks(const QByteArray& data, const QList<int>& sizes, bool crc = true) {
+    QByteArray out;
+    int at = 0;
+    for (int i = 0; i < sizes.size(); ++i) {
+        out += block(i + 1, data.mid(at, sizes[i]), sizes[i], crc);
+        at += sizes[i];
+    }
+    return out;
+}
+
+inline QByteArray padded(const QByteArray& data, int size) {
+    return data.leftJustified(size, 0x1A);
+}
+
+} // namespace xmodem_test

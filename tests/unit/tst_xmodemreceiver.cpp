@@ -1,0 +1,265 @@
+#include "XmodemBlocks.h"
+#include "XmodemReceiver.h"
+
+#include <QTest>
+
+// One event of a script: at time `at`, the receiver is ticked and then fed `bytes` (a tick
+// alone when they are empty).
+struct Step {
+    qint64 at = 0;
+    QByteArray bytes;
+};
+using Script = QList<Step>;
+Q_DECLARE_METATYPE(Script)
+
+using namespace xmodem_test;
+
+namespace {
+
+QByteArray acks(int n) {
+    return QByteArray(n, ACK);
+}
+
+} // namespace
+
+class TestXmodemReceiver : public QObject {
+    Q_OBJECT
+private slots:
+    void transfer_data();
+    void transfer();
+    void userCancel();
+    void outputStaysSmall();
+};
+
+void TestXmodemReceiver::transfer_data() {
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<int>("chunk"); // feed in pieces of this size; 0: as scripted
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QByteArray>("leftover"); // the bytes not taken after the end
+    QTest::addColumn<int>("retries");
+    QTest::addColumn<QString>("failure");
+
+    const QByteArray s2500 = source(2500);
+    QTest::newRow("clean 1K") << Script{{10, blocks(s2500, {1024, 1024, 1024}) + EOT}} << 0 << true
+                              << padded(s2500, 3072) << "C" + acks(4) << QByteArray() << 0
+                              << QString();
+    QTest::newRow("clean 1K byte by byte")
+        << Script{{10, blocks(s2500, {1024, 1024, 1024}) + EOT}} << 1 << true << padded(s2500, 3072)
+        << "C" + acks(4) << QByteArray() << 0 << QString();
+
+    const QByteArray s2348 = source(2348);
+    QTest::newRow("SOH tail as sx -k sends it")
+        << Script{{10, blocks(s2348, {1024, 1024, 128, 128, 128}) + EOT}} << 7 << true
+        << padded(s2348, 2048 + 384) << "C" + acks(6) << QByteArray() << 0 << QString();
+    QTest::newRow("mixed sizes") << Script{{10, blocks(s2348, {128, 1024, 128, 1024, 128}) + EOT}}
+                                 << 0 << true << padded(s2348, 2432) << "C" + acks(6)
+                                 << QByteArray() << 0 << QString();
+
+    const QByteArray s500 = source(500);
+    QTest::newRow("128-only") << Script{{10, blocks(s500, {128, 128, 128, 128}) + EOT}} << 0 << true
+                              << padded(s500, 512) << "C" + acks(5) << QByteArray() << 0
+                              << QString();
+
+    QTest::newRow("checksum fallback after three unanswered Cs")
+        << Script{{2999, {}},
+                  {3000, {}},
+                  {6000, {}},
+                  {9000, {}},
+                  {9500, blocks(s500, {128, 128, 128, 128}, false) + EOT}}
+        << 0 << true << padded(s500, 512) << "CCC" + QByteArray(1, NAK) + acks(5) << QByteArray()
+        << 0 << QString();
+    QTest::newRow("answer to the second C keeps CRC")
+        << Script{{3000, {}}, {3100, blocks(s500, {128, 128, 128, 128}) + EOT}} << 0 << true
+        << padded(s500, 512) << "CC" + acks(5) << QByteArray() << 0 << QString();
+
+    const QByteArray s2048 = source(2048);
+    const QByteArray b1 = block(1, s2048.left(1024));
+    const QByteArray b2 = block(2, s2048.mid(1024));
+    QTest::newRow("duplicate after a lost ACK")
+        << Script{{10, b1}, {20, b1}, {30, b2 + EOT}} << 0 << true << s2048 << "C" + acks(4)
+        << QByteArray() << 1 << QString();
+
+    const QByteArray nak(1, NAK);
+    QTest::newRow("bad CRC")
+        << Script{{10, damaged(b1, 500)}, {1009, {}}, {1010, {}}, {1020, b1}, {1030, b2 + EOT}} << 0
+        << true << s2048 << "C" + nak + acks(3) << QByteArray() << 1 << QString();
+    QTest::newRow("bad CRC byte")
+        << Script{{10, damaged(b1, 1028)}, {1010, {}}, {1020, b1 + b2}, {1030, QByteArray(1, EOT)}}
+        << 0 << true << s2048 << "C" + nak + acks(3) << QByteArray() << 1 << QString();
+    QTest::newRow("bad complement")
+        << Script{{10, damaged(b1, 2)}, {1010, {}}, {1020, b1}, {1030, b2 + EOT}} << 0 << true
+        << s2048 << "C" + nak + acks(3) << QByteArray() << 1 << QString();
+    QTest::newRow("NAK waits until the line is quiet")
+        << Script{{10, damaged(b1, 300)}, {500, "line noise"}, {1010, {}}, {1499, {}}, {1500, {}},
+                  {1600, b1 + b2 + EOT}}
+        << 0 << true << s2048 << "C" + nak + acks(3) << QByteArray() << 1 << QString();
+    QTest::newRow("garbage instead of a block")
+        << Script{{10, b1}, {20, "\xff\xfe"}, {1020, {}}, {1030, b2 + EOT}} << 0 << true << s2048
+        << "C" + acks(1) + nak + acks(2) << QByteArray() << 1 << QString();
+    QTest::newRow("out of sequence")
+        << Script{{10, b1}, {20, block(3, s2048.left(1024))}, {1019, {}}, {1020, {}}} << 0 << false
+        << s2048.left(1024) << "C" + acks(1) + Cancel << QByteArray() << 0
+        << QStringLiteral("block 3 arrived out of sequence");
+    QTest::newRow("block 0 first is out of sequence")
+        << Script{{10, block(0, s2048.left(1024))}, {1010, {}}} << 0 << false << QByteArray()
+        << "C" + Cancel << QByteArray() << 0 << QStringLiteral("out of sequence");
+    QTest::newRow("what the sender sends after a cancel is swallowed")
+        << Script{{10, b1},
+                  {20, block(3, s2048.left(1024))},
+                  {500, "rest"},
+                  {1400, {}},
+                  {1500, "later"}}
+        << 0 << false << s2048.left(1024) << "C" + acks(1) + Cancel << QByteArray("later") << 0
+        << QStringLiteral("out of sequence");
+    QTest::newRow("stall mid-block")
+        << Script{{10, b1.left(600)}, {1009, {}}, {1010, {}}, {1020, b1}, {1030, b2 + EOT}} << 0
+        << true << s2048 << "C" + nak + acks(3) << QByteArray() << 1 << QString();
+    QTest::newRow("no block within 10 s")
+        << Script{{10, b1}, {10009, {}}, {10010, {}}, {10020, b2 + EOT}} << 0 << true << s2048
+        << "C" + acks(1) + nak + acks(2) << QByteArray() << 1 << QString();
+
+    QTest::newRow("sender CAN CAN")
+        << Script{{10, b1}, {20, QByteArray(2, CAN) + "\r\nAborted"}} << 0 << false
+        << s2048.left(1024) << "C" + acks(1) << QByteArray("\r\nAborted") << 0
+        << QStringLiteral("sender cancelled");
+    QTest::newRow("sender CAN CAN during the start")
+        << Script{{10, "\r\n" + QByteArray(2, CAN)}} << 0 << false << QByteArray()
+        << QByteArray("C") << QByteArray() << 0 << QStringLiteral("sender cancelled");
+    QTest::newRow("sender CAN CAN while purging")
+        << Script{{10, damaged(b1, 9)}, {20, QByteArray(3, CAN)}} << 0 << false << QByteArray()
+        << QByteArray("C") << QByteArray(1, CAN) << 1 << QStringLiteral("sender cancelled");
+    QTest::newRow("single CAN") << Script{{10, b1 + CAN}, {20, b2 + EOT}} << 0 << true << s2048
+                                << "C" + acks(3) << QByteArray() << 0 << QString();
+
+    QByteArray s38400 = source(38400);
+    QList<int> sizes300(300, 128);
+    QTest::newRow("wrap past block 255")
+        << Script{{10, blocks(s38400, sizes300) + EOT}} << 1000 << true << s38400 << "C" + acks(301)
+        << QByteArray() << 0 << QString();
+    QByteArray s300k = source(300 * 1024);
+    QTest::newRow("wrap past block 255 with 1K blocks")
+        << Script{{10, blocks(s300k, QList<int>(300, 1024)) + EOT}} << 0 << true << s300k
+        << "C" + acks(301) << QByteArray() << 0 << QString();
+    QTest::newRow("size an exact multiple of 1024")
+        << Script{{10, blocks(s2048, {1024, 1024}) + EOT}} << 0 << true << s2048 << "C" + acks(3)
+        << QByteArray() << 0 << QString();
+
+    const QByteArray subs = source(1000) + QByteArray(24, 0x1A);
+    QTest::newRow("data ending in 0x1A") << Script{{10, blocks(subs, {1024}) + EOT}} << 0 << true
+                                         << subs << "C" + acks(2) << QByteArray() << 0 << QString();
+
+    QByteArray controls;
+    for (int i = 0; i < 200; ++i)
+        controls += QByteArray("\x04\x18\x18\x01\x02\x15\x06", 7);
+    QTest::newRow("0x04 and CAN CAN inside the data")
+        << Script{{10, blocks(controls, {1024, 128, 128}) + EOT}} << 3 << true
+        << padded(controls.left(1280), 1280) << "C" + acks(4) << QByteArray() << 0 << QString();
+
+    QTest::newRow("text after the end goes back")
+        << Script{{10, "\r\n" + blocks(s2048, {1024, 1024})},
+                  {20, EOT + QByteArray("Setting to 9600 baud\r\n")}}
+        << 0 << true << s2048 << "C" + acks(3) << QByteArray("Setting to 9600 baud\r\n") << 0
+        << QString();
+    QTest::newRow("empty transfer") << Script{{10, QByteArray(1, EOT)}} << 0 << true << QByteArray()
+                                    << "C" + acks(1) << QByteArray() << 0 << QString();
+
+    Script tooMany{{10, b1}};
+    for (int i = 0; i < 11; ++i) {
+        tooMany += Step{2000 + 2000 * i, damaged(b2, 100)};
+        tooMany += Step{3000 + 2000 * i, {}};
+    }
+    QTest::newRow("ten retries, then cancel")
+        << tooMany << 0 << false << s2048.left(1024) << "C" + acks(1) + QByteArray(10, NAK) + Cancel
+        << QByteArray() << 11 << QStringLiteral("too many errors at block 2");
+
+    Script silent;
+    for (int t = 3000; t <= 30000; t += 3000)
+        silent += Step{t, {}};
+    Script refused{{100, "\r\nNo data logged.\r\n"}};
+    for (int t = 3000; t <= 30000; t += 3000)
+        refused += Step{t, {}};
+    QTest::newRow("what a sender that never starts said is told")
+        << refused << 0 << false << QByteArray() << "CCC" + QByteArray(7, NAK) << QByteArray() << 0
+        << QStringLiteral("did not start sending (it sent \"No data logged.\")");
+    QTest::newRow("sender never starts")
+        << silent << 0 << false << QByteArray() << "CCC" + QByteArray(7, NAK) << QByteArray() << 0
+        << QStringLiteral("did not start");
+}
+
+void TestXmodemReceiver::transfer() {
+    QFETCH(Script, script);
+    QFETCH(int, chunk);
+
+    XmodemReceiver r;
+    QByteArray sent, data, leftover;
+    r.start(0);
+    sent += r.takeOutput();
+    for (const Step& step : script) {
+        r.tick(step.at);
+        sent += r.takeOutput();
+        const int piece = chunk > 0 ? chunk : int(step.bytes.size());
+        for (qsizetype at = 0; at < step.bytes.size(); at += piece) {
+            const QByteArray part = step.bytes.mid(at, piece);
+            const qsizetype used = r.feed(part, step.at);
+            QVERIFY(used >= 0 && used <= part.size());
+            sent += r.takeOutput();
+            data += r.data();
+            r.clearData();
+            if (used < part.size()) {
+                QVERIFY(r.finished());
+                leftover += part.mid(used);
+            }
+        }
+    }
+
+    QTEST(r.succeeded(), "ok");
+    QVERIFY(r.finished());
+    QTEST(data, "data");
+    QTEST(sent, "sent");
+    QTEST(leftover, "leftover");
+    QTEST(r.progress().retries, "retries");
+    QFETCH(QString, failure);
+    if (failure.isEmpty())
+        QVERIFY2(r.failure().isEmpty(), qPrintable(r.failure()));
+    else
+        QVERIFY2(r.failure().contains(failure), qPrintable(r.failure()));
+    if (r.succeeded())
+        QCOMPARE(r.progress().bytes, data.size());
+}
+
+void TestXmodemReceiver::userCancel() {
+    XmodemReceiver r;
+    r.start(0);
+    r.feed(block(1, source(1024)), 10);
+    r.feed(block(2, source(1024)).left(300), 20);
+    r.takeOutput();
+    r.cancel(30, QStringLiteral("cancelled by the user"));
+    QCOMPARE(r.takeOutput(), Cancel);
+    QVERIFY(r.active()); // the rest of the block is still on its way
+    QCOMPARE(r.feed(QByteArray(700, 'x'), 500), 700);
+    r.tick(1499);
+    QVERIFY(r.active());
+    r.tick(1500);
+    QVERIFY(!r.succeeded());
+    QCOMPARE(r.failure(), QStringLiteral("cancelled by the user"));
+    QCOMPARE(r.progress().bytes, 1024);
+    QCOMPARE(r.takeOutput(), QByteArray());
+}
+
+// What waits to be sent never grows with the transfer: a driver that takes it after each
+// call hands over at most a cancel at a time.
+void TestXmodemReceiver::outputStaysSmall() {
+    XmodemReceiver r;
+    r.start(0);
+    QCOMPARE(r.takeOutput(), QByteArray("C"));
+    const QByteArray b = block(1, source(1024));
+    QCOMPARE(r.feed(b.left(b.size() - 1), 1), b.size() - 1);
+    QVERIFY(!r.hasOutput());
+    QCOMPARE(r.feed(b.right(1), 1), 1);
+    QCOMPARE(r.takeOutput(), QByteArray(1, ACK));
+}
+
+QTEST_APPLESS_MAIN(TestXmodemReceiver)
+#include "tst_xmodemreceiver.moc"

@@ -1,0 +1,155 @@
+#include "XmodemBlocks.h"
+#include "XmodemTransfer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+using namespace xmodem_test;
+
+namespace {
+
+XmodemReceiver::Timing quick() {
+    XmodemReceiver::Timing t;
+    t.quietMs = 20;
+    t.charMs = 20;
+    return t;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+} // namespace
+
+using Ending = std::function<void(XmodemTransfer&)>;
+Q_DECLARE_METATYPE(Ending)
+
+class TestXmodemTransfer : public QObject {
+    Q_OBJECT
+private slots:
+    void completedReplacesTarget_data();
+    void completedReplacesTarget();
+    void failureLeavesTarget_data();
+    void failureLeavesTarget();
+    void unwritableTarget();
+};
+
+void TestXmodemTransfer::completedReplacesTarget_data() {
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("new file") << false;
+    QTest::newRow("existing file replaced") << true;
+}
+
+void TestXmodemTransfer::completedReplacesTarget() {
+    QFETCH(bool, existing);
+    QTemporaryDir dir;
+    const QString target = dir.filePath("data.DATX");
+    if (existing)
+        writeFile(target, QByteArray(5000, 'o'));
+
+    XmodemTransfer t(target, quick());
+    QSignalSpy sent(&t, &XmodemTransfer::sendBytes);
+    QSignalSpy done(&t, &XmodemTransfer::finished);
+    QString error;
+    QVERIFY(t.start(&error));
+    QCOMPARE(sent.takeFirst().at(0).toByteArray(), QByteArray("C"));
+
+    const QByteArray data = source(3000);
+    const QByteArray after("Setting to 9600 baud\r\n");
+    const QByteArray stream = blocks(data, {1024, 1024, 1024}) + EOT + after;
+    QCOMPARE(t.feed(stream), stream.size() - after.size());
+    QCOMPARE(done.size(), 1);
+    QCOMPARE(done[0][0].toBool(), true);
+    QCOMPARE(done[0][1].toString(),
+             QStringLiteral("Received 3072 bytes into %1").arg(QDir::toNativeSeparators(target)));
+    QCOMPARE(readAll(target), data + QByteArray(72, 0x1A));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"data.DATX"});
+    QCOMPARE(t.progress().blocks, 3);
+    QVERIFY(!t.active());
+    QCOMPARE(t.feed(after), 0);
+}
+
+void TestXmodemTransfer::failureLeavesTarget_data() {
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<Ending>("ending");
+    QTest::addColumn<QByteArray>("cancels"); // what goes to the sender at the end
+    QTest::addColumn<QString>("reason");
+
+    const Ending senderCancels = [](XmodemTransfer& t) { t.feed(QByteArray(2, CAN)); };
+    const Ending userCancels = [](XmodemTransfer& t) { t.cancel(); };
+    const Ending outOfSequence = [](XmodemTransfer& t) { t.feed(block(5, source(1024))); };
+    const Ending lineLost = [](XmodemTransfer& t) { t.abort(QStringLiteral("the line was lost")); };
+    for (bool existing : {true, false}) {
+        const char* which = existing ? "existing" : "new";
+        QTest::addRow("%s, sender cancels", which)
+            << existing << senderCancels << QByteArray() << "the sender cancelled the transfer";
+        QTest::addRow("%s, user cancels", which)
+            << existing << userCancels << Cancel << "cancelled by the user";
+        QTest::addRow("%s, out of sequence", which)
+            << existing << outOfSequence << Cancel << "block 5 arrived out of sequence";
+        QTest::addRow("%s, line lost", which)
+            << existing << lineLost << QByteArray() << "the line was lost";
+    }
+}
+
+void TestXmodemTransfer::failureLeavesTarget() {
+    QFETCH(bool, existing);
+    QFETCH(Ending, ending);
+    QTemporaryDir dir;
+    const QString target = dir.filePath("data.DATX");
+    const QByteArray before(5000, 'o');
+    if (existing)
+        writeFile(target, before);
+
+    XmodemTransfer t(target, quick());
+    QSignalSpy done(&t, &XmodemTransfer::finished);
+    QVERIFY(t.start(nullptr));
+    QByteArray sent;
+    connect(&t, &XmodemTransfer::sendBytes, this, [&](const QByteArray& b) { sent += b; });
+    t.feed(blocks(source(2048), {1024, 1024}));
+    QCOMPARE(sent, QByteArray(2, ACK));
+    sent.clear();
+
+    ending(t);
+    QTRY_COMPARE(done.size(), 1);
+    QTEST(sent, "cancels");
+    QCOMPARE(done[0][0].toBool(), false);
+    const QString message = done[0][1].toString();
+    QFETCH(QString, reason);
+    QVERIFY2(message.startsWith("Receive failed: " + reason), qPrintable(message));
+    const QString native = QDir::toNativeSeparators(target);
+    QVERIFY2(
+        message.endsWith(existing ? native + " was left unchanged" : native + " was not written"),
+        qPrintable(message));
+    if (existing) {
+        QCOMPARE(readAll(target), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"data.DATX"});
+    } else {
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+void TestXmodemTransfer::unwritableTarget() {
+    QTemporaryDir dir;
+    XmodemTransfer t(dir.filePath("missing/data.DATX"));
+    QSignalSpy sent(&t, &XmodemTransfer::sendBytes);
+    QString error;
+    QVERIFY(!t.start(&error));
+    QVERIFY2(error.contains("missing/data.DATX"), qPrintable(error));
+    QCOMPARE(sent.size(), 0); // nothing asked of the sender
+    QVERIFY(!t.active());
+}
+
+QTEST_GUILESS_MAIN(TestXmodemTransfer)
+#include "tst_xmodemtransfer.moc"
