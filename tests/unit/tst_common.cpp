@@ -88,13 +88,20 @@ void TestCommon::pattern_data() {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("expected");
     // 19 April 2002, 22:05:09
-    QTest::newRow("mm dd yyyy") << "mm dd yyyy" << "04 19 2002";
-    QTest::newRow("mm dd yy") << "mm dd yy" << "04 19 02";
-    QTest::newRow("hh mm ss") << "hh mm ss" << "22 05 09";
-    QTest::newRow("hh:nn:ss") << "hh:nn:ss" << "22:05:09";
-    QTest::newRow("mm/dd/yy") << "mm/dd/yy" << "04/19/02";
-    QTest::newRow("hh:mm:00") << "hh:mm:00" << "22:05:00";
-    QTest::newRow("clock") << "hh:mm:ss  UTC" << "22:05:09  UTC";
+    QTest::newRow("mm dd yyyy") << "mm dd yyyy"
+                                << "04 19 2002";
+    QTest::newRow("mm dd yy") << "mm dd yy"
+                              << "04 19 02";
+    QTest::newRow("hh mm ss") << "hh mm ss"
+                              << "22 05 09";
+    QTest::newRow("hh:nn:ss") << "hh:nn:ss"
+                              << "22:05:09";
+    QTest::newRow("mm/dd/yy") << "mm/dd/yy"
+                              << "04/19/02";
+    QTest::newRow("hh:mm:00") << "hh:mm:00"
+                              << "22:05:00";
+    QTest::newRow("clock") << "hh:mm:ss  UTC"
+                           << "22:05:09  UTC";
 }
 
 void TestCommon::pattern() {

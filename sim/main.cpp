@@ -1,0 +1,99 @@
+#include "SimHost.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <cstdio>
+
+// zorv-sim: the simulated ZORV on a pseudo-terminal. Prints the device path on the first
+// line of standard output, then serves until SIGTERM, SIGINT or end of standard input.
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zorv-sim"));
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "The simulated ZORV instrument on a pseudo-terminal. Prints the device path on the "
+        "first line, then serves until SIGTERM, SIGINT or end of standard input."));
+    p.addHelpOption();
+    const QCommandLineOption records(QStringLiteral("records"), "Logged records (16 bytes each).",
+                                     "N", QString::number(SimRecords::DefaultCount));
+    const QCommandLineOption seed(QStringLiteral("seed"), "Seed of the record set.", "S",
+                                  QString::number(SimRecords::DefaultSeed));
+    const QCommandLineOption snooze(QStringLiteral("snooze-after"),
+                                    "Report SNOOZING and sleep after this many idle seconds "
+                                    "(0: never).",
+                                    "SECONDS", "0");
+    const QCommandLineOption pace(QStringLiteral("pace"),
+                                  "Hold output to the line speed (bytes/s = baud/10).");
+    const QCommandLineOption log(QStringLiteral("log"),
+                                 "Write every received byte with its time "
+                                 "(microseconds since start, hex byte) to FILE.",
+                                 "FILE");
+    const QCommandLineOption corrupt(QStringLiteral("corrupt-block"),
+                                     "Send XMODEM block K once corrupted.", "K");
+    const QCommandLineOption repeat(QStringLiteral("repeat-block"), "Send XMODEM block K twice.",
+                                    "K");
+    const QCommandLineOption stall(QStringLiteral("stall-block"),
+                                   "Stop half-way through XMODEM block K once.", "K");
+    const QCommandLineOption cancel(QStringLiteral("cancel-block"),
+                                    "Cancel the transfer at XMODEM block K.", "K");
+    const QCommandLineOption noSwitchBack(
+        QStringLiteral("no-switch-back"),
+        "Return to 9600 baud after a download without announcing it.");
+    const QCommandLineOption noise(QStringLiteral("noise"),
+                                   "Line noise: corrupt an occasional sent byte.");
+    const QCommandLineOption hangup(QStringLiteral("hangup-after"),
+                                    "Close the line after S seconds, like a pulled cable.", "S");
+    const QCommandLineOption serial(QStringLiteral("neph-sn"), "Nephelometer serial number.", "N",
+                                    "987");
+    p.addOptions({records, seed, snooze, pace, log, corrupt, repeat, stall, cancel, noSwitchBack,
+                  noise, hangup, serial});
+    p.process(app);
+
+    auto number = [&](const QCommandLineOption& o, double min) {
+        bool ok = false;
+        const double v = p.value(o).toDouble(&ok);
+        if (!ok || v < min) {
+            std::fprintf(stderr, "zorv-sim: bad value for --%s: %s\n",
+                         qPrintable(o.names().first()), qPrintable(p.value(o)));
+            std::exit(2);
+        }
+        return v;
+    };
+
+    SimHost::Options o;
+    o.engine.records = int(number(records, 0));
+    if (o.engine.records > 16384) {
+        std::fprintf(stderr, "zorv-sim: at most 16384 records fit in the memory\n");
+        return 2;
+    }
+    o.engine.seed = quint32(number(seed, 0));
+    o.engine.snoozeAfterMs = qint64(number(snooze, 0) * 1000);
+    o.engine.announceSwitchBack = !p.isSet(noSwitchBack);
+    o.engine.nephSerial = int(number(serial, 0));
+    const QDateTime now = QDateTime::currentDateTime();
+    o.engine.clock = QDateTime(now.date(), now.time(), Qt::UTC);
+    if (p.isSet(corrupt))
+        o.engine.faults.corruptBlock = int(number(corrupt, 1));
+    if (p.isSet(repeat))
+        o.engine.faults.repeatBlock = int(number(repeat, 1));
+    if (p.isSet(stall))
+        o.engine.faults.stallBlock = int(number(stall, 1));
+    if (p.isSet(cancel))
+        o.engine.faults.cancelBlock = int(number(cancel, 1));
+    o.pace = p.isSet(pace);
+    o.noise = p.isSet(noise);
+    o.logPath = p.value(log);
+    if (p.isSet(hangup))
+        o.hangupAfterMs = qint64(number(hangup, 0) * 1000);
+
+    SimHost host(o);
+    QString error;
+    if (!host.open(&error)) {
+        std::fprintf(stderr, "zorv-sim: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(host.devicePath()));
+    std::fflush(stdout);
+    return host.run();
+}

@@ -1,0 +1,112 @@
+#include "SimFixture.h"
+
+#include "AppSettings.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+SimFixture::SimFixture(QStringList arguments) : m_arguments(std::move(arguments)) {
+    m_hadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    m_oldConfigHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    // QSettings may have read the folder already in this process: point it there as well.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.path());
+}
+
+SimFixture::~SimFixture() {
+    stop();
+    if (m_hadConfigHome)
+        qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+    const QString before = m_hadConfigHome && !m_oldConfigHome.isEmpty()
+                               ? QString::fromLocal8Bit(m_oldConfigHome)
+                               : QDir::homePath() + QStringLiteral("/.config");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, before);
+}
+
+QString SimFixture::executable() {
+    return QStringLiteral(ZORV_SIM_PATH);
+}
+
+QString SimFixture::logPath() const {
+    return m_work.filePath(QStringLiteral("received.log"));
+}
+
+bool SimFixture::start(int timeoutMs) {
+    if (!m_config.isValid() || !m_work.isValid()) {
+        m_error = QStringLiteral("cannot make a temporary folder");
+        return false;
+    }
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Standard input stays open: the simulator also ends when this process dies.
+    m_process->start(executable(), QStringList{QStringLiteral("--log"), logPath()} + m_arguments);
+    if (!m_process->waitForStarted(timeoutMs)) {
+        m_error = QStringLiteral("cannot start %1: %2").arg(executable(), m_process->errorString());
+        return false;
+    }
+    QDeadlineTimer deadline(timeoutMs);
+    while (!m_process->canReadLine() && !deadline.hasExpired()) {
+        if (m_process->state() != QProcess::Running)
+            break;
+        m_process->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+    }
+    if (!m_process->canReadLine()) {
+        m_error = QStringLiteral("zorv-sim printed no device path");
+        stop();
+        return false;
+    }
+    m_device = QString::fromLocal8Bit(m_process->readLine()).trimmed();
+    auto settings = AppSettings::open();
+    settings->setValue(QStringLiteral("Ports/COM1"), m_device);
+    settings->sync();
+    return true;
+}
+
+void SimFixture::stop() {
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
+    m_process->terminate();
+    if (!m_process->waitForFinished(3000)) {
+        m_process->kill();
+        m_process->waitForFinished(3000);
+    }
+}
+
+bool SimFixture::waitForExit(int timeoutMs) {
+    return !m_process || m_process->state() == QProcess::NotRunning ||
+           m_process->waitForFinished(timeoutMs);
+}
+
+bool SimFixture::running() const {
+    return m_process && m_process->state() == QProcess::Running;
+}
+
+QList<SimFixture::Received> SimFixture::receivedLog() const {
+    QList<Received> out;
+    QFile f(logPath());
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    while (!f.atEnd()) {
+        const QList<QByteArray> parts = f.readLine().trimmed().split(' ');
+        if (parts.size() != 2)
+            continue; // a line still being written
+        bool okTime = false, okByte = false;
+        Received r;
+        r.us = parts[0].toLongLong(&okTime);
+        r.byte = char(parts[1].toUInt(&okByte, 16));
+        if (okTime && okByte)
+            out.append(r);
+    }
+    return out;
+}
+
+QByteArray SimFixture::receivedBytes() const {
+    QByteArray out;
+    for (const Received& r : receivedLog())
+        out.append(r.byte);
+    return out;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+// Starts zorv-sim on its own pseudo-terminal for an end-to-end test, maps COM1 to it in a
+// temporary settings folder (XDG_CONFIG_HOME of this process), and stops it at the end.
+//
+//     SimFixture sim({"--records", "100"});
+//     QVERIFY2(sim.start(), qPrintable(sim.error()));
+//     ... open sim.device(), or COM1 through the settings store ...
+//     QCOMPARE(sim.receivedBytes(), QByteArray("STATUS\r"));
+class SimFixture {
+public:
+    struct Received {
+        qint64 us = 0; // microseconds since the simulator started
+        char byte = 0;
+    };
+
+    explicit SimFixture(QStringList arguments = {});
+    ~SimFixture();
+    SimFixture(const SimFixture&) = delete;
+    SimFixture& operator=(const SimFixture&) = delete;
+
+    // Starts the simulator and writes the mapping; false with error() set on failure.
+    bool start(int timeoutMs = 5000);
+    void stop();
+    // Waits for the simulator to end by itself (a hang-up fault); true when it did.
+    bool waitForExit(int timeoutMs);
+    bool running() const;
+
+    QString error() const { return m_error; }
+    QString device() const { return m_device; }
+    QString configHome() const { return m_config.path(); }
+    QString logPath() const;
+    // What the simulator received so far, in order, with the time of each byte.
+    QList<Received> receivedLog() const;
+    QByteArray receivedBytes() const;
+
+    static QString executable();
+
+private:
+    QStringList m_arguments;
+    QTemporaryDir m_config;
+    QTemporaryDir m_work;
+    std::unique_ptr<QProcess> m_process;
+    QString m_device;
+    QString m_error;
+    QByteArray m_oldConfigHome;
+    bool m_hadConfigHome = false;
+};

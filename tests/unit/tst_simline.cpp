@@ -1,0 +1,92 @@
+#include "LineGarbler.h"
+#include "LinePacer.h"
+
+#include <QTest>
+
+// The host's line model: pacing by an absolute schedule, garbage at a wrong speed.
+class TstSimLine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pacerSchedule_data() {
+        QTest::addColumn<int>("baud");
+        QTest::addColumn<qint64>("atUs");
+        QTest::addColumn<qint64>("due");
+        // 9600 baud: a byte each 1041.67 us; byte k may start at k * 1041.67 us.
+        QTest::newRow("9600 first byte at once") << 9600 << qint64(0) << qint64(1);
+        QTest::newRow("9600 second not yet") << 9600 << qint64(1041) << qint64(1);
+        QTest::newRow("9600 second due") << 9600 << qint64(1042) << qint64(2);
+        QTest::newRow("9600 one second") << 9600 << qint64(1'000'000) << qint64(961);
+        QTest::newRow("115200 one second") << 115200 << qint64(1'000'000) << qint64(11521);
+    }
+    void pacerSchedule() {
+        QFETCH(int, baud);
+        QFETCH(qint64, atUs);
+        QFETCH(qint64, due);
+        LinePacer p;
+        QCOMPARE(p.due(0, baud), 1);
+        QCOMPARE(p.due(atUs, baud), due);
+    }
+
+    // Late wake-ups do not push the schedule back: what is due catches up.
+    void pacerDoesNotDrift() {
+        LinePacer p;
+        qint64 sent = 0;
+        for (qint64 t = 0; t <= 1'000'000; t = qMin<qint64>(t + 3333, 1'000'000)) {
+            const qint64 n = p.due(t, 115200); // wakes every 3.3 ms, late or not
+            p.sent(n);
+            sent += n;
+            if (t == 1'000'000)
+                break;
+        }
+        QCOMPARE(sent, 11521);
+        QCOMPARE(p.endUs(), 11521 * 10'000'000LL / 115200);
+    }
+
+    // After the line was idle a new run starts no earlier than the last byte's end.
+    void pacerIdleRestart() {
+        LinePacer p;
+        p.sent(p.due(0, 9600)); // one byte: on the wire until 1041 us
+        p.idle();
+        QCOMPARE(p.due(500, 9600), 0);
+        QCOMPARE(p.dueAt(500, 9600, 1), qint64(1041));
+        p.idle();
+        QCOMPARE(p.due(5000, 9600), 1); // long idle: starts now
+        QCOMPARE(p.dueAt(5000, 9600, 3), qint64(5000 + 2084));
+    }
+
+    void garbageAtWrongSpeed_data() {
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("receiver");
+        QTest::addColumn<int>("count"); // of 1440 bytes sent
+        QTest::newRow("fast sender, slow receiver") << 115200 << 9600 << 120;
+        QTest::newRow("slow sender, fast receiver") << 9600 << 115200 << 2880;
+        QTest::newRow("receiver speed unknown") << 9600 << 0 << 1440;
+    }
+    void garbageAtWrongSpeed() {
+        QFETCH(int, sent);
+        QFETCH(int, receiver);
+        QFETCH(int, count);
+        LineGarbler g;
+        const QByteArray text = QByteArray("Start XMODEM 1K reception now.\r\nOK\r\n").repeated(40);
+        QByteArray out;
+        for (qsizetype i = 0; i < text.size(); i += 7) // in pieces, as the host writes
+            out += g.mismatched(text.mid(i, 7), sent, receiver);
+        QCOMPARE(out.size(), count);
+        for (char c : out)
+            QVERIFY(LineGarbler::isGarbage(c));
+    }
+
+    void noiseCorruptsSomeBytes() {
+        LineGarbler g(3);
+        const QByteArray text(30000, 'A');
+        const QByteArray out = g.noise(text, 1000);
+        QCOMPARE(out.size(), text.size());
+        const qsizetype changed = text.size() - out.count('A');
+        QVERIFY2(changed > 5 && changed < 100, qPrintable(QString::number(changed)));
+        QCOMPARE(g.noise(text, 0), text);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSimLine)
+#include "tst_simline.moc"
