@@ -4,7 +4,7 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 BUILD_PACKAGES=(qt6-base-dev qt6-serialport-dev libqt6serialport6 cmake ninja-build g++
                 fonts-dejavu-core)
-TEST_PACKAGES=(lrzsz socat xvfb xauth)
+TEST_PACKAGES=(lrzsz socat xvfb xauth x11-utils)
 
 # Installs the named Debian packages that are not installed yet; no apt call otherwise.
 ensure_packages() {

@@ -1,11 +1,16 @@
-#include <QApplication>
-#include <QLabel>
+#include "Clock.h"
+#include "QtPrompter.h"
+#include "ZorvApplication.h"
+#include "frmTerminal.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QLabel window(QStringLiteral("ZORV Terminal Session"));
-    window.setWindowTitle(QStringLiteral("ZORV Terminal Session"));
-    window.resize(585, 370);
+    ZorvApplication app(argc, argv);
+    QtPrompter prompter;
+    SystemClock clock;
+    frmTerminal window(&prompter, &clock);
+    prompter.setParentWidget(&window);
+    app.setPrompter(&prompter);
+    window.Form_Load();
     window.show();
     return app.exec();
 }

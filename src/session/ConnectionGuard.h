@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class Prompter;
+class SaxComm;
+
+// Commands that need the line ask this first: with the line closed it tells the user so,
+// and the command sends nothing.
+class ConnectionGuard {
+public:
+    static inline const QString Message =
+        QStringLiteral("These options are not available until a Terminal session is Connected");
+
+    // True when the line is open; otherwise shows the message (OK button) and gives false.
+    static bool passes(const SaxComm& comm, Prompter& prompter);
+};

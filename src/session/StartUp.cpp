@@ -1,0 +1,72 @@
+#include "StartUp.h"
+
+#include "Clock.h"
+#include "Module1.h"
+#include "Prompter.h"
+#include "SaxComm.h"
+#include "SaxCommError.h"
+#include "SessionState.h"
+
+#include <QSettings>
+
+namespace {
+
+QString stored(QSettings& store, const char* key) {
+    return store.value(QStringLiteral("Properties/") + QLatin1String(key)).toString();
+}
+
+void warn(Prompter& prompter, const SaxCommError& e) {
+    prompter.message(e.text(), Prompter::Buttons::Ok, Prompter::Icon::Warning);
+}
+
+} // namespace
+
+bool StartUp::run(SaxComm& comm, QSettings& store, Prompter& prompter, const Clock& clock,
+                  SessionState& state, Module1& module) {
+    const QString settings = stored(store, "Settings");
+    if (!settings.isEmpty()) {
+        try {
+            comm.setSettings(settings);
+        } catch (const SaxCommError& e) {
+            warn(prompter, e);
+            return false;
+        }
+    }
+
+    // The stored port is not read: the session always starts on COM1.
+    try {
+        comm.setCommPort(QStringLiteral("COM1"));
+    } catch (const SaxCommError&) {
+    }
+
+    // Xon/Xoff always; a stored mode is only tested for being there.
+    const QString handshaking = stored(store, "Handshaking");
+    try {
+        comm.setHandshaking(1);
+    } catch (const SaxCommError&) {
+    }
+    if (!handshaking.isEmpty()) {
+        try {
+            comm.setHandshaking(1);
+        } catch (const SaxCommError& e) {
+            warn(prompter, e);
+            return false;
+        }
+    }
+
+    const QString echo = stored(store, "Echo").trimmed();
+    if (echo.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
+        module.EchoSetting = true;
+    else if (echo.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
+        module.EchoSetting = false;
+
+    const QDateTime now = clock.now();
+    module.StartDate = now.date();
+    module.StartTime = now.time().addSecs(3600);
+    module.SampleInterval = QTime(0, 0, 5);
+    module.NephSerialNumber = 0;
+    state.SensorType = QStringLiteral("ZORV");
+    state.CaptureOpen = 0;
+    state.DownloadActive = 0;
+    return true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+class Clock;
+class Prompter;
+class QSettings;
+class SaxComm;
+struct Module1;
+struct SessionState;
+
+// Restores the stored line settings and sets the start values of the session and of the
+// deployment parameters. The line stays closed.
+class StartUp {
+public:
+    // Returns false when it ended early (stored settings refused); SensorType then stays
+    // empty.
+    static bool run(SaxComm& comm, QSettings& store, Prompter& prompter, const Clock& clock,
+                    SessionState& state, Module1& module);
+};

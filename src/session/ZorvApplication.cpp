@@ -1,0 +1,35 @@
+#include "ZorvApplication.h"
+
+#include "AppSettings.h"
+#include "Prompter.h"
+#include "SaxCommError.h"
+
+#include <QMessageBox>
+
+ZorvApplication::ZorvApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(AppSettings::Name);
+    setOrganizationName(AppSettings::Name);
+    setApplicationDisplayName(AppSettings::Name);
+}
+
+bool ZorvApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const SaxCommError& e) {
+        report(e.text());
+    } catch (const std::exception& e) {
+        report(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+void ZorvApplication::report(const QString& text) {
+    if (m_reporting)
+        return; // one box at a time; a failure while it is open is the same trouble
+    m_reporting = true;
+    if (m_prompter)
+        m_prompter->message(text, Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    else
+        QMessageBox::warning(activeWindow(), AppSettings::Name, text);
+    m_reporting = false;
+}

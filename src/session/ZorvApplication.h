@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QApplication>
+
+class Prompter;
+
+// The application object. A failure of the terminal control that no handler took care of
+// reaches the event loop here: it is shown once in a warning box and the program goes on.
+class ZorvApplication : public QApplication {
+    Q_OBJECT
+public:
+    ZorvApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+    // Asks through this one from now on (the window's), instead of a plain message box.
+    void setPrompter(Prompter* prompter) { m_prompter = prompter; }
+
+private:
+    void report(const QString& text);
+    Prompter* m_prompter = nullptr;
+    bool m_reporting = false;
+};

@@ -1,0 +1,104 @@
+#include "CommandPanel.h"
+#include "FakeClock.h"
+#include "ScriptedPrompter.h"
+#include "SessionStatusBar.h"
+#include "SimFixture.h"
+#include "frmTerminal.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <QPushButton>
+#include <QTest>
+
+// The session window on COM1, the simulated instrument at the other end of a real
+// pseudo-terminal: connect, each panel command, and the instrument's answer on the screen.
+class TestSessionSim : public QObject {
+    Q_OBJECT
+private slots:
+    void panelCommand_data();
+    void panelCommand();
+    void hangUpShowsClosedState();
+};
+
+void TestSessionSim::panelCommand_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("sent"); // what the instrument received after connecting
+    QTest::addColumn<QString>("answer");  // what its answer shows on the screen
+    QTest::newRow("Stop Logging Data")
+        << "cmdSendInterrupt" << QByteArray("\x03\x03\r\r") << "ZORV>";
+    QTest::newRow("Show Status") << "cmdShowStatus" << QByteArray("STATUS\r")
+                                 << "NUMBER RECORDS IS";
+    QTest::newRow("ShowTime") << "cmdShowTime" << QByteArray("TIME\r") << "ZORV> TIME";
+    QTest::newRow("Set Date") << "cmdSetDate" << QByteArray("DATE= 03 07 2025\r")
+                              << "DATE SET 03/07/2025";
+    QTest::newRow("Set Time") << "cmdSetTime" << QByteArray("TIME= 14 30 01\r")
+                              << "TIME SET 14:30:01";
+    QTest::newRow("Log Now") << "cmdLogNow" << QByteArray("GO.LOG\r")
+                             << "LOGGING STARTS IN 5 SECONDS";
+    QTest::newRow("View Data") << "cmdViewData" << QByteArray("REWIND\rSTATUS\rREAD 5\r")
+                               << "READ POINTER AT BLOCK 1";
+}
+
+void TestSessionSim::panelCommand() {
+    QFETCH(QString, button);
+    QFETCH(QByteArray, sent);
+    QFETCH(QString, answer);
+    SimFixture sim;
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    ScriptedPrompter prompter;
+    FakeClock clock; // 2025-03-07 14:30:00
+    int ended = 0;
+    frmTerminal window(&prompter, &clock);
+    window.setProgramEnder([&] { ++ended; });
+    window.Form_Load();
+    window.show();
+
+    window.mnuOpen_Click();
+    QVERIFY2(prompter.messages.isEmpty(), qPrintable(prompter.texts().join(u'\n')));
+    QVERIFY(window.comm().lineOpen());
+    QTRY_COMPARE(sim.receivedBytes(), QByteArray("\r\r\r"));
+
+    window.commandPanel()->button(button)->click();
+    QTRY_COMPARE(sim.receivedBytes(), QByteArray("\r\r\r") + sent);
+    QTRY_VERIFY2_WITH_TIMEOUT(window.comm().screenText().contains(answer),
+                              qPrintable(window.comm().screenText()), 5000);
+
+    window.menuItem(QStringLiteral("mnuFileExit"))->trigger();
+    QCOMPARE(ended, 1);
+    QVERIFY(!window.comm().lineOpen());
+}
+
+void TestSessionSim::hangUpShowsClosedState() {
+    // The cable is pulled: the window shows the closed state, says so once, and a capture in
+    // progress keeps what arrived before.
+    SimFixture sim({QStringLiteral("--hangup-after"), QStringLiteral("1.5")});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    ScriptedPrompter prompter;
+    FakeClock clock;
+    frmTerminal window(&prompter, &clock);
+    window.setProgramEnder([] {});
+    window.Form_Load();
+    window.mnuOpen_Click();
+    QVERIFY(window.comm().lineOpen());
+    QTemporaryDir dir;
+    const QString capture = dir.filePath(QStringLiteral("data.DAT"));
+    window.comm().setCaptureTo(capture);
+    window.commandPanel()->button(QStringLiteral("cmdShowStatus"))->click();
+
+    QTRY_VERIFY_WITH_TIMEOUT(!window.comm().lineOpen(), 5000);
+    QTRY_COMPARE(prompter.messages.size(), 1);
+    QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Warning);
+    QVERIFY(!window.menuItem(QStringLiteral("mnuOpen"))->isChecked());
+    QVERIFY(!window.menuItem(QStringLiteral("mnuSendText"))->isEnabled());
+    QCOMPARE(window.statusBarPanels()->panelText(QStringLiteral("Status")),
+             QStringLiteral("Status: "));
+    QTest::qWait(300);
+    QCOMPARE(prompter.messages.size(), 1);
+    QFile f(capture);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().contains("NUMBER RECORDS IS"));
+}
+
+QTEST_MAIN(TestSessionSim)
+#include "tst_session_sim.moc"

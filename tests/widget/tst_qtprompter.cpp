@@ -1,0 +1,128 @@
+#include "QtPrompter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+Q_DECLARE_METATYPE(Prompter::Buttons)
+Q_DECLARE_METATYPE(Prompter::Icon)
+Q_DECLARE_METATYPE(Prompter::Answer)
+
+// The real prompter: what the user sees (title, text, icon, buttons, default) and what
+// each button answers.
+class TestQtPrompter : public QObject {
+    Q_OBJECT
+private slots:
+    void message_data();
+    void message();
+    void nameFilters();
+    void fileDialog();
+};
+
+void TestQtPrompter::message_data() {
+    QTest::addColumn<Prompter::Buttons>("buttons");
+    QTest::addColumn<Prompter::Icon>("icon");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QList<int>>("shown");
+    QTest::addColumn<int>("press");
+    QTest::addColumn<Prompter::Answer>("answer");
+    QTest::addColumn<QString>("shownTitle");
+    using B = QMessageBox;
+    using P = Prompter;
+    const QString app = QStringLiteral("ZORV Terminal Session");
+    QTest::newRow("OK, no icon, application title")
+        << P::Buttons::Ok << P::Icon::None << QString() << QList<int>{B::Ok} << int(B::Ok)
+        << P::Answer::Ok << app;
+    QTest::newRow("warning") << P::Buttons::Ok << P::Icon::Warning << QString() << QList<int>{B::Ok}
+                             << int(B::Ok) << P::Answer::Ok << app;
+    QTest::newRow("drain wait: Abort")
+        << P::Buttons::AbortRetryIgnore << P::Icon::Question << QString()
+        << QList<int>{B::Abort, B::Retry, B::Ignore} << int(B::Abort) << P::Answer::Abort << app;
+    QTest::newRow("drain wait: Retry")
+        << P::Buttons::AbortRetryIgnore << P::Icon::Question << QString()
+        << QList<int>{B::Abort, B::Retry, B::Ignore} << int(B::Retry) << P::Answer::Retry << app;
+    QTest::newRow("drain wait: Ignore")
+        << P::Buttons::AbortRetryIgnore << P::Icon::Question << QString()
+        << QList<int>{B::Abort, B::Retry, B::Ignore} << int(B::Ignore) << P::Answer::Ignore << app;
+    QTest::newRow("replace: No") << P::Buttons::YesNoCancel << P::Icon::Question << QString()
+                                 << QList<int>{B::Yes, B::No, B::Cancel} << int(B::No)
+                                 << P::Answer::No << app;
+    QTest::newRow("alert with its own title: Cancel")
+        << P::Buttons::OkCancel << P::Icon::None
+        << QStringLiteral("Click Cancel to quit, OK to ignore.") << QList<int>{B::Ok, B::Cancel}
+        << int(B::Cancel) << P::Answer::Cancel
+        << QStringLiteral("Click Cancel to quit, OK to ignore.");
+}
+
+void TestQtPrompter::message() {
+    QFETCH(Prompter::Buttons, buttons);
+    QFETCH(Prompter::Icon, icon);
+    QFETCH(QString, title);
+    QFETCH(QList<int>, shown);
+    QFETCH(int, press);
+    QFETCH(Prompter::Answer, answer);
+    QFETCH(QString, shownTitle);
+
+    const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Warning,
+                                       QMessageBox::Question, QMessageBox::Information};
+    QString seenTitle, seenText;
+    QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+    QList<int> seenButtons;
+    int seenDefault = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seenTitle = box->windowTitle();
+        seenText = box->text();
+        seenIcon = box->icon();
+        for (QAbstractButton* b : box->buttons())
+            seenButtons << int(box->standardButton(b));
+        seenDefault = int(box->standardButton(box->defaultButton()));
+        box->button(QMessageBox::StandardButton(press))->click();
+    });
+    QtPrompter prompter;
+    const Prompter::Answer got =
+        prompter.message(QStringLiteral("Data cannot be sent"), buttons, icon, title);
+    QCOMPARE(got, answer);
+    QCOMPARE(seenTitle, shownTitle);
+    QCOMPARE(seenText, QStringLiteral("Data cannot be sent"));
+    QCOMPARE(seenIcon, icons[int(icon)]);
+    QCOMPARE(seenDefault, shown.first()); // the first button is the default one
+    std::sort(seenButtons.begin(), seenButtons.end());
+    std::sort(shown.begin(), shown.end());
+    QCOMPARE(seenButtons, shown);
+}
+
+void TestQtPrompter::nameFilters() {
+    QCOMPARE(QtPrompter::nameFilters(QStringLiteral("Log Files (*.DAT)|*.dat|All Files (*.*)|*.*")),
+             (QStringList{QStringLiteral("Log Files (*.DAT)"), QStringLiteral("All Files (*.*)")}));
+    QCOMPARE(QtPrompter::nameFilters(QStringLiteral("Data|*.datX")),
+             QStringList{QStringLiteral("Data (*.datX)")});
+}
+
+void TestQtPrompter::fileDialog() {
+    // A name that does not exist yet is accepted as it is: capture files are new files.
+    QTemporaryDir dir;
+    QString seenTitle;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        seenTitle = dialog->windowTitle();
+        dialog->setDirectory(dir.path());
+        dialog->selectFile(dir.filePath(QStringLiteral("new.DAT")));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QtPrompter prompter;
+    const auto chosen =
+        prompter.openFile({QStringLiteral("Save Sensor Data to File"),
+                           QStringLiteral("Log Files (*.DAT)|*.dat"), QStringLiteral("data.DAT")});
+    QCOMPARE(seenTitle, QStringLiteral("Save Sensor Data to File"));
+    QVERIFY(chosen.has_value());
+    QCOMPARE(*chosen, dir.filePath(QStringLiteral("new.DAT")));
+}
+
+QTEST_MAIN(TestQtPrompter)
+#include "tst_qtprompter.moc"
