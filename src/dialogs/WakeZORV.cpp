@@ -2,6 +2,7 @@
 
 #include "CommandSender.h"
 #include "SaxComm.h"
+#include "Twips.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -18,11 +19,11 @@ WakeZORV::WakeZORV(SaxComm& comm, QWidget* parent)
     setWindowIcon(parent ? parent->window()->windowIcon() : QApplication::windowIcon());
     setModal(false);
     setSizeGripEnabled(false);
-    resize(toPixels(ClientWidth, true), toPixels(ClientHeight, false));
+    const Twips twips = Twips::forWidget(parent ? parent : this);
+    resize(twips.size(ClientWidth, ClientHeight));
 
     m_pic->setObjectName(QStringLiteral("WakeUpPic"));
-    m_pic->setGeometry(toPixels(PicLeft, true), toPixels(PicTop, false), toPixels(PicWidth, true),
-                       toPixels(PicHeight, false));
+    m_pic->setGeometry(twips.rect(PicLeft, PicTop, PicWidth, PicHeight));
     m_pic->setAutoRaise(true);
     m_pic->setFocusPolicy(Qt::StrongFocus);
     m_pic->setIcon(QIcon(wakePicture()));
@@ -31,11 +32,6 @@ WakeZORV::WakeZORV(SaxComm& comm, QWidget* parent)
     m_pic->setToolTip(tr("Click to wake the sensor"));
     m_pic->setAccessibleName(tr("Wake the sensor"));
     connect(m_pic, &QToolButton::clicked, this, &WakeZORV::WakeUpPic_Click);
-}
-
-int WakeZORV::toPixels(int units, bool horizontal) const {
-    const int dpi = horizontal ? logicalDpiX() : logicalDpiY();
-    return qRound(units * double(dpi) / 1440.0);
 }
 
 void WakeZORV::WakeUpPic_Click() {

@@ -27,8 +27,6 @@ public slots:
     void WakeUpPic_Click();
 
 private:
-    int toPixels(int units, bool horizontal) const;
-
     SaxComm& m_comm;
     QToolButton* m_pic;
 };

@@ -1,18 +1,24 @@
 // The dialogs: port properties, deployment configuration, wake window.
 #include "frmTerminal.h"
 
+#include "ConfigureAction.h"
+#include "frmProperties.h"
 #include "WakeZORV.h"
 
 void frmTerminal::mnuProperties_Click() {
-    // Shows the port properties dialog (to come).
+    const bool wasOpen = SaxComm1->lineOpen();
+    guarded([this] {
+        frmProperties dialog(*SaxComm1, *this, *m_prompter, this);
+        dialog.exec();
+    });
+    // A port that could not be opened again leaves the line closed: show that fully, the
+    // connect clock included.
+    if (wasOpen && !SaxComm1->lineOpen())
+        showLineState();
 }
 
 void frmTerminal::cmdConfigZORV_Click() {
-    guarded([this] {
-        if (!connectionGuard())
-            return;
-        // Asks for the sensor's serial number and shows the configuration dialog (to come).
-    });
+    guarded([this] { ConfigureAction(*SaxComm1, m_sender, m_state, *m_prompter, this).run(); });
 }
 
 void frmTerminal::showWakeWindow() {

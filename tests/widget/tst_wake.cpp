@@ -3,6 +3,7 @@
 #include "WakeZORV.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -26,13 +27,13 @@ void TestWake::look() {
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(flags & Qt::WindowCloseButtonHint);
-    const double dpi = w.logicalDpiX();
-    QCOMPARE(w.width(), qRound(3948 * dpi / 1440));
-    QCOMPARE(w.height(), qRound(600 * w.logicalDpiY() / 1440.0));
+    // 1/1440 inch at the screen's resolution.
+    const double dpi = w.screen()->logicalDotsPerInch();
+    auto px = [dpi](int units) { return qRound(units * dpi / 1440); };
+    QCOMPARE(w.size(), QSize(px(3948), px(600)));
     QToolButton* pic = w.findChild<QToolButton*>(QStringLiteral("WakeUpPic"));
     QVERIFY(pic);
-    QCOMPARE(pic->geometry(), QRect(qRound(1680 * dpi / 1440), qRound(96 * dpi / 1440),
-                                    qRound(432 * dpi / 1440), qRound(420 * dpi / 1440)));
+    QCOMPARE(pic->geometry(), QRect(px(1680), px(96), px(432), px(420)));
     QCOMPARE(WakeZORV::wakePicture().size(), QSize(32, 32));
     QVERIFY(!WakeZORV::wakePicture().toImage().isNull());
     QVERIFY(w.minimumSize().width() < w.width()); // the frame stays sizable

@@ -1,0 +1,56 @@
+#include "PropertyChoices.h"
+
+#include "PortName.h"
+
+QStringList PropertyChoices::ports() {
+    QStringList list;
+    for (int i = 1; i <= 16; ++i)
+        list << QStringLiteral("Com%1").arg(i);
+    return list;
+}
+
+QStringList PropertyChoices::speeds() {
+    return {"110",   "300",   "600",   "1200",  "2400",  "4800",   "9600",   "14400",
+            "19200", "28800", "38400", "56000", "57600", "115200", "128000", "256000"};
+}
+
+QStringList PropertyChoices::dataBits() {
+    return {"4", "5", "6", "7", "8"};
+}
+
+QStringList PropertyChoices::parities() {
+    return {"Even", "Odd", "None", "Mark", "Space"};
+}
+
+QStringList PropertyChoices::stopBits() {
+    return {"1", "1.5", "2"};
+}
+
+PropertyChoices::Presets PropertyChoices::presetsFrom(const QString& settings) {
+    Presets p;
+    const qsizetype len = settings.size();
+    const qsizetype k = settings.contains(u'.') ? 2 : 0;
+    if (len < 7 + k)
+        return p; // too short to hold the four fields
+    p.speed = speeds().indexOf(settings.left(len - 6 - k));
+    const QChar parity = settings[len - 4 - k - 1].toUpper();
+    const QStringList names = parities();
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].front() == parity)
+            p.parity = i;
+    p.dataBits = dataBits().indexOf(settings.mid(len - 2 - k - 1, 1));
+    p.stopBits = stopBits().indexOf(settings.right(k + 1));
+    return p;
+}
+
+int PropertyChoices::portIndex(const QString& commPort) {
+    const int n = PortName::number(commPort);
+    return n >= 1 && n <= ports().size() ? n - 1 : -1;
+}
+
+QString PropertyChoices::settingsString(const QString& speed, const QString& parity,
+                                        const QString& dataBits, const QString& stopBits) {
+    const QString p = parity.trimmed();
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(speed.trimmed(), p.left(1), dataBits.trimmed(), stopBits.trimmed());
+}

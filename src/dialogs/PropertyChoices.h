@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The lists of the port properties dialog, the presets taken from a line settings string,
+// and the settings string built from what is chosen.
+class PropertyChoices {
+public:
+    static QStringList ports(); // "Com1" .. "Com16"; item i is port i + 1
+    static QStringList speeds();
+    static QStringList dataBits();
+    static QStringList parities(); // "Even", "Odd", "None", "Mark", "Space"
+    static QStringList stopBits();
+
+    // The list positions a settings string selects (-1: nothing), taken apart by position
+    // from its end as the dialog has always done.
+    struct Presets {
+        int speed = -1;
+        int parity = -1;
+        int dataBits = -1;
+        int stopBits = -1;
+    };
+    static Presets presetsFrom(const QString& settings);
+    // The port list position for a port name (-1 when its number is not in the list).
+    static int portIndex(const QString& commPort);
+
+    // "speed,P,data,stop" from the chosen item texts; the parity as its capital first letter.
+    static QString settingsString(const QString& speed, const QString& parity,
+                                  const QString& dataBits, const QString& stopBits);
+};

@@ -1,0 +1,25 @@
+#include "Twips.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+
+Twips Twips::forWidget(const QWidget* widget) {
+    const QScreen* screen = widget ? widget->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return Twips(screen ? screen->logicalDotsPerInch() : 96.0);
+}
+
+int Twips::px(int twips) const {
+    return int(std::lround(twips * m_dpi / 1440.0));
+}
+
+QRect Twips::rect(int left, int top, int width, int height) const {
+    return QRect(px(left), px(top), px(width), px(height));
+}
+
+QSize Twips::size(int width, int height) const {
+    return QSize(px(width), px(height));
+}

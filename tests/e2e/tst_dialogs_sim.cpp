@@ -1,0 +1,91 @@
+#include "CommandSender.h"
+#include "ConfigZORV.h"
+#include "ConfigureAction.h"
+#include "Module1.h"
+#include "SaxComm.h"
+#include "ScriptedPrompter.h"
+#include "SessionState.h"
+#include "SimFixture.h"
+
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+// Configure ZORV against the simulated instrument on a pseudo-terminal, with the real line.
+class TestDialogsSim : public QObject {
+    Q_OBJECT
+private slots:
+    void configureDeployment();
+};
+
+void TestDialogsSim::configureDeployment() {
+    SimFixture sim({QStringLiteral("--neph-sn"), QStringLiteral("2207")});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    SaxComm comm; // COM1, which the fixture maps to the simulator
+    comm.setCommPort(QStringLiteral("COM1"));
+    comm.setLineOpen(true);
+    CommandSender sender(comm);
+    ScriptedPrompter prompter;
+    SessionState state;
+    state.SensorType = QStringLiteral("ZORV");
+    module1().StartDate = QDate(2025, 3, 7);
+    module1().StartTime = QTime(14, 30, 0);
+    module1().SampleInterval = QTime(0, 0, 5);
+
+    // An older answer on the screen must not be the one read.
+    sender.configSend(QStringLiteral("NEPH.SN= 1111\r"));
+    sender.charToZORV(QStringLiteral("\r"));
+    sender.configSend(QStringLiteral("NEPH.SN= 2207\r"));
+    comm.setPauseMs(100);
+    QVERIFY(comm.screenText().contains(QStringLiteral("NEPH.SN= 1111")));
+    const qsizetype before = sim.receivedLog().size();
+
+    ConfigureAction action(comm, sender, state, prompter);
+    QString serialShown;
+    action.showDialog = [&](ConfigZORV& d) {
+        serialShown = d.Text4->text();
+        d.Text1->setText(QStringLiteral("12/31/30"));
+        d.Text2->setText(QStringLiteral("06:15:45"));
+        d.Text3->setText(QStringLiteral("00:10:00"));
+        d.Text4->setText(QStringLiteral("31337"));
+        d.ConfigOK->click();
+    };
+    action.run();
+    QCOMPARE(serialShown, QStringLiteral("2207"));
+    QVERIFY2(prompter.messages.isEmpty(), qPrintable(prompter.texts().join(u'\n')));
+
+    // What the instrument received, each character with its time.
+    const QList<SimFixture::Received> log = sim.receivedLog().mid(before);
+    QByteArray bytes;
+    for (const auto& r : log)
+        bytes += r.byte;
+    const QByteArray query = "NEPH.SN\r";
+    const QByteArray lines = "SD= 12 31 30\rST= 06 15 45\rLOGINT= 00 10 00\rNEPH.SN= 31337\r";
+    QCOMPARE(bytes, query + lines + "LOG\r");
+    const qsizetype first = query.size();
+    const qsizetype logAt = first + lines.size();
+    // Ten milliseconds a character; a byte may be read a little late, never the whole run.
+    const qint64 span = log[logAt - 1].us - log[first].us;
+    QVERIFY2(span >= (lines.size() - 1) * 10000, qPrintable(QString::number(span)));
+    for (qsizetype i = first + 1; i < log.size(); ++i)
+        QVERIFY2(log[i].us - log[i - 1].us >= 5000, qPrintable(QString::number(i)));
+    const qint64 beforeLog = log[logAt].us - log[logAt - 1].us;
+    QVERIFY2(beforeLog >= 400000, qPrintable(QString::number(beforeLog)));
+
+    // The instrument reports the new deployment.
+    comm.setScreenText(QString());
+    sender.charToZORV(QStringLiteral("STATUS\r"));
+    QDeadlineTimer deadline(3000);
+    while (!comm.screenText().contains(QStringLiteral("NUMBER RECORDS")) && !deadline.hasExpired())
+        comm.setPauseMs(50);
+    const QString status = comm.screenText();
+    QVERIFY2(status.contains(QStringLiteral("START 12/31/30 06:15:45  INTERVAL 00:10:00")),
+             qPrintable(status));
+    QVERIFY2(status.contains(QStringLiteral("NEPH S/N 31337")), qPrintable(status));
+    QVERIFY2(status.contains(QStringLiteral("WAITING FOR START")), qPrintable(status));
+    comm.setLineOpen(false);
+}
+
+QTEST_MAIN(TestDialogsSim)
+#include "tst_dialogs_sim.moc"
