@@ -15,6 +15,25 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// zorv-sim with these options, and a live session on COM1 whose file dialog will name
+// `fileName` in a temporary folder.
+struct SimRun {
+    SimFixture sim;
+    QTemporaryDir dir;
+    LiveSession s;
+    QString target;
+
+    SimRun(const QStringList& options, const QString& fileName)
+        : sim(options), target(dir.filePath(fileName)) {}
+    bool start() {
+        if (!sim.start())
+            return false;
+        s.open();
+        s.prompter.files.enqueue(target);
+        return true;
+    }
+};
+
 } // namespace
 
 // Against zorv-sim on a pseudo-terminal: the binary download with its speed switches, the
@@ -41,14 +60,11 @@ void TestResponderE2E::download_data() {
 void TestResponderE2E::download() {
     QFETCH(QStringList, faults);
     const int records = 300; // 4800 bytes: four 1024-byte blocks and a padded fifth
-    SimFixture sim(QStringList{QStringLiteral("--records"), QString::number(records)} + faults);
-    QVERIFY2(sim.start(), qPrintable(sim.error()));
-    QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("data.DATX"));
-
-    LiveSession s;
-    s.open();
-    s.prompter.files.enqueue(target);
+    SimRun run(QStringList{QStringLiteral("--records"), QString::number(records)} + faults,
+               QStringLiteral("data.DATX"));
+    QVERIFY2(run.start(), qPrintable(run.sim.error()));
+    LiveSession& s = run.s;
+    const QString& target = run.target;
     s.responder.transferData();
     QCOMPARE(int(s.state.DownloadActive), 1);
 
@@ -71,22 +87,19 @@ void TestResponderE2E::download() {
 
     // The instrument took "READ.DATA", both answers and the carriage return at 115200, and
     // talks at 9600 again afterwards.
-    const QByteArray heard = sim.receivedBytes();
+    const QByteArray heard = run.sim.receivedBytes();
     QVERIFY(heard.startsWith("READ.DATA\rYY\r"));
     QTRY_VERIFY_WITH_TIMEOUT(s.comm.screenText().trimmed().endsWith(QStringLiteral("ZORV>")), 5000);
 }
 
 void TestResponderE2E::downloadWithoutSwitchBack() {
     // The download stays armed at 115200 when the instrument never says it goes back.
-    SimFixture sim(
-        {QStringLiteral("--records"), QStringLiteral("100"), QStringLiteral("--no-switch-back")});
-    QVERIFY2(sim.start(), qPrintable(sim.error()));
-    QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("data.DATX"));
-
-    LiveSession s;
-    s.open();
-    s.prompter.files.enqueue(target);
+    SimRun run(
+        {QStringLiteral("--records"), QStringLiteral("100"), QStringLiteral("--no-switch-back")},
+        QStringLiteral("data.DATX"));
+    QVERIFY2(run.start(), qPrintable(run.sim.error()));
+    LiveSession& s = run.s;
+    const QString& target = run.target;
     s.responder.transferData();
     QTRY_VERIFY_WITH_TIMEOUT(s.finished, 30000);
     QVERIFY2(s.finishedOk, qPrintable(s.finishMessage));
@@ -99,14 +112,10 @@ void TestResponderE2E::downloadWithoutSwitchBack() {
 
 void TestResponderE2E::textDump() {
     const int records = 500;
-    SimFixture sim({QStringLiteral("--records"), QString::number(records)});
-    QVERIFY2(sim.start(), qPrintable(sim.error()));
-    QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("dump.DAT"));
-
-    LiveSession s;
-    s.open();
-    s.prompter.files.enqueue(target);
+    SimRun run({QStringLiteral("--records"), QString::number(records)}, QStringLiteral("dump.DAT"));
+    QVERIFY2(run.start(), qPrintable(run.sim.error()));
+    LiveSession& s = run.s;
+    const QString& target = run.target;
     s.capture.saveTextData();
     QCOMPARE(int(s.state.TextDumpActive), 1);
     QVERIFY(s.capturing);
@@ -124,11 +133,10 @@ void TestResponderE2E::textDump() {
 }
 
 void TestResponderE2E::wake() {
-    SimFixture sim({QStringLiteral("--snooze-after"), QStringLiteral("1")});
-    QVERIFY2(sim.start(), qPrintable(sim.error()));
-
-    LiveSession s;
-    s.open();
+    SimRun run({QStringLiteral("--snooze-after"), QStringLiteral("1")}, QString());
+    QVERIFY2(run.start(), qPrintable(run.sim.error()));
+    LiveSession& s = run.s;
+    SimFixture& sim = run.sim;
     QTRY_VERIFY_WITH_TIMEOUT(s.wake && s.wake->isVisible(), 10000);
     QCOMPARE(s.wake->windowTitle(), QStringLiteral("WAKE the Sleeping Sensor"));
     const qsizetype before = sim.receivedLog().size();
