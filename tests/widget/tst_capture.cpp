@@ -174,6 +174,18 @@ void TestCapture::unwritableFolder() {
     f.capture.saveTextData();
     QVERIFY(f.wire.sent().isEmpty());
     QCOMPARE(int(f.state.TextDumpActive), 0);
+
+    // With a capture running, the window afterwards shows what the control really does.
+    f.prompter.files.enqueue(path(QStringLiteral("good.DAT")));
+    f.capture.openLogFile();
+    QVERIFY(f.view.capturing);
+    f.prompter.files.enqueue(target);
+    f.capture.openLogFile();
+    QCOMPARE(f.prompter.messages.constLast().icon, Prompter::Icon::Warning);
+    QCOMPARE(f.view.capturing, !f.comm.captureTo().isEmpty());
+    QCOMPARE(int(f.state.CaptureOpen), f.view.capturing ? 1 : 0);
+    if (f.view.capturing)
+        QCOMPARE(f.state.CapturePath, f.comm.captureTo());
     QFile::setPermissions(path(QStringLiteral("ro")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
