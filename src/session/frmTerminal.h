@@ -1,10 +1,13 @@
 #pragma once
 
+#include "CaptureControl.h"
 #include "CommandSender.h"
 #include "ConnectClock.h"
 #include "ConnectionToggle.h"
 #include "LayoutRule.h"
+#include "LineEventHandler.h"
 #include "PanelCommands.h"
+#include "PromptResponder.h"
 #include "SaxComm.h"
 #include "SessionState.h"
 #include "SessionView.h"
@@ -13,6 +16,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 class Clock;
 class CommandPanel;
@@ -20,6 +24,7 @@ class Prompter;
 class QAction;
 class SessionStatusBar;
 class SessionToolBar;
+class WakeZORV;
 
 // The session window. It builds the controls and wires them to the procedures that do the
 // work (ConnectionToggle, PanelCommands, StartUp, ShutDown, ...). The handlers carry the names
@@ -39,6 +44,12 @@ public:
     Prompter& prompter() { return *m_prompter; }
     const Clock& clock() const { return *m_clock; }
     QTimer& timer2() { return m_timer2; }
+    // Capture, prompt responder and line events, made on first use.
+    CaptureControl& capture();
+    PromptResponder& responder();
+    LineEventHandler& lineEvents();
+    // The wake window, once "SNOOZING" has made it.
+    WakeZORV* wakeWindow() const { return m_wake; }
     QTimer& sysTime() { return m_sysTime; }
     ConnectClock& connectClock() { return m_connectClock; }
     ShutDown& shutDown() { return m_shutDown; }
@@ -150,6 +161,10 @@ private:
 
     QTimer m_sysTime;
     QTimer m_timer2;
+    std::unique_ptr<CaptureControl> m_capture;
+    std::unique_ptr<PromptResponder> m_responder;
+    std::unique_ptr<LineEventHandler> m_lineEvents;
+    WakeZORV* m_wake = nullptr;
     CommandSender m_sender;
     ConnectClock m_connectClock;
     ConnectionToggle m_toggle;

@@ -1,19 +1,21 @@
 // Capture of the session text: Open Log File, Close Log File, Save Text Data.
 #include "frmTerminal.h"
 
+CaptureControl& frmTerminal::capture() {
+    if (!m_capture)
+        m_capture =
+            std::make_unique<CaptureControl>(*SaxComm1, m_sender, m_state, *this, *m_prompter);
+    return *m_capture;
+}
+
 void frmTerminal::mnuOpenLog_Click() {
-    // Opens a capture file (to come).
+    guarded([this] { capture().openLogFile(); });
 }
 
 void frmTerminal::mnuCloseLog_Click() {
-    // Closes the capture file (to come).
+    guarded([this] { capture().closeLogFile(); });
 }
 
 void frmTerminal::cmdSaveTextData_Click() {
-    guarded([this] {
-        if (connectionGuard()) {
-            // Opens a capture file and asks for the text dump (to come).
-        }
-        SaxComm1->setFocus();
-    });
+    guarded([this] { capture().saveTextData(); });
 }

@@ -3,6 +3,7 @@
 
 #include "ConfigureAction.h"
 #include "frmProperties.h"
+#include "WakeZORV.h"
 
 void frmTerminal::mnuProperties_Click() {
     const bool wasOpen = SaxComm1->lineOpen();
@@ -21,5 +22,7 @@ void frmTerminal::cmdConfigZORV_Click() {
 }
 
 void frmTerminal::showWakeWindow() {
-    // Shows the wake window (to come).
+    if (!m_wake)
+        m_wake = new WakeZORV(*SaxComm1, this); // made once, afterwards only shown and hidden
+    m_wake->show();
 }

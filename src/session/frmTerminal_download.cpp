@@ -1,22 +1,25 @@
 // Binary download and the prompt responder.
 #include "frmTerminal.h"
 
+PromptResponder& frmTerminal::responder() {
+    if (!m_responder)
+        m_responder = std::make_unique<PromptResponder>(*SaxComm1, m_sender, m_state, *this,
+                                                        *m_prompter, capture());
+    return *m_responder;
+}
+
 void frmTerminal::cmdXmodemDataDump_Click() {
-    guarded([this] {
-        if (!connectionGuard())
-            return;
-        // Names the target file and arms the download (to come).
-    });
+    guarded([this] { responder().transferData(); });
 }
 
 void frmTerminal::SaxComm1_TriggerMatched() {
-    // Reacts to the instrument's prompts (to come).
+    guarded([this] { responder().onTriggerMatched(); });
 }
 
 void frmTerminal::tbrSettingsForXModem_Click() {
-    // Puts the line into the download setting (to come).
+    guarded([this] { responder().settingsForXModem(); });
 }
 
 void frmTerminal::tbrXModemDataTransfer_Click() {
-    // The control's own transfer (to come).
+    guarded([this] { responder().xmodemDataTransfer(); });
 }

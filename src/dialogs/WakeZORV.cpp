@@ -1,0 +1,70 @@
+#include "WakeZORV.h"
+
+#include "CommandSender.h"
+#include "SaxComm.h"
+#include "Twips.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+WakeZORV::WakeZORV(SaxComm& comm, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_comm(comm), m_pic(new QToolButton(this)) {
+    setObjectName(QStringLiteral("WakeZORV"));
+    setWindowTitle(Caption);
+    // The program's icon, as the session window carries it.
+    setWindowIcon(parent ? parent->window()->windowIcon() : QApplication::windowIcon());
+    setModal(false);
+    setSizeGripEnabled(false);
+    const Twips twips = Twips::forWidget(parent ? parent : this);
+    resize(twips.size(ClientWidth, ClientHeight));
+
+    m_pic->setObjectName(QStringLiteral("WakeUpPic"));
+    m_pic->setGeometry(twips.rect(PicLeft, PicTop, PicWidth, PicHeight));
+    m_pic->setAutoRaise(true);
+    m_pic->setFocusPolicy(Qt::StrongFocus);
+    m_pic->setIcon(QIcon(wakePicture()));
+    m_pic->setIconSize(m_pic->size() - QSize(2, 2));
+    m_pic->setCursor(Qt::PointingHandCursor);
+    m_pic->setToolTip(tr("Click to wake the sensor"));
+    m_pic->setAccessibleName(tr("Wake the sensor"));
+    connect(m_pic, &QToolButton::clicked, this, &WakeZORV::WakeUpPic_Click);
+}
+
+void WakeZORV::WakeUpPic_Click() {
+    CommandSender(m_comm).wakeSequence();
+    m_comm.setFocus();
+    m_comm.setAfterCommand(1);
+    hide();
+}
+
+QPixmap WakeZORV::wakePicture() {
+    // An alarm clock with its two bells: the instrument sleeps, a click rings it awake.
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor rim(0, 0, 0);
+    p.setPen(QPen(rim, 1.5));
+    p.setBrush(QColor(255, 200, 0));
+    p.drawPie(QRectF(2, 2, 11, 11), 45 * 16, 180 * 16);   // left bell
+    p.drawPie(QRectF(19, 2, 11, 11), -45 * 16, 180 * 16); // right bell
+    p.setPen(QPen(rim, 2));
+    p.drawLine(QPointF(9, 27), QPointF(6, 31)); // feet
+    p.drawLine(QPointF(23, 27), QPointF(26, 31));
+    p.setPen(QPen(rim, 1.5));
+    p.setBrush(QColor(220, 30, 30));
+    p.drawEllipse(QRectF(4.5, 6.5, 23, 23)); // case
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(7.5, 9.5, 17, 17)); // face
+    p.setPen(QPen(rim, 1.8, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(16, 18), QPointF(16, 12)); // hands
+    p.drawLine(QPointF(16, 18), QPointF(20, 20));
+    p.setPen(QPen(QColor(40, 90, 220), 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(0, 13, 4, 8), 100 * 16, 160 * 16); // ringing marks
+    p.drawArc(QRectF(28, 13, 4, 8), -80 * 16, 160 * 16);
+    return pm;
+}

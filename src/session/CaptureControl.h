@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+class CommandSender;
+class Prompter;
+class SaxComm;
+class SessionView;
+struct SessionState;
+
+// Capture of the session text into a file: Open Log File, Close Log File and Save Text
+// Data. Writing the file is the terminal control's; this decides when, into which file,
+// and what the window shows meanwhile.
+class CaptureControl {
+public:
+    CaptureControl(SaxComm& comm, CommandSender& sender, SessionState& state, SessionView& view,
+                   Prompter& prompter);
+
+    static inline const QString DialogTitle = QStringLiteral("Save Sensor Data to File");
+    static inline const QString DialogFilter =
+        QStringLiteral("Log Files (*.DAT)|*.dat|All Files (*.*)|*.*");
+    static inline const QString DialogFileName = QStringLiteral("data.DAT");
+
+    // Asks for the file, settles an existing one, starts the capture. Its outcome is left in
+    // CaptureOpen.
+    void openLogFile();
+    // Stops the capture and tells the user where the data went. Ends a text dump too, so a
+    // later "OK" from the instrument cannot close a capture the user opened afterwards.
+    void closeLogFile();
+    // Opens a capture and asks the instrument for its text dump.
+    void saveTextData();
+
+private:
+    bool startCapture(const QString& path);
+
+    SaxComm& m_comm;
+    CommandSender& m_sender;
+    SessionState& m_state;
+    SessionView& m_view;
+    Prompter& m_prompter;
+};

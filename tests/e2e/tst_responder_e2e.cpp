@@ -1,0 +1,158 @@
+#include "LiveSession.h"
+#include "SimFixture.h"
+#include "SimRecords.h"
+#include "ZorvEngine.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// zorv-sim with these options, and a live session on COM1 whose file dialog will name
+// `fileName` in a temporary folder.
+struct SimRun {
+    SimFixture sim;
+    QTemporaryDir dir;
+    LiveSession s;
+    QString target;
+
+    SimRun(const QStringList& options, const QString& fileName)
+        : sim(options), target(dir.filePath(fileName)) {}
+    bool start() {
+        if (!sim.start())
+            return false;
+        s.open();
+        s.prompter.files.enqueue(target);
+        return true;
+    }
+};
+
+} // namespace
+
+// Against zorv-sim on a pseudo-terminal: the binary download with its speed switches, the
+// text dump into a capture, and waking the instrument.
+class TestResponderE2E : public QObject {
+    Q_OBJECT
+private slots:
+    void download_data();
+    void download();
+    void downloadWithoutSwitchBack();
+    void textDump();
+    void wake();
+};
+
+void TestResponderE2E::download_data() {
+    QTest::addColumn<QStringList>("faults");
+    QTest::newRow("clean") << QStringList{};
+    QTest::newRow("corrupted block")
+        << QStringList{QStringLiteral("--corrupt-block"), QStringLiteral("2")};
+    QTest::newRow("repeated block")
+        << QStringList{QStringLiteral("--repeat-block"), QStringLiteral("3")};
+}
+
+void TestResponderE2E::download() {
+    QFETCH(QStringList, faults);
+    const int records = 300; // 4800 bytes: four 1024-byte blocks and a padded fifth
+    SimRun run(QStringList{QStringLiteral("--records"), QString::number(records)} + faults,
+               QStringLiteral("data.DATX"));
+    QVERIFY2(run.start(), qPrintable(run.sim.error()));
+    LiveSession& s = run.s;
+    const QString& target = run.target;
+    s.responder.transferData();
+    QCOMPARE(int(s.state.DownloadActive), 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(s.state.DownloadActive == 0, 30000);
+    QVERIFY2(s.failures.isEmpty(), qPrintable(s.failures.join('\n')));
+    QVERIFY(s.finished);
+    QVERIFY2(s.finishedOk, qPrintable(s.finishMessage));
+
+    const QByteArray expected = SimRecords::binaryImage(records, SimRecords::DefaultSeed);
+    const QByteArray got = readAll(target);
+    QVERIFY(got.size() >= expected.size());
+    QCOMPARE(got.left(expected.size()), expected);
+    QCOMPARE(got.size() % 1024, 0);
+    QCOMPARE(got.mid(expected.size()), QByteArray(got.size() - expected.size(), '\x1A'));
+
+    QCOMPARE(s.comm.settings(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(s.comm.handshaking(), 0);
+    QCOMPARE(s.settings, QStringLiteral("Settings: 9600,n,8,1"));
+    QVERIFY(s.prompter.messages.isEmpty());
+
+    // The instrument took "READ.DATA", both answers and the carriage return at 115200, and
+    // talks at 9600 again afterwards.
+    const QByteArray heard = run.sim.receivedBytes();
+    QVERIFY(heard.startsWith("READ.DATA\rYY\r"));
+    QTRY_VERIFY_WITH_TIMEOUT(s.comm.screenText().trimmed().endsWith(QStringLiteral("ZORV>")), 5000);
+}
+
+void TestResponderE2E::downloadWithoutSwitchBack() {
+    // The download stays armed at 115200 when the instrument never says it goes back.
+    SimRun run(
+        {QStringLiteral("--records"), QStringLiteral("100"), QStringLiteral("--no-switch-back")},
+        QStringLiteral("data.DATX"));
+    QVERIFY2(run.start(), qPrintable(run.sim.error()));
+    LiveSession& s = run.s;
+    const QString& target = run.target;
+    s.responder.transferData();
+    QTRY_VERIFY_WITH_TIMEOUT(s.finished, 30000);
+    QVERIFY2(s.finishedOk, qPrintable(s.finishMessage));
+    QTest::qWait(1000); // time enough for an announcement that does not come
+    QCOMPARE(int(s.state.DownloadActive), 1);
+    QCOMPARE(s.comm.settings(), QStringLiteral("115200,n,8,1"));
+    QCOMPARE(s.settings, QStringLiteral("Settings: 115200,n,8,1"));
+    QCOMPARE(readAll(target).left(1600), SimRecords::binaryImage(100, SimRecords::DefaultSeed));
+}
+
+void TestResponderE2E::textDump() {
+    const int records = 500;
+    SimRun run({QStringLiteral("--records"), QString::number(records)}, QStringLiteral("dump.DAT"));
+    QVERIFY2(run.start(), qPrintable(run.sim.error()));
+    LiveSession& s = run.s;
+    const QString& target = run.target;
+    s.capture.saveTextData();
+    QCOMPARE(int(s.state.TextDumpActive), 1);
+    QVERIFY(s.capturing);
+
+    QTRY_VERIFY_WITH_TIMEOUT(s.state.CaptureOpen == 0, 60000);
+    QCOMPARE(int(s.state.TextDumpActive), 0);
+    QVERIFY(!s.capturing);
+    QCOMPARE(s.prompter.texts(),
+             QStringList{QStringLiteral("Data has been saved to file ") + target});
+    const QByteArray dump = SimRecords::textDump(records, SimRecords::DefaultSeed);
+    const QByteArray got = readAll(target);
+    QVERIFY2(got.contains(dump.left(dump.size() - 2)),
+             qPrintable(QStringLiteral("%1 of %2 bytes").arg(got.size()).arg(dump.size())));
+    QVERIFY(got.startsWith("TEXT.DUMP"));
+}
+
+void TestResponderE2E::wake() {
+    SimRun run({QStringLiteral("--snooze-after"), QStringLiteral("1")}, QString());
+    QVERIFY2(run.start(), qPrintable(run.sim.error()));
+    LiveSession& s = run.s;
+    SimFixture& sim = run.sim;
+    QTRY_VERIFY_WITH_TIMEOUT(s.wake && s.wake->isVisible(), 10000);
+    QCOMPARE(s.wake->windowTitle(), QStringLiteral("WAKE the Sleeping Sensor"));
+    const qsizetype before = sim.receivedLog().size();
+
+    QTest::mouseClick(s.wake->wakeUpPic(), Qt::LeftButton);
+    QVERIFY(!s.wake->isVisible());
+
+    QTRY_VERIFY_WITH_TIMEOUT(s.comm.screenText().contains(QString::fromLatin1(ZorvEngine::Banner)),
+                             5000);
+    const auto log = sim.receivedLog().mid(before);
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log[0].byte, '\x03');
+    QCOMPARE(log[1].byte, '\x03');
+    // 10 ms apart when they left; the pseudo-terminal may bunch them up a little.
+    QVERIFY2(log[1].us - log[0].us >= 5000, qPrintable(QString::number(log[1].us - log[0].us)));
+}
+
+QTEST_MAIN(TestResponderE2E)
+#include "tst_responder_e2e.moc"

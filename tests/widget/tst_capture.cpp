@@ -1,0 +1,302 @@
+#include "SessionFixture.h"
+#include "ZorvProtocol.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+const QString Guard =
+    QStringLiteral("These options are not available until a Terminal session is Connected");
+
+} // namespace
+
+// Open Log File, Close Log File and Save Text Data.
+class TestCapture : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void openLogFile_data();
+    void openLogFile();
+    void unwritableFolder_data();
+    void unwritableFolder();
+    void closeLogFile();
+    void saveTextData_data();
+    void saveTextData();
+    void handClosedDumpIsOver();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+};
+
+void TestCapture::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestCapture::openLogFile_data() {
+    QTest::addColumn<QStringList>("chosen"); // per dialog showing; "" cancels
+    QTest::addColumn<QList<int>>("answers"); // to the replace question
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QString>("captured"); // "" when no capture starts
+    QTest::addColumn<int>("captureOpenAfter");
+    QTest::addColumn<QByteArray>("oldAfter"); // content of old.DAT afterwards
+
+    using A = Prompter::Answer;
+    QTest::newRow("new file starts at once")
+        << QStringList{QStringLiteral("new.DAT")} << QList<int>{} << 0 << QStringLiteral("new.DAT")
+        << 1 << QByteArray("old");
+    QTest::newRow("dialog cancelled")
+        << QStringList{QString()} << QList<int>{} << 0 << QString() << 0 << QByteArray("old");
+    QTest::newRow("replace Yes deletes the old file")
+        << QStringList{QStringLiteral("old.DAT")} << QList<int>{int(A::Yes)} << 1
+        << QStringLiteral("old.DAT") << 1 << QByteArray("fresh");
+    QTest::newRow("replace No asks again")
+        << QStringList{QStringLiteral("old.DAT"), QStringLiteral("other.DAT")}
+        << QList<int>{int(A::No)} << 1 << QStringLiteral("other.DAT") << 1 << QByteArray("old");
+    QTest::newRow("replace No then cancel")
+        << QStringList{QStringLiteral("old.DAT"), QString()} << QList<int>{int(A::No)} << 1
+        << QString() << 0 << QByteArray("old");
+    QTest::newRow("replace Cancel starts nothing")
+        << QStringList{QStringLiteral("old.DAT")} << QList<int>{int(A::Cancel)} << 1 << QString()
+        << 0 << QByteArray("old");
+}
+
+void TestCapture::openLogFile() {
+    QFETCH(QStringList, chosen);
+    QFETCH(QList<int>, answers);
+    QFETCH(int, questions);
+    QFETCH(QString, captured);
+    QFETCH(int, captureOpenAfter);
+    QFETCH(QByteArray, oldAfter);
+
+    SessionFixture f;
+    writeFile(path(QStringLiteral("old.DAT")), "old");
+    f.wire.receive("earlier text\r\n");
+    for (const QString& name : chosen)
+        f.prompter.files.enqueue(name.isEmpty() ? std::optional<QString>()
+                                                : std::optional<QString>(path(name)));
+    for (int a : answers)
+        f.prompter.answers.enqueue(Prompter::Answer(a));
+
+    f.capture.openLogFile();
+
+    QCOMPARE(f.prompter.fileRequests.size(), chosen.size());
+    for (const auto& request : f.prompter.fileRequests) {
+        QCOMPARE(request.title, QStringLiteral("Save Sensor Data to File"));
+        QCOMPARE(request.filter, QStringLiteral("Log Files (*.DAT)|*.dat|All Files (*.*)|*.*"));
+        QCOMPARE(request.fileName, QStringLiteral("data.DAT"));
+    }
+    QCOMPARE(f.prompter.messages.size(), questions);
+    if (questions) {
+        QCOMPARE(f.prompter.messages[0].text, QStringLiteral("Replace existing file - ") +
+                                                  path(QStringLiteral("old.DAT")) +
+                                                  QStringLiteral("?"));
+        QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::Question);
+        QCOMPARE(f.prompter.messages[0].buttons, Prompter::Buttons::YesNoCancel);
+    }
+    QCOMPARE(int(f.state.CaptureOpen), captureOpenAfter);
+    if (captured.isEmpty()) {
+        QVERIFY(f.comm.captureTo().isEmpty());
+        QVERIFY(!f.view.capturing);
+        QVERIFY(f.view.log.isEmpty());
+        QVERIFY(f.comm.screenText().contains(QStringLiteral("earlier text")));
+    } else {
+        QCOMPARE(f.state.CapturePath, path(captured));
+        QCOMPARE(f.comm.captureTo(), path(captured));
+        QVERIFY(f.view.capturing);
+        QCOMPARE(f.view.fileTitle, captured);
+        QVERIFY(!f.comm.screenText().contains(QStringLiteral("earlier text")));
+        f.wire.receive("fresh");
+        f.comm.setCaptureTo(QString());
+        QCOMPARE(readAll(path(captured)), QByteArray("fresh"));
+    }
+    if (captured != QStringLiteral("old.DAT"))
+        QCOMPARE(readAll(path(QStringLiteral("old.DAT"))), oldAfter);
+}
+
+void TestCapture::unwritableFolder_data() {
+    QTest::addColumn<bool>("readOnlyFolder"); // else a folder that cannot exist
+    QTest::newRow("read-only folder") << true;
+    QTest::newRow("folder is a file") << false;
+}
+
+void TestCapture::unwritableFolder() {
+    QFETCH(bool, readOnlyFolder);
+    QString target;
+    if (readOnlyFolder) {
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("ro")));
+        const QString ro = path(QStringLiteral("ro"));
+        QFile::setPermissions(ro, QFile::ReadOwner | QFile::ExeOwner);
+        QFile probe(ro + QStringLiteral("/probe"));
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QSKIP("this user writes into read-only folders (root)");
+        }
+        target = ro + QStringLiteral("/data.DAT");
+    } else {
+        writeFile(path(QStringLiteral("plain")), "x");
+        target = path(QStringLiteral("plain/data.DAT"));
+    }
+
+    SessionFixture f;
+    f.prompter.files.enqueue(target);
+    f.capture.openLogFile();
+
+    // Reported with the reason, and the window never claims a capture that writes nothing.
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::Warning);
+    QCOMPARE(f.prompter.messages[0].buttons, Prompter::Buttons::Ok);
+    QVERIFY(!f.prompter.messages[0].text.isEmpty());
+    QCOMPARE(int(f.state.CaptureOpen), 0);
+    QVERIFY(!f.view.capturing);
+    QVERIFY(f.comm.captureTo().isEmpty());
+
+    // Save Text Data then asks the instrument for nothing.
+    f.prompter.messages.clear();
+    f.prompter.files.enqueue(target);
+    f.wire.clearSent();
+    f.capture.saveTextData();
+    QVERIFY(f.wire.sent().isEmpty());
+    QCOMPARE(int(f.state.TextDumpActive), 0);
+
+    // With a capture running, the window afterwards shows what the control really does.
+    f.prompter.files.enqueue(path(QStringLiteral("good.DAT")));
+    f.capture.openLogFile();
+    QVERIFY(f.view.capturing);
+    f.prompter.files.enqueue(target);
+    f.capture.openLogFile();
+    QCOMPARE(f.prompter.messages.constLast().icon, Prompter::Icon::Warning);
+    QCOMPARE(f.view.capturing, !f.comm.captureTo().isEmpty());
+    QCOMPARE(int(f.state.CaptureOpen), f.view.capturing ? 1 : 0);
+    if (f.view.capturing)
+        QCOMPARE(f.state.CapturePath, f.comm.captureTo());
+    QFile::setPermissions(path(QStringLiteral("ro")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestCapture::closeLogFile() {
+    SessionFixture f;
+    f.prompter.files.enqueue(path(QStringLiteral("log.DAT")));
+    f.capture.openLogFile();
+    QVERIFY(f.view.capturing);
+    f.state.TextDumpActive = 1;
+    f.wire.receive("line one\r\n");
+
+    QElapsedTimer t;
+    t.start();
+    f.capture.closeLogFile();
+    QVERIFY(t.elapsed() >= 200);
+
+    QCOMPARE(readAll(path(QStringLiteral("log.DAT"))), QByteArray("line one\r\n"));
+    QCOMPARE(f.prompter.texts(), QStringList{QStringLiteral("Data has been saved to file ") +
+                                             path(QStringLiteral("log.DAT"))});
+    QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::None);
+    QCOMPARE(int(f.state.CaptureOpen), 0);
+    QCOMPARE(int(f.state.TextDumpActive), 0);
+    QCOMPARE(f.state.CapturePath, path(QStringLiteral("log.DAT")));
+    QVERIFY(!f.view.capturing);
+    QVERIFY(f.comm.captureTo().isEmpty());
+}
+
+void TestCapture::saveTextData_data() {
+    QTest::addColumn<bool>("lineOpen");
+    QTest::addColumn<bool>("openBefore"); // a capture into first.DAT is running
+    QTest::addColumn<QString>("chosen");  // "" cancels the dialog
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QString>("capturingInto");
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("line closed: guard only") << false << false << QStringLiteral("dump.DAT")
+                                             << QByteArray() << QString() << QStringList{Guard};
+    QTest::newRow("dialog cancelled, nothing open: nothing sent")
+        << true << false << QString() << QByteArray() << QString() << QStringList{};
+    QTest::newRow("new file: dump asked for")
+        << true << false << QStringLiteral("dump.DAT") << QByteArray("TEXT.DUMP\r")
+        << QStringLiteral("dump.DAT") << QStringList{};
+    QTest::newRow("capture open, new file: dump goes there")
+        << true << true << QStringLiteral("dump.DAT") << QByteArray("TEXT.DUMP\r")
+        << QStringLiteral("dump.DAT") << QStringList{};
+    QTest::newRow("capture open, dialog cancelled: dump into the open one")
+        << true << true << QString() << QByteArray("TEXT.DUMP\r") << QStringLiteral("first.DAT")
+        << QStringList{};
+}
+
+void TestCapture::saveTextData() {
+    QFETCH(bool, lineOpen);
+    QFETCH(bool, openBefore);
+    QFETCH(QString, chosen);
+    QFETCH(QByteArray, sent);
+    QFETCH(QString, capturingInto);
+    QFETCH(QStringList, messages);
+
+    SessionFixture f(lineOpen);
+    if (openBefore) {
+        f.prompter.files.enqueue(path(QStringLiteral("first.DAT")));
+        f.capture.openLogFile();
+        QCOMPARE(int(f.state.CaptureOpen), 1);
+    }
+    f.prompter.fileRequests.clear();
+    f.prompter.files.enqueue(chosen.isEmpty() ? std::optional<QString>()
+                                              : std::optional<QString>(path(chosen)));
+    f.wire.clearSent();
+
+    f.capture.saveTextData();
+
+    QCOMPARE(f.wire.sent(), sent);
+    QCOMPARE(f.prompter.texts(), messages);
+    QCOMPARE(f.prompter.fileRequests.size(), lineOpen ? 1 : 0);
+    QCOMPARE(int(f.state.TextDumpActive), sent.isEmpty() ? 0 : 1);
+    QCOMPARE(f.comm.captureTo(), capturingInto.isEmpty() ? QString() : path(capturingInto));
+    QCOMPARE(int(f.state.CaptureOpen), capturingInto.isEmpty() ? 0 : 1);
+    if (!capturingInto.isEmpty()) {
+        QCOMPARE(f.state.CapturePath, path(capturingInto));
+        // The instrument's dump and its closing "OK" end the capture by themselves.
+        f.wire.receive("TEXT.DUMP\r\n1,2,3\r\nOK\r\n");
+        f.responder.respond(ZorvProtocol::PromptOk);
+        QCOMPARE(int(f.state.CaptureOpen), 0);
+        QCOMPARE(int(f.state.TextDumpActive), 0);
+        QCOMPARE(f.prompter.texts().constLast(),
+                 QStringLiteral("Data has been saved to file ") + path(capturingInto));
+        QVERIFY(readAll(path(capturingInto)).endsWith("1,2,3\r\nOK\r\n"));
+    }
+}
+
+void TestCapture::handClosedDumpIsOver() {
+    // The user closes the capture during a dump and opens another; the instrument's "OK"
+    // must neither close the new capture nor claim the old file again.
+    SessionFixture f;
+    f.prompter.files.enqueue(path(QStringLiteral("dump.DAT")));
+    f.capture.saveTextData();
+    QCOMPARE(int(f.state.TextDumpActive), 1);
+    f.capture.closeLogFile();
+    QCOMPARE(int(f.state.TextDumpActive), 0);
+    f.prompter.files.enqueue(path(QStringLiteral("mine.DAT")));
+    f.capture.openLogFile();
+    f.prompter.messages.clear();
+
+    f.wire.receive("OK\r\n");
+    f.responder.respond(ZorvProtocol::PromptOk);
+
+    QVERIFY(f.prompter.messages.isEmpty());
+    QCOMPARE(int(f.state.CaptureOpen), 1);
+    QCOMPARE(f.comm.captureTo(), path(QStringLiteral("mine.DAT")));
+}
+
+QTEST_MAIN(TestCapture)
+#include "tst_capture.moc"

@@ -1,0 +1,187 @@
+#include "LineEventHandler.h"
+#include "SessionFixture.h"
+#include "ZorvProtocol.h"
+
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Logs beeps and questions into the same list as the window's changes, to check their order.
+class OrderedPrompter : public ScriptedPrompter {
+public:
+    explicit OrderedPrompter(QStringList& log) : m_log(log) {}
+    Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) override {
+        m_log << QStringLiteral("alert:") + text;
+        return ScriptedPrompter::message(text, buttons, icon, title);
+    }
+    void beep() override {
+        m_log << QStringLiteral("beep");
+        ScriptedPrompter::beep();
+    }
+
+private:
+    QStringList& m_log;
+};
+
+struct LineEventFixture : SessionFixture {
+    OrderedPrompter alerts{view.log};
+    QTimer timer2;
+    int lineStateShown = 0;
+    bool timer2ActiveWhenAsked = true;
+    LineEventHandler handler{comm, view, alerts, responder, timer2, [this] { ++lineStateShown; }};
+
+    LineEventFixture() {
+        timer2.setInterval(LineEventHandler::Timer2Interval);
+        view.setStatusPanel(QStringLiteral("Status: COM1"));
+        view.log.clear();
+    }
+};
+
+} // namespace
+
+// The line-event table, the error alert and Timer2.
+class TestLineEvents : public QObject {
+    Q_OBJECT
+private slots:
+    void event_data();
+    void event();
+    void cancelClosesTheLine();
+    void timer2ClearsTheStatus();
+    void statusAfterError();
+    void code8RunsTheResponder();
+};
+
+void TestLineEvents::event_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("status"); // the Status panel afterwards
+    QTest::addColumn<bool>("alert");
+    QTest::addColumn<bool>("timer2");
+
+    const QString unchanged = QStringLiteral("Status: COM1");
+    QTest::newRow("1 none") << 1 << unchanged << false << false;
+    QTest::newRow("2 none") << 2 << unchanged << false << false;
+    const char* status[] = {"Change in CTS Detected", "Change in DSR Detected",
+                            "Change in CD Detected", "The Phone is Ringing",
+                            "End of File Detected"};
+    for (int code = 3; code <= 7; ++code)
+        QTest::newRow(qPrintable(QStringLiteral("%1 status").arg(code)))
+            << code << QStringLiteral("Status: ") + QString::fromLatin1(status[code - 3]) << false
+            << true;
+    QTest::newRow("8 prompt") << 8 << unchanged << false << false;
+    const QList<std::pair<int, const char*>> errors = {{1001, "Break Received"},
+                                                       {1002, "CTS Timeout"},
+                                                       {1003, "DSR Timeout"},
+                                                       {1004, "Framing Error"},
+                                                       {1005, "Unknown error or event"},
+                                                       {1006, "Overrun Error"},
+                                                       {1007, "Carrier Detect Timeout"},
+                                                       {1008, "Receive Buffer Overflow"},
+                                                       {1009, "Parity Error"},
+                                                       {1010, "Transmit Buffer Full"},
+                                                       {1011, "Error retrieving DCB"},
+                                                       {0, "Unknown error or event"},
+                                                       {9, "Unknown error or event"},
+                                                       {1012, "Unknown error or event"},
+                                                       {-1, "Unknown error or event"}};
+    for (const auto& [code, text] : errors)
+        QTest::newRow(qPrintable(QStringLiteral("%1 error").arg(code)))
+            << code << QStringLiteral("Status: ") + QString::fromLatin1(text) << true << true;
+}
+
+void TestLineEvents::event() {
+    QFETCH(int, code);
+    QFETCH(QString, status);
+    QFETCH(bool, alert);
+    QFETCH(bool, timer2);
+
+    LineEventFixture f;
+    f.handler.handle(code);
+
+    QCOMPARE(f.view.status, status);
+    QCOMPARE(f.alerts.beeps, alert ? 1 : 0);
+    QCOMPARE(f.alerts.messages.size(), alert ? 1 : 0);
+    if (alert) {
+        const QString text = status.mid(QStringLiteral("Status: ").size());
+        QCOMPARE(f.alerts.messages[0].text, text);
+        QCOMPARE(f.alerts.messages[0].title, QStringLiteral("Click Cancel to quit, OK to ignore."));
+        QCOMPARE(f.alerts.messages[0].buttons, Prompter::Buttons::OkCancel);
+        QCOMPARE(f.alerts.messages[0].icon, Prompter::Icon::None);
+        // The panel first, then the beep, then the alert.
+        QCOMPARE(f.view.log,
+                 (QStringList{QStringLiteral("status:") + status, QStringLiteral("beep"),
+                              QStringLiteral("alert:") + text}));
+        QVERIFY(f.comm.lineOpen()); // OK ignores the fault
+    }
+    QCOMPARE(f.timer2.isActive(), timer2);
+    QCOMPARE(f.lineStateShown, 0);
+    QVERIFY(f.wire.sent().isEmpty());
+}
+
+void TestLineEvents::cancelClosesTheLine() {
+    LineEventFixture f;
+    f.state.DownloadActive = 1;
+    f.state.TextDumpActive = 1;
+    f.alerts.answers.enqueue(Prompter::Answer::Cancel);
+    // Timer2 starts only once the alert is answered.
+    f.alerts.answers.enqueue(Prompter::Answer::Ok);
+    f.handler.handle(1004);
+    QVERIFY(!f.comm.lineOpen());
+    QVERIFY(!f.wire.isOpen());
+    QCOMPARE(f.lineStateShown, 1);
+    QVERIFY(f.timer2.isActive());
+    QCOMPARE(int(f.state.DownloadActive), 1);
+    QCOMPARE(int(f.state.TextDumpActive), 1);
+
+    // The same error twice shows the alert twice.
+    f.comm.setLineOpen(true);
+    f.handler.handle(1004);
+    f.handler.handle(1004);
+    QCOMPARE(f.alerts.messages.size(), 3);
+    QCOMPARE(f.alerts.beeps, 3);
+    QVERIFY(f.comm.lineOpen());
+    QCOMPARE(f.lineStateShown, 1);
+}
+
+void TestLineEvents::timer2ClearsTheStatus() {
+    LineEventFixture f;
+    QObject::connect(&f.timer2, &QTimer::timeout, [&] { f.handler.timer2Tick(); });
+    f.handler.handle(3);
+    QVERIFY(f.timer2.isActive());
+    QCOMPARE(f.timer2.interval(), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.view.status, QStringLiteral("Status: "), 3000);
+    QVERIFY(!f.timer2.isActive());
+    // Codes 1 and 2 leave the cleared panel and the stopped timer alone.
+    f.handler.handle(1);
+    f.handler.handle(2);
+    QCOMPARE(f.view.status, QStringLiteral("Status: "));
+    QVERIFY(!f.timer2.isActive());
+}
+
+void TestLineEvents::statusAfterError() {
+    LineEventFixture f;
+    f.handler.handle(1009);
+    f.view.log.clear();
+    f.handler.handle(5);
+    QCOMPARE(f.view.log, QStringList{QStringLiteral("status:Status: Change in CD Detected")});
+    QCOMPARE(f.alerts.beeps, 1);
+    f.handler.handle(1002);
+    QCOMPARE(f.alerts.beeps, 2);
+    QCOMPARE(f.alerts.messages.constLast().text, QStringLiteral("CTS Timeout"));
+}
+
+void TestLineEvents::code8RunsTheResponder() {
+    // Code 8 reacts to the prompt the control last reported, as TriggerMatched would.
+    LineEventFixture f;
+    f.comm.setTriggerDelimiter(QStringLiteral("|"));
+    f.comm.setTriggerList(ZorvProtocol::TriggerList);
+    QObject::connect(&f.comm, &SaxComm::TriggerMatched, &f.comm, [&] { f.handler.handle(8); });
+    f.wire.receive("zzz SNOOZING\r\n");
+    QTRY_COMPARE(f.view.wakeShown, 1);
+    QCOMPARE(f.view.status, QStringLiteral("Status: COM1"));
+    QVERIFY(!f.timer2.isActive());
+    QCOMPARE(f.alerts.beeps, 0);
+}
+
+QTEST_MAIN(TestLineEvents)
+#include "tst_line_events.moc"
