@@ -1,9 +1,10 @@
 #include "Twips.h"
 
+#include "Units.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-#include <cmath>
 
 Twips Twips::forWidget(const QWidget* widget) {
     const QScreen* screen = widget ? widget->screen() : nullptr;
@@ -13,7 +14,7 @@ Twips Twips::forWidget(const QWidget* widget) {
 }
 
 int Twips::px(int twips) const {
-    return int(std::lround(twips * m_dpi / 1440.0));
+    return Units::toPixels(twips, m_dpi);
 }
 
 QRect Twips::rect(int left, int top, int width, int height) const {
