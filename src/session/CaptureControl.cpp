@@ -94,3 +94,12 @@ void CaptureControl::saveTextData() {
     }
     m_comm.setFocus();
 }
+
+void CaptureControl::captureFailed(const QString& message) {
+    m_state.CaptureOpen = 0;
+    m_state.TextDumpActive = 0;
+    m_view.setCaptureState(false, QString());
+    m_prompter.message(message + QStringLiteral("\nThe capture was stopped: what arrived from "
+                                                "here on is not in the file."),
+                       Prompter::Buttons::Ok, Prompter::Icon::Warning);
+}

@@ -29,6 +29,9 @@ public:
     void closeLogFile();
     // Opens a capture and asks the instrument for its text dump.
     void saveTextData();
+    // The control could not write the file (e.g. the disk is full) and stopped the capture:
+    // the window must not go on showing a capture, and the user must know the file is short.
+    void captureFailed(const QString& message);
 
 private:
     bool startCapture(const QString& path);

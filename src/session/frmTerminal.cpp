@@ -71,6 +71,7 @@ frmTerminal::frmTerminal(Prompter* prompter, Clock* clock, SaxComm::LineFactory 
     connect(SaxComm1, &SaxComm::LineEvent, this, &frmTerminal::SaxComm1_LineEvent);
     connect(SaxComm1, &SaxComm::TriggerMatched, this, &frmTerminal::SaxComm1_TriggerMatched);
     connect(SaxComm1, &SaxComm::lineLost, this, &frmTerminal::SaxComm1_LineLost);
+    connect(SaxComm1, &SaxComm::captureFailed, this, &frmTerminal::SaxComm1_CaptureFailed);
 
     // The clock box changes right after each whole second: one precise wake-up a second
     // instead of polling every millisecond.

@@ -101,6 +101,7 @@ public slots:
     void SysTime_Timer();
     void SaxComm1_KeyPress(int keyAscii);
     void SaxComm1_LineLost(const QString& reason);
+    void SaxComm1_CaptureFailed(const QString& message);
 
     // The command panel (frmTerminal_commands.cpp).
     void Frame2_Click();

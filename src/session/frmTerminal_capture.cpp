@@ -19,3 +19,7 @@ void frmTerminal::mnuCloseLog_Click() {
 void frmTerminal::cmdSaveTextData_Click() {
     guarded([this] { capture().saveTextData(); });
 }
+
+void frmTerminal::SaxComm1_CaptureFailed(const QString& message) {
+    guarded([&] { capture().captureFailed(message); });
+}

@@ -197,8 +197,11 @@ void SaxComm::onReceived(const QByteArray& bytes) {
     }
     if (m_capture->isOpen()) {
         QString error;
-        if (!m_capture->write(bytes, &error))
-            qWarning("%s", qPrintable(error));
+        if (!m_capture->write(bytes, &error)) {
+            // Stop rather than go on with a file that silently misses text; the user is told.
+            m_capture->close();
+            m_pending.push_back({Notification::CaptureFailed, 0, error});
+        }
     }
     m_screen->feed(bytes);
     if (m_screen->takeBells() > 0)
@@ -261,6 +264,9 @@ void SaxComm::deliverNotifications() {
             break;
         case Notification::Lost:
             emit lineLost(n.text);
+            break;
+        case Notification::CaptureFailed:
+            emit captureFailed(n.text);
             break;
         }
     }

@@ -91,11 +91,13 @@ signals:
     void TriggerMatched();
     // The device went away; the line is closed already.
     void lineLost(const QString& reason);
+    // Writing the capture file failed (e.g. the disk is full); the capture has been stopped.
+    void captureFailed(const QString& message);
     void receiveFinished(bool ok, const QString& message);
 
 private:
     struct Notification {
-        enum Kind { Trigger, Event, Lost } kind;
+        enum Kind { Trigger, Event, Lost, CaptureFailed } kind;
         int value = 0;
         QString text;
     };

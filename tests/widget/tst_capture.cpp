@@ -38,6 +38,7 @@ private slots:
     void saveTextData_data();
     void saveTextData();
     void handClosedDumpIsOver();
+    void writeFailureStopsCapture();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -296,6 +297,31 @@ void TestCapture::handClosedDumpIsOver() {
     QVERIFY(f.prompter.messages.isEmpty());
     QCOMPARE(int(f.state.CaptureOpen), 1);
     QCOMPARE(f.comm.captureTo(), path(QStringLiteral("mine.DAT")));
+}
+
+void TestCapture::writeFailureStopsCapture() {
+    // /dev/full takes the open and refuses every write, like a full disk.
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full here");
+    SessionFixture f;
+    QObject::connect(&f.comm, &SaxComm::captureFailed, &f.comm,
+                     [&](const QString& m) { f.capture.captureFailed(m); });
+    f.prompter.files.enqueue(QStringLiteral("/dev/full"));
+    f.capture.saveTextData();
+    QCOMPARE(int(f.state.CaptureOpen), 1);
+
+    f.wire.receive("00001 01/01/2026\r\n");
+    f.wire.receive("00002 01/01/2026\r\n");
+
+    QCOMPARE(f.prompter.messages.size(), 1); // told once, not for every chunk
+    QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::Warning);
+    QVERIFY2(f.prompter.messages[0].text.contains(QStringLiteral("/dev/full")),
+             qPrintable(f.prompter.messages[0].text));
+    QCOMPARE(int(f.state.CaptureOpen), 0);
+    QCOMPARE(int(f.state.TextDumpActive), 0);
+    QVERIFY(!f.view.capturing);
+    QVERIFY(f.comm.captureTo().isEmpty());
+    QVERIFY(f.comm.screenText().contains(QStringLiteral("00002"))); // the screen goes on
 }
 
 QTEST_MAIN(TestCapture)
