@@ -64,6 +64,11 @@ QByteArray XmodemSender::sendBlock(qint64 nowMs) {
         m_stallDone = true;
         f.truncate(3 + BlockSize / 2);
     }
+    if (m_block == m_faults.strayEotBlock && !m_strayEotDone) {
+        // The sender does not know about it: to its state the byte is noise on the line.
+        m_strayEotDone = true;
+        f.prepend(EOT);
+    }
     return f;
 }
 

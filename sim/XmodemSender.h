@@ -19,10 +19,11 @@ public:
     static constexpr qint64 AckTimeoutMs = 10000;
 
     struct Faults {
-        int corruptBlock = 0; // first sending of this block carries a bad CRC
-        int repeatBlock = 0;  // this block is sent again after its ACK
-        int stallBlock = 0;   // first sending stops half-way; resent on NAK or timeout
-        int cancelBlock = 0;  // instead of this block the sender cancels (CAN CAN)
+        int corruptBlock = 0;  // first sending of this block carries a bad CRC
+        int repeatBlock = 0;   // this block is sent again after its ACK
+        int stallBlock = 0;    // first sending stops half-way; resent on NAK or timeout
+        int cancelBlock = 0;   // instead of this block the sender cancels (CAN CAN)
+        int strayEotBlock = 0; // line noise: an EOT just before the first sending of block K
     };
 
     enum class State { WaitStart, WaitAck, WaitEotAck, Done, Failed };
@@ -62,7 +63,7 @@ private:
     int m_blocks = 0;
     int m_block = 1; // block being sent or awaited
     bool m_crc = true;
-    bool m_repeatDone = false, m_corruptDone = false, m_stallDone = false;
+    bool m_repeatDone = false, m_corruptDone = false, m_stallDone = false, m_strayEotDone = false;
     int m_retries = 0;
     int m_lastCan = 0; // CANs in a row from the receiver
     qint64 m_deadline = -1;

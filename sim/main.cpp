@@ -37,6 +37,10 @@ int main(int argc, char** argv) {
                                    "Stop half-way through XMODEM block K once.", "K");
     const QCommandLineOption cancel(QStringLiteral("cancel-block"),
                                     "Cancel the transfer at XMODEM block K.", "K");
+    const QCommandLineOption strayEot(QStringLiteral("stray-eot"),
+                                      "Line noise: an EOT just before XMODEM block K (1: before "
+                                      "the first block).",
+                                      "K");
     const QCommandLineOption noSwitchBack(
         QStringLiteral("no-switch-back"),
         "Return to 9600 baud after a download without announcing it.");
@@ -46,8 +50,8 @@ int main(int argc, char** argv) {
                                     "Close the line after S seconds, like a pulled cable.", "S");
     const QCommandLineOption serial(QStringLiteral("neph-sn"), "Nephelometer serial number.", "N",
                                     "987");
-    p.addOptions({records, seed, snooze, pace, log, corrupt, repeat, stall, cancel, noSwitchBack,
-                  noise, hangup, serial});
+    p.addOptions({records, seed, snooze, pace, log, corrupt, repeat, stall, cancel, strayEot,
+                  noSwitchBack, noise, hangup, serial});
     p.process(app);
 
     auto number = [&](const QCommandLineOption& o, double min) {
@@ -81,6 +85,8 @@ int main(int argc, char** argv) {
         o.engine.faults.stallBlock = int(number(stall, 1));
     if (p.isSet(cancel))
         o.engine.faults.cancelBlock = int(number(cancel, 1));
+    if (p.isSet(strayEot))
+        o.engine.faults.strayEotBlock = int(number(strayEot, 1));
     o.pace = p.isSet(pace);
     o.noise = p.isSet(noise);
     o.logPath = p.value(log);

@@ -46,6 +46,8 @@ void XmodemReceiver::start(qint64 nowMs) {
     m_crc = true;
     m_startTries = 0;
     m_startText.clear();
+    m_eotAnswered = false;
+    m_owedRepeat = -1;
     m_lastByteMs = nowMs;
     request(nowMs);
 }
@@ -127,14 +129,19 @@ qsizetype XmodemReceiver::feed(QByteArrayView bytes, qint64 nowMs) {
             if (checkSenderCancel(c))
                 return i;
             if (c == SOH || c == STX) {
+                if (m_eotAnswered) { // the EOT was noise after all
+                    m_eotAnswered = false;
+                    if (m_eotAnsweredWithNak)
+                        m_owedRepeat = m_expected;
+                }
                 m_block[0] = c;
                 m_blockFill = 1;
                 m_blockSize = 3 + (c == STX ? 1024 : 128) + (m_crc ? 2 : 1);
                 m_state = State::InBlock;
             } else if (c == EOT) {
-                m_out.append(ACK);
-                m_state = State::Done;
-                return i;
+                endOfTransmission(nowMs);
+                if (finished())
+                    return i;
             } else if (c != CAN && m_state == State::AwaitHeader) {
                 error(nowMs, QStringLiteral("unexpected byte 0x%1 before block %2")
                                  .arg(quint8(c), 2, 16, QLatin1Char('0'))
@@ -175,6 +182,28 @@ qsizetype XmodemReceiver::feed(QByteArrayView bytes, qint64 nowMs) {
     return i;
 }
 
+void XmodemReceiver::endOfTransmission(qint64 nowMs) {
+    if (!m_eotAnswered) {
+        // One EOT may be line noise in front of a block; a sender that means it repeats it
+        // until it is acknowledged. Before the first block the answer is the start request,
+        // which a sender that has already started ignores.
+        m_eotAnswered = true;
+        m_eotAnsweredWithNak = m_state != State::Starting || !m_crc;
+        if (m_state == State::Starting) {
+            request(nowMs);
+        } else {
+            m_out.append(NAK);
+            m_lastRequestMs = nowMs;
+        }
+        return;
+    }
+    m_out.append(ACK);
+    if (m_progress.blocks == 0)
+        fail(QStringLiteral("the instrument ended the transfer before sending any data"));
+    else
+        m_state = State::Done;
+}
+
 void XmodemReceiver::blockComplete(qint64 nowMs) {
     m_lastWasCan = false;
     const quint8 number = quint8(m_block[1]);
@@ -197,15 +226,21 @@ void XmodemReceiver::blockComplete(qint64 nowMs) {
         return;
     }
     if (number == m_expected) {
-        m_out.append(ACK); // first, so that it leaves before the data is handled
+        if (m_owedRepeat >= 0 && number != m_owedRepeat)
+            m_owedRepeat = -1; // the sender did not repeat it
+        m_out.append(ACK);     // first, so that it leaves before the data is handled
         m_data.append(payload, length);
         m_progress.bytes += length;
         ++m_progress.blocks;
         ++m_expected;
         m_errors = 0;
     } else if (m_progress.blocks > 0 && number == quint8(m_expected - 1)) {
-        // Our ACK was lost and the sender repeats the block: acknowledge, keep the first.
-        m_out.append(ACK);
+        // Our ACK was lost and the sender repeats the block: acknowledge, keep the first. The
+        // repeat owed for a noise EOT was acknowledged already, with the first one.
+        if (number == m_owedRepeat)
+            m_owedRepeat = -1;
+        else
+            m_out.append(ACK);
         ++m_progress.retries;
     } else {
         cancel(nowMs, QStringLiteral("block %1 arrived out of sequence (block %2 expected)")

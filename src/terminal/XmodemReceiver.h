@@ -72,6 +72,7 @@ private:
     void blockComplete(qint64 nowMs);
     void fail(const QString& reason);
     bool checkSenderCancel(char byte);
+    void endOfTransmission(qint64 nowMs);
 
     Timing m_timing;
     State m_state = State::Idle;
@@ -85,6 +86,14 @@ private:
     qint64 m_purgeStartMs = 0;
     QString m_failure;
     QString m_pendingFailure; // reason given once a cancel has gone quiet
+    // A lone EOT may be line noise: it is answered with a request, and only a repeated one
+    // ends the transfer.
+    bool m_eotAnswered = false;
+    bool m_eotAnsweredWithNak = false;
+    // The block the sender owes us once more, because it took our answer to a noise EOT for
+    // a NAK of that block; its repeat is dropped without an ACK so that the next ACK answers
+    // the block it was sent for. -1: none.
+    int m_owedRepeat = -1;
     static constexpr qsizetype StartTextMax = 160;
     QByteArray m_startText; // what came before the first block
     Progress m_progress;

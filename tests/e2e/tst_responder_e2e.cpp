@@ -55,6 +55,11 @@ void TestResponderE2E::download_data() {
         << QStringList{QStringLiteral("--corrupt-block"), QStringLiteral("2")};
     QTest::newRow("repeated block")
         << QStringList{QStringLiteral("--repeat-block"), QStringLiteral("3")};
+    // Line noise that looks like the end of the transfer must not end it.
+    QTest::newRow("stray EOT before block 3")
+        << QStringList{QStringLiteral("--stray-eot"), QStringLiteral("3")};
+    QTest::newRow("stray EOT before the first block")
+        << QStringList{QStringLiteral("--stray-eot"), QStringLiteral("1")};
 }
 
 void TestResponderE2E::download() {

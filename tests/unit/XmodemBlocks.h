@@ -9,6 +9,8 @@ namespace xmodem_test {
 
 inline constexpr char SOH = 0x01, STX = 0x02, EOT = 0x04, ACK = 0x06, NAK = 0x15, CAN = 0x18;
 inline const QByteArray Cancel = QByteArray(5, CAN) + QByteArray(5, '\b');
+// How a sender ends: EOT, and EOT again once the receiver has answered the first with NAK.
+inline const QByteArray EndOfTransfer(2, EOT);
 
 inline quint16 crc16(const QByteArray& data) {
     quint16 crc = 0;

@@ -20,6 +20,14 @@ QByteArray acks(int n) {
     return QByteArray(n, ACK);
 }
 
+// The sender's end: EOT, repeated once the receiver asked again.
+const QByteArray End(2, EOT);
+
+// The receiver's answers to `blocks` blocks and the end: an ACK each, then NAK and ACK.
+QByteArray acked(int blocks) {
+    return acks(blocks) + NAK + ACK;
+}
+
 } // namespace
 
 class TestXmodemReceiver : public QObject {
@@ -42,24 +50,24 @@ void TestXmodemReceiver::transfer_data() {
     QTest::addColumn<QString>("failure");
 
     const QByteArray s2500 = source(2500);
-    QTest::newRow("clean 1K") << Script{{10, blocks(s2500, {1024, 1024, 1024}) + EOT}} << 0 << true
-                              << padded(s2500, 3072) << "C" + acks(4) << QByteArray() << 0
+    QTest::newRow("clean 1K") << Script{{10, blocks(s2500, {1024, 1024, 1024}) + End}} << 0 << true
+                              << padded(s2500, 3072) << "C" + acked(3) << QByteArray() << 0
                               << QString();
     QTest::newRow("clean 1K byte by byte")
-        << Script{{10, blocks(s2500, {1024, 1024, 1024}) + EOT}} << 1 << true << padded(s2500, 3072)
-        << "C" + acks(4) << QByteArray() << 0 << QString();
+        << Script{{10, blocks(s2500, {1024, 1024, 1024}) + End}} << 1 << true << padded(s2500, 3072)
+        << "C" + acked(3) << QByteArray() << 0 << QString();
 
     const QByteArray s2348 = source(2348);
     QTest::newRow("SOH tail as sx -k sends it")
-        << Script{{10, blocks(s2348, {1024, 1024, 128, 128, 128}) + EOT}} << 7 << true
-        << padded(s2348, 2048 + 384) << "C" + acks(6) << QByteArray() << 0 << QString();
-    QTest::newRow("mixed sizes") << Script{{10, blocks(s2348, {128, 1024, 128, 1024, 128}) + EOT}}
-                                 << 0 << true << padded(s2348, 2432) << "C" + acks(6)
+        << Script{{10, blocks(s2348, {1024, 1024, 128, 128, 128}) + End}} << 7 << true
+        << padded(s2348, 2048 + 384) << "C" + acked(5) << QByteArray() << 0 << QString();
+    QTest::newRow("mixed sizes") << Script{{10, blocks(s2348, {128, 1024, 128, 1024, 128}) + End}}
+                                 << 0 << true << padded(s2348, 2432) << "C" + acked(5)
                                  << QByteArray() << 0 << QString();
 
     const QByteArray s500 = source(500);
-    QTest::newRow("128-only") << Script{{10, blocks(s500, {128, 128, 128, 128}) + EOT}} << 0 << true
-                              << padded(s500, 512) << "C" + acks(5) << QByteArray() << 0
+    QTest::newRow("128-only") << Script{{10, blocks(s500, {128, 128, 128, 128}) + End}} << 0 << true
+                              << padded(s500, 512) << "C" + acked(4) << QByteArray() << 0
                               << QString();
 
     QTest::newRow("checksum fallback after three unanswered Cs")
@@ -67,37 +75,37 @@ void TestXmodemReceiver::transfer_data() {
                   {3000, {}},
                   {6000, {}},
                   {9000, {}},
-                  {9500, blocks(s500, {128, 128, 128, 128}, false) + EOT}}
-        << 0 << true << padded(s500, 512) << "CCC" + QByteArray(1, NAK) + acks(5) << QByteArray()
+                  {9500, blocks(s500, {128, 128, 128, 128}, false) + End}}
+        << 0 << true << padded(s500, 512) << "CCC" + QByteArray(1, NAK) + acked(4) << QByteArray()
         << 0 << QString();
     QTest::newRow("answer to the second C keeps CRC")
-        << Script{{3000, {}}, {3100, blocks(s500, {128, 128, 128, 128}) + EOT}} << 0 << true
-        << padded(s500, 512) << "CC" + acks(5) << QByteArray() << 0 << QString();
+        << Script{{3000, {}}, {3100, blocks(s500, {128, 128, 128, 128}) + End}} << 0 << true
+        << padded(s500, 512) << "CC" + acked(4) << QByteArray() << 0 << QString();
 
     const QByteArray s2048 = source(2048);
     const QByteArray b1 = block(1, s2048.left(1024));
     const QByteArray b2 = block(2, s2048.mid(1024));
     QTest::newRow("duplicate after a lost ACK")
-        << Script{{10, b1}, {20, b1}, {30, b2 + EOT}} << 0 << true << s2048 << "C" + acks(4)
+        << Script{{10, b1}, {20, b1}, {30, b2 + End}} << 0 << true << s2048 << "C" + acked(3)
         << QByteArray() << 1 << QString();
 
     const QByteArray nak(1, NAK);
     QTest::newRow("bad CRC")
-        << Script{{10, damaged(b1, 500)}, {1009, {}}, {1010, {}}, {1020, b1}, {1030, b2 + EOT}} << 0
-        << true << s2048 << "C" + nak + acks(3) << QByteArray() << 1 << QString();
+        << Script{{10, damaged(b1, 500)}, {1009, {}}, {1010, {}}, {1020, b1}, {1030, b2 + End}} << 0
+        << true << s2048 << "C" + nak + acked(2) << QByteArray() << 1 << QString();
     QTest::newRow("bad CRC byte")
-        << Script{{10, damaged(b1, 1028)}, {1010, {}}, {1020, b1 + b2}, {1030, QByteArray(1, EOT)}}
-        << 0 << true << s2048 << "C" + nak + acks(3) << QByteArray() << 1 << QString();
+        << Script{{10, damaged(b1, 1028)}, {1010, {}}, {1020, b1 + b2}, {1030, End}} << 0 << true
+        << s2048 << "C" + nak + acked(2) << QByteArray() << 1 << QString();
     QTest::newRow("bad complement")
-        << Script{{10, damaged(b1, 2)}, {1010, {}}, {1020, b1}, {1030, b2 + EOT}} << 0 << true
-        << s2048 << "C" + nak + acks(3) << QByteArray() << 1 << QString();
+        << Script{{10, damaged(b1, 2)}, {1010, {}}, {1020, b1}, {1030, b2 + End}} << 0 << true
+        << s2048 << "C" + nak + acked(2) << QByteArray() << 1 << QString();
     QTest::newRow("NAK waits until the line is quiet")
         << Script{{10, damaged(b1, 300)}, {500, "line noise"}, {1010, {}}, {1499, {}}, {1500, {}},
-                  {1600, b1 + b2 + EOT}}
-        << 0 << true << s2048 << "C" + nak + acks(3) << QByteArray() << 1 << QString();
+                  {1600, b1 + b2 + End}}
+        << 0 << true << s2048 << "C" + nak + acked(2) << QByteArray() << 1 << QString();
     QTest::newRow("garbage instead of a block")
-        << Script{{10, b1}, {20, "\xff\xfe"}, {1020, {}}, {1030, b2 + EOT}} << 0 << true << s2048
-        << "C" + acks(1) + nak + acks(2) << QByteArray() << 1 << QString();
+        << Script{{10, b1}, {20, "\xff\xfe"}, {1020, {}}, {1030, b2 + End}} << 0 << true << s2048
+        << "C" + acks(1) + nak + acked(1) << QByteArray() << 1 << QString();
     QTest::newRow("out of sequence")
         << Script{{10, b1}, {20, block(3, s2048.left(1024))}, {1019, {}}, {1020, {}}} << 0 << false
         << s2048.left(1024) << "C" + acks(1) + Cancel << QByteArray() << 0
@@ -114,11 +122,11 @@ void TestXmodemReceiver::transfer_data() {
         << 0 << false << s2048.left(1024) << "C" + acks(1) + Cancel << QByteArray("later") << 0
         << QStringLiteral("out of sequence");
     QTest::newRow("stall mid-block")
-        << Script{{10, b1.left(600)}, {1009, {}}, {1010, {}}, {1020, b1}, {1030, b2 + EOT}} << 0
-        << true << s2048 << "C" + nak + acks(3) << QByteArray() << 1 << QString();
+        << Script{{10, b1.left(600)}, {1009, {}}, {1010, {}}, {1020, b1}, {1030, b2 + End}} << 0
+        << true << s2048 << "C" + nak + acked(2) << QByteArray() << 1 << QString();
     QTest::newRow("no block within 10 s")
-        << Script{{10, b1}, {10009, {}}, {10010, {}}, {10020, b2 + EOT}} << 0 << true << s2048
-        << "C" + acks(1) + nak + acks(2) << QByteArray() << 1 << QString();
+        << Script{{10, b1}, {10009, {}}, {10010, {}}, {10020, b2 + End}} << 0 << true << s2048
+        << "C" + acks(1) + nak + acked(1) << QByteArray() << 1 << QString();
 
     QTest::newRow("sender CAN CAN")
         << Script{{10, b1}, {20, QByteArray(2, CAN) + "\r\nAborted"}} << 0 << false
@@ -130,40 +138,63 @@ void TestXmodemReceiver::transfer_data() {
     QTest::newRow("sender CAN CAN while purging")
         << Script{{10, damaged(b1, 9)}, {20, QByteArray(3, CAN)}} << 0 << false << QByteArray()
         << QByteArray("C") << QByteArray(1, CAN) << 1 << QStringLiteral("sender cancelled");
-    QTest::newRow("single CAN") << Script{{10, b1 + CAN}, {20, b2 + EOT}} << 0 << true << s2048
-                                << "C" + acks(3) << QByteArray() << 0 << QString();
+    QTest::newRow("single CAN") << Script{{10, b1 + CAN}, {20, b2 + End}} << 0 << true << s2048
+                                << "C" + acked(2) << QByteArray() << 0 << QString();
 
     QByteArray s38400 = source(38400);
     QList<int> sizes300(300, 128);
     QTest::newRow("wrap past block 255")
-        << Script{{10, blocks(s38400, sizes300) + EOT}} << 1000 << true << s38400 << "C" + acks(301)
-        << QByteArray() << 0 << QString();
+        << Script{{10, blocks(s38400, sizes300) + End}} << 1000 << true << s38400
+        << "C" + acked(300) << QByteArray() << 0 << QString();
     QByteArray s300k = source(300 * 1024);
     QTest::newRow("wrap past block 255 with 1K blocks")
-        << Script{{10, blocks(s300k, QList<int>(300, 1024)) + EOT}} << 0 << true << s300k
-        << "C" + acks(301) << QByteArray() << 0 << QString();
+        << Script{{10, blocks(s300k, QList<int>(300, 1024)) + End}} << 0 << true << s300k
+        << "C" + acked(300) << QByteArray() << 0 << QString();
     QTest::newRow("size an exact multiple of 1024")
-        << Script{{10, blocks(s2048, {1024, 1024}) + EOT}} << 0 << true << s2048 << "C" + acks(3)
+        << Script{{10, blocks(s2048, {1024, 1024}) + End}} << 0 << true << s2048 << "C" + acked(2)
         << QByteArray() << 0 << QString();
 
     const QByteArray subs = source(1000) + QByteArray(24, 0x1A);
-    QTest::newRow("data ending in 0x1A") << Script{{10, blocks(subs, {1024}) + EOT}} << 0 << true
-                                         << subs << "C" + acks(2) << QByteArray() << 0 << QString();
+    QTest::newRow("data ending in 0x1A")
+        << Script{{10, blocks(subs, {1024}) + End}} << 0 << true << subs << "C" + acked(1)
+        << QByteArray() << 0 << QString();
 
     QByteArray controls;
     for (int i = 0; i < 200; ++i)
         controls += QByteArray("\x04\x18\x18\x01\x02\x15\x06", 7);
     QTest::newRow("0x04 and CAN CAN inside the data")
-        << Script{{10, blocks(controls, {1024, 128, 128}) + EOT}} << 3 << true
-        << padded(controls.left(1280), 1280) << "C" + acks(4) << QByteArray() << 0 << QString();
+        << Script{{10, blocks(controls, {1024, 128, 128}) + End}} << 3 << true
+        << padded(controls.left(1280), 1280) << "C" + acked(3) << QByteArray() << 0 << QString();
 
     QTest::newRow("text after the end goes back")
         << Script{{10, "\r\n" + blocks(s2048, {1024, 1024})},
-                  {20, EOT + QByteArray("Setting to 9600 baud\r\n")}}
-        << 0 << true << s2048 << "C" + acks(3) << QByteArray("Setting to 9600 baud\r\n") << 0
+                  {20, End + QByteArray("Setting to 9600 baud\r\n")}}
+        << 0 << true << s2048 << "C" + acked(2) << QByteArray("Setting to 9600 baud\r\n") << 0
         << QString();
-    QTest::newRow("empty transfer") << Script{{10, QByteArray(1, EOT)}} << 0 << true << QByteArray()
-                                    << "C" + acks(1) << QByteArray() << 0 << QString();
+    QTest::newRow("EOT before any block fails")
+        << Script{{10, End}} << 0 << false << QByteArray() << "CC" + acks(1) << QByteArray() << 0
+        << QStringLiteral("ended the transfer before sending any data");
+    QTest::newRow("lone EOT then a block: noise")
+        << Script{{10, b1}, {20, EOT + b2}, {30, b2}, {40, End}} << 0 << true << s2048
+        << "C" + acks(1) + nak + acks(1) + acked(0) << QByteArray() << 1 << QString();
+    QTest::newRow("lone EOT before the first block")
+        << Script{{10, EOT + b1}, {20, b2 + End}} << 0 << true << s2048 << "CC" + acked(2)
+        << QByteArray() << 0 << QString();
+    QTest::newRow("lone EOT, the sender does not repeat the block")
+        << Script{{10, b1}, {20, EOT + b2}, {30, block(3, {})}, {40, End}} << 0 << true
+        << s2048 + padded({}, 1024) << "C" + acks(1) + nak + acks(2) + acked(0) << QByteArray() << 0
+        << QString();
+    QTest::newRow("EOT answered, then repeated after a pause")
+        << Script{{10, b1 + b2 + EOT}, {1000, QByteArray(1, EOT)}} << 0 << true << s2048
+        << "C" + acked(2) << QByteArray() << 0 << QString();
+    Script eotSilence{{10, b1 + EOT}};
+    for (int i = 1; i <= 11; ++i)
+        eotSilence += Step{10 + 10000 * i, {}};
+    eotSilence += Step{200000, {}};
+    QTest::newRow("EOT then silence fails")
+        << eotSilence << 0 << false << s2048.left(1024)
+        << "C" + acks(1) + QByteArray(11, NAK) + Cancel << QByteArray() << 11
+        << QStringLiteral("too many errors at block 2");
 
     Script tooMany{{10, b1}};
     for (int i = 0; i < 11; ++i) {

@@ -67,7 +67,7 @@ void TestXmodemTransfer::completedReplacesTarget() {
 
     const QByteArray data = source(3000);
     const QByteArray after("Setting to 9600 baud\r\n");
-    const QByteArray stream = blocks(data, {1024, 1024, 1024}) + EOT + after;
+    const QByteArray stream = blocks(data, {1024, 1024, 1024}) + EndOfTransfer + after;
     QCOMPARE(t.feed(stream), stream.size() - after.size());
     QCOMPARE(done.size(), 1);
     QCOMPARE(done[0][0].toBool(), true);

@@ -70,7 +70,7 @@ void TestSaxCommReceive::bytesGoToTheReceiverOnly() {
     QVERIFY(!comm.screenText().contains('x'));
     comm.setSendText("typed meanwhile"); // would garble the transfer: dropped
     QCOMPARE(wire.sent(), QByteArray("C") + QByteArray(2, ACK));
-    wire.receive(QByteArray(1, EOT) + "\r\nSetting to 9600 baud\r\n");
+    wire.receive(EndOfTransfer + "\r\nSetting to 9600 baud\r\n");
 
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished[0][0].toBool(), true);
@@ -106,8 +106,9 @@ void TestSaxCommReceive::finalAckLeavesBeforeSpeedChange() {
         comm.setSettings("9600,n,8,1");
     });
     comm.setReceiveFile(path("speed.DATX"));
-    wire.receive(blocks(QByteArray(1024, 'd'), {1024}) + EOT + "Setting to 9600 baud\r\n");
-    QCOMPARE(sentWhenSwitching, QByteArray("C") + QByteArray(2, ACK));
+    wire.receive(blocks(QByteArray(1024, 'd'), {1024}) + EndOfTransfer +
+                 "Setting to 9600 baud\r\n");
+    QCOMPARE(sentWhenSwitching, QByteArray("C") + ACK + NAK + ACK);
     QVERIFY(wire.drainCount() > drainsBefore); // and it left before the speed changed
     QCOMPARE(wire.settings().speed, 9600);
 }
@@ -193,7 +194,7 @@ void TestSaxCommReceive::transferOperation() {
     QCOMPARE(asked, 2);
     QVERIFY(comm.receiving());
     QCOMPARE(wire.sent(), QByteArray("C"));
-    wire.receive(blocks(QByteArray(100, 'c'), {128}) + EOT);
+    wire.receive(blocks(QByteArray(100, 'c'), {128}) + EndOfTransfer);
     QVERIFY(!comm.receiving());
     QCOMPARE(readAll(answer), QByteArray(100, 'c') + QByteArray(28, 0x1A));
 }
