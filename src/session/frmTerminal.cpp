@@ -227,9 +227,7 @@ void frmTerminal::SaxComm1_LineLost(const QString& reason) {
     if (m_lossReported)
         return;
     m_lossReported = true;
-    m_prompter->message(QStringLiteral("The connection to the instrument was lost: %1\n"
-                                       "ZORV Terminal Session disconnected")
-                            .arg(reason),
+    m_prompter->message(reason + QStringLiteral("\nZORV Terminal Session disconnected"),
                         Prompter::Buttons::Ok, Prompter::Icon::Warning);
 }
 

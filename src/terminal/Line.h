@@ -42,6 +42,7 @@ signals:
     // A fault or a modem-signal change the line reports while it stays open; code as in the
     // line-event table (3 to 6 for CTS, DSR, CD, RI; 1001 and up for faults).
     void lineError(int code);
-    // The device went away; the line is already closed when this is emitted.
+    // The device went away; the line is already closed when this is emitted. The reason is
+    // the cause alone, e.g. "the device was unplugged or switched off".
     void lost(const QString& reason);
 };

@@ -67,6 +67,8 @@ void SaxComm::setLineOpen(bool open) {
         throw SaxCommError(SaxCommError::PortOpenFailed,
                            QStringLiteral("%1: %2").arg(m_commPort, error));
     m_line = std::move(line);
+    m_openedPort = m_commPort;
+    m_openedDevice = device;
     attach(m_line.get());
     m_watcher->reset();
 }
@@ -93,7 +95,9 @@ void SaxComm::detachLine() {
 void SaxComm::onLost(const QString& reason) {
     abortReceive(QStringLiteral("the line was lost (%1)").arg(reason)); // XMODEM
     detachLine();
-    notify({Notification::Lost, 0, reason});
+    notify({Notification::Lost, 0,
+            QStringLiteral("The connection to %1 (%2) was lost: %3")
+                .arg(m_openedPort, QDir::toNativeSeparators(m_openedDevice), reason)});
 }
 
 QString SaxComm::settings() const {

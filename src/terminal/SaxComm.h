@@ -89,7 +89,8 @@ signals:
     void KeyPress(int keyAscii);
     void LineEvent();
     void TriggerMatched();
-    // The device went away; the line is closed already.
+    // The device went away; the line is closed already. The text names the port, its device
+    // and the cause.
     void lineLost(const QString& reason);
     // Writing the capture file failed (e.g. the disk is full); the capture has been stopped.
     void captureFailed(const QString& message);
@@ -131,6 +132,9 @@ private:
 
     LineSettings m_lineSettings;
     QString m_commPort = QStringLiteral("COM1");
+    // The port and device of the open line, for telling what was lost.
+    QString m_openedPort;
+    QString m_openedDevice;
     int m_handshaking = 0;
     QString m_triggerDelimiter = QStringLiteral("|");
     QString m_triggerList;

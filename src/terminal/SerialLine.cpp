@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #ifdef Q_OS_LINUX
@@ -82,15 +83,32 @@ void SerialLine::lose(const QString& reason) {
     // read before the loss is delivered first.
     const QByteArray rest = std::exchange(m_received, QByteArray());
     close();
-    const QString text = QStringLiteral("The connection to %1 was lost: %2").arg(m_device, reason);
     QMetaObject::invokeMethod(
         this,
-        [this, rest, text] {
+        [this, rest, reason] {
             if (!rest.isEmpty())
                 emit received(rest);
-            emit lost(text);
+            emit lost(reason);
         },
         Qt::QueuedConnection);
+}
+
+// QSerialPort's own text reads errno long after the failure and names whatever call failed
+// last; the device itself tells what happened to it.
+QString SerialLine::lossCause() const {
+    static const QString unplugged = QStringLiteral("the device was unplugged or switched off");
+    const int fd = m_port.handle();
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        return unplugged;
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0) {
+        const int e = errno;
+        if (e == EIO || e == ENXIO || e == ENODEV)
+            return unplugged;
+        return QString::fromLocal8Bit(std::strerror(e));
+    }
+    return m_port.errorString();
 }
 
 void SerialLine::onError(QSerialPort::SerialPortError error) {
@@ -99,7 +117,7 @@ void SerialLine::onError(QSerialPort::SerialPortError error) {
     case QSerialPort::WriteError:
     case QSerialPort::ResourceError:
         if (m_port.isOpen())
-            lose(m_port.errorString());
+            lose(lossCause());
         break;
     default:
         // Modem-line calls on a pseudo-terminal and wait timeouts are not faults of the line.

@@ -40,6 +40,7 @@ private:
     void deliver();
     void poll();
     void lose(const QString& reason);
+    QString lossCause() const;
     bool configure(const LineSettings& settings, QString* error);
     bool configureFlow(Handshaking flow, QString* error);
     qint64 kernelOutput() const;

@@ -253,8 +253,12 @@ void TestSerialLinePty::masterClosingIsReportedOnceWithoutSpinning() {
     QTRY_COMPARE(lost.count(), 1);
     QVERIFY(!comm.lineOpen());
     QVERIFY(!comm.line());
-    QVERIFY2(lost.at(0).at(0).toString().contains(m_slave),
-             qPrintable(lost.at(0).at(0).toString()));
+    // Once, with the port, its device and the real cause: whatever errno QSerialPort happened
+    // to see is not news to the user.
+    QCOMPARE(lost.at(0).at(0).toString(),
+             QStringLiteral("The connection to COM9 (%1) was lost: the device was unplugged or "
+                            "switched off")
+                 .arg(m_slave));
 
     // A spin check, not a speed check: an idle second must cost next to no CPU.
     const double before = processCpuSeconds();

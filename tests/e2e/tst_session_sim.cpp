@@ -89,6 +89,10 @@ void TestSessionSim::hangUpShowsClosedState() {
     QTRY_VERIFY_WITH_TIMEOUT(!window.comm().lineOpen(), 5000);
     QTRY_COMPARE(prompter.messages.size(), 1);
     QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Warning);
+    QCOMPARE(prompter.messages[0].text,
+             QStringLiteral("The connection to COM1 (%1) was lost: the device was unplugged or "
+                            "switched off\nZORV Terminal Session disconnected")
+                 .arg(sim.device()));
     QVERIFY(!window.menuItem(QStringLiteral("mnuOpen"))->isChecked());
     QVERIFY(!window.menuItem(QStringLiteral("mnuSendText"))->isEnabled());
     QCOMPARE(window.statusBarPanels()->panelText(QStringLiteral("Status")),

@@ -187,7 +187,8 @@ void TestSaxComm::lossIsReportedOnceAndCloses() {
     QCOMPARE(lost.count(), 0); // a handler may show a box: never inside a pause
     QVERIFY(!comm.lineOpen());
     QTRY_COMPARE(lost.count(), 1);
-    QCOMPARE(lost.at(0).at(0).toString(), QStringLiteral("unplugged"));
+    QCOMPARE(lost.at(0).at(0).toString(),
+             QStringLiteral("The connection to COM1 (%1) was lost: unplugged").arg(wire.device()));
     comm.setSendText(QStringLiteral("A")); // closed now: nothing happens
     QCOMPARE(comm.pendingOutput(), 0);
     comm.setLineOpen(true); // the toggle opens it again
