@@ -11,8 +11,13 @@
 
 namespace {
 
+// A value as the person wrote it: the store reads an unquoted text with commas, such as
+// Settings=9600,n,8,1 typed into the file, as a list, which joined is the same text.
 QString stored(QSettings& store, const char* key) {
-    return store.value(QStringLiteral("Properties/") + QLatin1String(key)).toString();
+    const QVariant value = store.value(QStringLiteral("Properties/") + QLatin1String(key));
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(u',');
+    return value.toString();
 }
 
 void warn(Prompter& prompter, const SaxCommError& e) {
@@ -28,8 +33,9 @@ bool StartUp::run(SaxComm& comm, QSettings& store, Prompter& prompter, const Clo
         try {
             comm.setSettings(settings);
         } catch (const SaxCommError& e) {
+            // Told, and the line keeps its own settings; the rest of the start-up still runs,
+            // or a typo in the file would leave handshaking, echo and the deployment unset.
             warn(prompter, e);
-            return false;
         }
     }
 

@@ -11,8 +11,8 @@ struct SessionState;
 // deployment parameters. The line stays closed.
 class StartUp {
 public:
-    // Returns false when it ended early (stored settings refused); SensorType then stays
-    // empty.
+    // Returns false when it ended early (the handshaking refused); SensorType then stays
+    // empty. Stored line settings that the line refuses are told and left out.
     static bool run(SaxComm& comm, QSettings& store, Prompter& prompter, const Clock& clock,
                     SessionState& state, Module1& module);
 };

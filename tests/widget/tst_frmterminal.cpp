@@ -11,6 +11,9 @@
 #include "frmTerminal.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -79,6 +82,8 @@ private slots:
 
     void startUp_data();
     void startUp();
+    void startUpReadsSettingsWrittenByHand_data();
+    void startUpReadsSettingsWrittenByHand();
 
     void exitWithLineClosed();
     void exitWithOutputThatNeverDrains();
@@ -406,9 +411,9 @@ void TestFrmTerminal::startUp_data() {
                                << 0;
     QTest::newRow("Echo not a truth value")
         << QVariantMap{{"Echo", "maybe"}} << "57600,n,8,1" << false << "ZORV" << 0;
-    QTest::newRow("invalid Settings: warning, start-up ends")
-        << QVariantMap{{"Settings", "fast,n,8,1"}, {"Echo", "True"}} << "57600,n,8,1" << false << ""
-        << 1;
+    QTest::newRow("invalid Settings: warning, the rest of the start-up runs")
+        << QVariantMap{{"Settings", "fast,n,8,1"}, {"Echo", "True"}} << "57600,n,8,1" << true
+        << "ZORV" << 1;
 }
 
 void TestFrmTerminal::startUp() {
@@ -431,15 +436,34 @@ void TestFrmTerminal::startUp() {
     QCOMPARE(window->state().SensorType, sensorType);
     QVERIFY(!window->comm().lineOpen());
     QVERIFY(!window->toolBar()->indicatorShowsConnected());
-    if (!warnings) {
-        QCOMPARE(window->comm().commPort(), QStringLiteral("COM1"));
-        QCOMPARE(window->comm().handshaking(), 1);
-        QCOMPARE(module1().StartDate, QDate(2025, 3, 7));
-        QCOMPARE(module1().StartTime, QTime(15, 30, 0));
-        QCOMPARE(module1().SampleInterval, QTime(0, 0, 5));
-        QCOMPARE(window->state().CaptureOpen, qint16(0));
-        QCOMPARE(window->state().DownloadActive, qint16(0));
+    QCOMPARE(window->comm().commPort(), QStringLiteral("COM1"));
+    QCOMPARE(window->comm().handshaking(), 1);
+    QCOMPARE(module1().StartDate, QDate(2025, 3, 7));
+    QCOMPARE(module1().StartTime, QTime(15, 30, 0));
+    QCOMPARE(module1().SampleInterval, QTime(0, 0, 5));
+    QCOMPARE(window->state().CaptureOpen, qint16(0));
+    QCOMPARE(window->state().DownloadActive, qint16(0));
+}
+
+void TestFrmTerminal::startUpReadsSettingsWrittenByHand_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("settings");
+    QTest::newRow("unquoted") << QByteArray("Settings=9600,n,8,1") << "9600,n,8,1";
+    QTest::newRow("quoted") << QByteArray("Settings=\"9600,E,7,1\"") << "9600,E,7,1";
+}
+
+void TestFrmTerminal::startUpReadsSettingsWrittenByHand() {
+    QFETCH(QByteArray, line);
+    {
+        QFile file(AppSettings::open()->fileName());
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[Properties]\n" + line + "\nEcho=True\n");
     }
+    window->Form_Load();
+    QVERIFY(prompter.messages.isEmpty());
+    QTEST(window->comm().settings(), "settings");
+    QVERIFY(module1().EchoSetting);
 }
 
 // ---- Shut-down
