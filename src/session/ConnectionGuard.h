@@ -12,6 +12,7 @@ public:
     static inline const QString Message =
         QStringLiteral("These options are not available until a Terminal session is Connected");
 
-    // True when the line is open; otherwise shows the message (OK button) and gives false.
+    // True when the line is open and free; otherwise tells the user why not (OK button) and
+    // gives false. While a download runs, a byte of a command would corrupt it.
     static bool passes(const SaxComm& comm, Prompter& prompter);
 };

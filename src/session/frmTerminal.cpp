@@ -236,6 +236,11 @@ void frmTerminal::mnuSendText_Click() {
 }
 
 void frmTerminal::SaxComm1_KeyPress(int keyAscii) {
+    if (SaxComm1->receiving()) { // a key on the line would corrupt the download
+        m_prompter->beep();
+        SaxComm1->setFocus();
+        return;
+    }
     guarded([&] { m_sender.forwardKey(keyAscii); });
 }
 

@@ -109,6 +109,7 @@ void SaxComm::setSettings(const QString& settings) {
     const std::optional<LineSettings> parsed = LineSettings::parse(settings, &error);
     if (!parsed)
         throw SaxCommError(SaxCommError::InvalidSettings, error);
+    refuseWhileReceiving();
     if (lineOpen()) {
         const Hold hold(*this);
         Line* line = m_line.get();
@@ -136,6 +137,7 @@ void SaxComm::setHandshaking(int mode) {
     if (!isValidHandshaking(mode))
         throw SaxCommError(SaxCommError::InvalidHandshaking,
                            QStringLiteral("Invalid handshaking %1: it must be 0 to 3").arg(mode));
+    refuseWhileReceiving();
     QString error;
     if (lineOpen() && !m_line->applyHandshaking(Handshaking(mode), &error))
         throw SaxCommError(SaxCommError::InvalidHandshaking, error);
@@ -148,9 +150,13 @@ void SaxComm::setSendText(const QString& text) {
     sendBytes(text.toLatin1());
 }
 
+void SaxComm::refuseWhileReceiving() const {
+    if (receiving())
+        throw SaxCommError(SaxCommError::TransferBusy, DownloadRunning);
+}
+
 void SaxComm::sendBytes(const QByteArray& bytes) {
-    if (receiving()) // XMODEM: anything else on the line would garble the transfer
-        return;
+    refuseWhileReceiving();
     if (lineOpen())
         m_line->write(bytes);
 }

@@ -34,20 +34,23 @@ public:
     ~SaxComm() override;
 
     static inline const QString DesignSettings = QStringLiteral("57600,n,8,1");
+    // Why output and line changes are refused while a receive runs.
+    static inline const QString DownloadRunning =
+        QStringLiteral("A download is running: wait for it to end, or cancel it.");
 
     // Line.
     bool lineOpen() const;
-    void setLineOpen(bool open); // opening resolves CommPort to a device (PortName)
-    QString settings() const;    // the string in force, as it was written
-    void setSettings(const QString& settings);
+    void setLineOpen(bool open);               // opening resolves CommPort to a device (PortName)
+    QString settings() const;                  // the string in force, as it was written
+    void setSettings(const QString& settings); // refused while a receive runs, as is handshaking
     QString commPort() const;
     void setCommPort(const QString& port);
     int handshaking() const;
     void setHandshaking(int mode);
     Line* line() const; // the open line, or null
 
-    // Output. Writing with the line closed, or while a receive runs, does nothing and does
-    // not fail.
+    // Output. Writing with the line closed does nothing and does not fail; while a receive
+    // runs it fails with DownloadRunning, as a byte on the line would corrupt the transfer.
     void setSendText(const QString& text); // Latin-1, one byte per character
     void sendBytes(const QByteArray& bytes);
     int pendingOutput() const;
@@ -114,6 +117,7 @@ private:
         SaxComm& m_comm;
     };
 
+    void refuseWhileReceiving() const;
     void attach(Line* line);
     void detachLine();
     void onReceived(const QByteArray& bytes);

@@ -1,3 +1,4 @@
+#include "../unit/XmodemBlocks.h"
 #include "AppSettings.h"
 #include "CommandPanel.h"
 #include "FakeClock.h"
@@ -28,6 +29,7 @@ private slots:
     void textDumpFromThePanel();
     void transferDataFromThePanel();
     void xmodemTools();
+    void commandsDuringADownload();
     void lineErrorCancelShowsClosedState();
     void statusEventClearedByTimer2();
     void snoozingShowsTheWakeWindow();
@@ -156,6 +158,35 @@ void TestFrmResponder::xmodemTools() {
     QCOMPARE(prompter.texts().value(0),
              QStringLiteral("Status of SaxComm1 = 115200,n,8,1 ; 0 ; True"));
     QCOMPARE(asked, 1);
+}
+
+void TestFrmResponder::commandsDuringADownload() {
+    // A byte on the line would corrupt the transfer: each click is refused and says why once,
+    // a typed key beeps, and the download goes on undisturbed.
+    open();
+    const QString path = dir->filePath(QStringLiteral("data.DATX"));
+    window->comm().setReceiveFile(path);
+    QCOMPARE(wire->sent(), QByteArray("C"));
+    const QString running =
+        QStringLiteral("A download is running: wait for it to end, or cancel it.");
+
+    window->commandPanel()->button(QStringLiteral("cmdSendInterrupt"))->click();
+    QCOMPARE(prompter.texts(), QStringList{running});
+    window->commandPanel()->button(QStringLiteral("cmdShowStatus"))->click();
+    window->tbrToolBar_ButtonClick(QStringLiteral("SettingsForXModem"));
+    QCOMPARE(prompter.texts(), (QStringList{running, running, running}));
+    emit window->comm().KeyPress('a');
+    QCOMPARE(prompter.beeps, 1);
+    QCOMPARE(prompter.messages.size(), 3);
+    QCOMPARE(wire->sent(), QByteArray("C"));
+    QCOMPARE(wire->settings().speed, 57600);
+
+    const QByteArray data(1024, 'd');
+    wire->receive(xmodem_test::blocks(data, {1024}) + xmodem_test::EndOfTransfer);
+    QVERIFY(!window->comm().receiving());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), data);
 }
 
 void TestFrmResponder::lineErrorCancelShowsClosedState() {

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 using namespace xmodem_test;
 
@@ -68,8 +69,16 @@ void TestSaxCommReceive::bytesGoToTheReceiverOnly() {
     wire.receive("\r\n" + blocks(data, {1024, 1024}));
     QCOMPARE(wire.sent(), QByteArray("C") + QByteArray(2, ACK));
     QVERIFY(!comm.screenText().contains('x'));
-    comm.setSendText("typed meanwhile"); // would garble the transfer: dropped
+    // Output and a speed change would garble the transfer: refused, and said why.
+    for (const auto& refused : std::initializer_list<std::function<void()>>{
+             [&] { comm.setSendText("typed meanwhile"); }, [&] { comm.setSettings("9600,n,8,1"); },
+             [&] { comm.setHandshaking(1); }}) {
+        const auto e = catchSaxCommError(refused);
+        QVERIFY(e);
+        QCOMPARE(e->text(), SaxComm::DownloadRunning);
+    }
     QCOMPARE(wire.sent(), QByteArray("C") + QByteArray(2, ACK));
+    QCOMPARE(wire.settings().speed, 57600);
     wire.receive(EndOfTransfer + "\r\nSetting to 9600 baud\r\n");
 
     QCOMPARE(finished.size(), 1);
