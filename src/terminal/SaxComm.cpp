@@ -9,6 +9,7 @@
 #include "ScreenView.h"
 #include "SerialLine.h"
 #include "TransferProgress.h"
+#include "XmodemReceiver.h"
 #include "XmodemTransfer.h"
 
 #include <QApplication>
@@ -378,7 +379,11 @@ void SaxComm::setReceiveFile(const QString& path) {
     QString error;
     if (!transfer->start(&error)) {
         delete transfer;
-        throw SaxCommError(SaxCommError::FileFailed, error);
+        // The sender is waiting for us: cancel at once, so that it gives up and goes back to
+        // its console speed instead of holding the line at the download speed for a minute.
+        m_line->write(XmodemReceiver::cancelSequence());
+        throw SaxCommError(SaxCommError::FileFailed,
+                           error + QStringLiteral("\nThe download was cancelled."));
     }
     m_transfer = transfer;
     if (!m_progress) {

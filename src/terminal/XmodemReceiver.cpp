@@ -104,9 +104,7 @@ void XmodemReceiver::error(qint64 nowMs, const QString& why) {
 void XmodemReceiver::cancel(qint64 nowMs, const QString& reason) {
     if (!active() || m_state == State::Cancelling)
         return;
-    // At least two CANs cancel; the backspaces wipe them off a terminal that shows them.
-    m_out.append(5, CAN);
-    m_out.append(5, BS);
+    m_out.append(cancelSequence());
     m_pendingFailure = reason;
     m_state = State::Cancelling;
     m_purgeStartMs = nowMs;

@@ -18,6 +18,8 @@ public:
     static constexpr char NAK = 0x15;
     static constexpr char CAN = 0x18;
     static constexpr char CrcStart = 'C';
+    // At least two CANs cancel; the backspaces wipe them off a terminal that shows them.
+    static QByteArray cancelSequence() { return QByteArray(5, CAN) + QByteArray(5, BS); }
 
     struct Timing {
         qint64 startRepeatMs = 3000; // between two start requests

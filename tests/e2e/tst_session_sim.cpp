@@ -6,6 +6,7 @@
 #include "frmTerminal.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <QPushButton>
@@ -19,6 +20,7 @@ private slots:
     void panelCommand_data();
     void panelCommand();
     void hangUpShowsClosedState();
+    void downloadThatCannotStartFreesTheLine();
 };
 
 void TestSessionSim::panelCommand_data() {
@@ -102,6 +104,39 @@ void TestSessionSim::hangUpShowsClosedState() {
     QFile f(capture);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().contains("NUMBER RECORDS IS"));
+}
+
+void TestSessionSim::downloadThatCannotStartFreesTheLine() {
+    // The chosen target cannot be written (here: it is a folder). The receive is cancelled on
+    // the line at once, the user is told why once, and the instrument's own switch back
+    // brings the line to 9600 through the responder.
+    SimFixture sim({QStringLiteral("--records"), QStringLiteral("100")});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    QTemporaryDir dir;
+    ScriptedPrompter prompter;
+    FakeClock clock;
+    frmTerminal window(&prompter, &clock);
+    window.setProgramEnder([] {});
+    window.Form_Load();
+    window.mnuOpen_Click();
+    QVERIFY(window.comm().lineOpen());
+    window.comm().setSettings(QStringLiteral("9600,n,8,1"));
+    prompter.files.enqueue(dir.path());
+    window.commandPanel()->button(QStringLiteral("cmdXmodemDataDump"))->click();
+
+    QTRY_VERIFY_WITH_TIMEOUT(window.state().DownloadActive == 0, 5000);
+    QCOMPARE(window.comm().settings(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(prompter.messages.size(), 1);
+    QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Warning);
+    QVERIFY2(prompter.messages[0].text.contains(dir.path()) &&
+                 prompter.messages[0].text.contains(QStringLiteral("cancelled")),
+             qPrintable(prompter.messages[0].text));
+    QVERIFY(QFileInfo(dir.path()).isDir());
+    QVERIFY(sim.receivedBytes().contains("\r\x18\x18\x18\x18\x18"));
+    QTRY_VERIFY_WITH_TIMEOUT(window.comm().screenText().contains(QStringLiteral("TRANSFER FAILED")),
+                             2000);
+    QTest::qWait(300);
+    QCOMPARE(prompter.messages.size(), 1);
 }
 
 QTEST_MAIN(TestSessionSim)

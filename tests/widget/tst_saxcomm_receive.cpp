@@ -171,7 +171,8 @@ void TestSaxCommReceive::refusals() {
     QCOMPARE(e->code(), int(SaxCommError::FileFailed));
     QVERIFY2(e->text().contains("x.DATX"), qPrintable(e->text()));
     QVERIFY(!comm.receiving());
-    QCOMPARE(wire.sent(), QByteArray()); // the sender is not started for nothing
+    QCOMPARE(wire.sent(), Cancel); // the waiting sender is told at once, not left to wait
+    wire.clearSent();
 
     comm.setReceiveFile(path("first.DATX"));
     e = catchSaxCommError([&] { comm.setReceiveFile(path("second.DATX")); });
