@@ -231,10 +231,12 @@ void SaxComm::notify(Notification notification) {
     deliverIfIdle();
 }
 
-// Delivers at once when nothing holds notifications and none is being delivered; otherwise
-// they wait their turn, so handlers never nest inside a pause and run in stream order.
+// Delivers at once when no pause holds notifications; otherwise they wait for its end, so a
+// handler never runs nested inside a pause and two commands never interleave on the line. A
+// handler's message box is not a pause: what arrives while one is open runs at once, nested,
+// so that an alert left open cannot hold up the instrument's dialogue.
 void SaxComm::deliverIfIdle() {
-    if (m_holdDepth == 0 && !m_delivering && !m_pending.empty())
+    if (m_holdDepth == 0 && !m_pending.empty())
         deliverNotifications();
 }
 
@@ -247,17 +249,13 @@ void SaxComm::scheduleDelivery() {
 
 void SaxComm::deliverNotifications() {
     m_deliveryScheduled = false;
-    if (m_delivering || m_holdDepth > 0)
+    if (m_holdDepth > 0)
         return;
     QPointer<SaxComm> self(this);
-    m_delivering = true;
     struct Reset {
         QPointer<SaxComm>& self;
         ~Reset() {
-            if (!self)
-                return;
-            self->m_delivering = false;
-            if (self->m_holdDepth == 0)
+            if (self && self->m_holdDepth == 0)
                 self->scheduleDelivery(); // a handler failed and left some waiting
         }
     } reset{self};

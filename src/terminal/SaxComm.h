@@ -57,8 +57,9 @@ public:
     void setPendingOutput(int value); // 0 discards what was not yet handed to the system
 
     // Waits N ms while received data keeps flowing; user input waits. Notifications found
-    // meanwhile are delivered once the outermost pause has ended and control is back in the
-    // main loop, so a handler never runs inside a pause.
+    // meanwhile are delivered once the outermost pause has ended and control is back in an
+    // event loop, so a handler never runs inside a pause. (A message box is no pause: while
+    // one is open, notifications run at once, nested.)
     void setPauseMs(int ms);
 
     // Screen.
@@ -146,7 +147,6 @@ private:
     int m_eventCode = 0;
 
     int m_holdDepth = 0;
-    bool m_delivering = false;
     bool m_deliveryScheduled = false;
     std::deque<Notification> m_pending;
 

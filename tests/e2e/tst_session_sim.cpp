@@ -3,8 +3,10 @@
 #include "ScriptedPrompter.h"
 #include "SessionStatusBar.h"
 #include "SimFixture.h"
+#include "SimRecords.h"
 #include "frmTerminal.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -21,6 +23,7 @@ private slots:
     void panelCommand();
     void hangUpShowsClosedState();
     void downloadThatCannotStartFreesTheLine();
+    void alertLeftOpenDoesNotHoldTheDownload();
 };
 
 void TestSessionSim::panelCommand_data() {
@@ -137,6 +140,53 @@ void TestSessionSim::downloadThatCannotStartFreesTheLine() {
                              2000);
     QTest::qWait(300);
     QCOMPARE(prompter.messages.size(), 1);
+}
+
+void TestSessionSim::alertLeftOpenDoesNotHoldTheDownload() {
+    // A framing-error alert pops up just before "Go to 115.2 kbaud? (Y/N)" and the user leaves
+    // it open: the instrument's dialogue is answered from under it and the whole download
+    // arrives byte for byte before the alert is answered.
+    const int records = 300;
+    SimFixture sim({QStringLiteral("--records"), QString::number(records)});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("data.DATX"));
+    ScriptedPrompter prompter;
+    FakeClock clock;
+    frmTerminal window(&prompter, &clock);
+    window.setProgramEnder([] {});
+    window.Form_Load();
+    window.mnuOpen_Click();
+    QVERIFY(window.comm().lineOpen());
+    window.comm().setSettings(QStringLiteral("9600,n,8,1"));
+
+    bool doneBeforeAnswer = false;
+    prompter.whileShown = [&](const ScriptedPrompter::Asked& asked) {
+        if (asked.text != QStringLiteral("Framing Error"))
+            return;
+        QDeadlineTimer deadline(20000);
+        while (window.state().DownloadActive == 1 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        doneBeforeAnswer = window.state().DownloadActive == 0;
+    };
+    bool raised = false;
+    connect(&window.comm(), &SaxComm::TriggerMatched, &window, [&] {
+        if (window.comm().triggerIndex() == 2 && !raised) { // after its "Y" went out
+            raised = true;
+            emit window.comm().line()->lineError(1004);
+        }
+    });
+    prompter.files.enqueue(target);
+    window.commandPanel()->button(QStringLiteral("cmdXmodemDataDump"))->click();
+
+    QTRY_VERIFY_WITH_TIMEOUT(raised && prompter.messages.size() == 1, 30000);
+    QVERIFY(doneBeforeAnswer);
+    QCOMPARE(prompter.messages[0].title, QStringLiteral("Click Cancel to quit, OK to ignore."));
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray expected = SimRecords::binaryImage(records, SimRecords::DefaultSeed);
+    QCOMPARE(f.readAll().left(expected.size()), expected);
+    QCOMPARE(window.comm().settings(), QStringLiteral("9600,n,8,1"));
 }
 
 QTEST_MAIN(TestSessionSim)

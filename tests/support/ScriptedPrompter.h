@@ -5,6 +5,7 @@
 #include <QList>
 #include <QQueue>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Answers the program's questions from a script and records every one of them.
@@ -24,10 +25,15 @@ public:
     QList<Asked> messages;
     QList<FileRequest> fileRequests;
     int beeps = 0;
+    // Runs while a message is shown, before it is answered: a test can leave a box open
+    // (run an event loop here, as a real one does) while the instrument goes on talking.
+    std::function<void(const Asked&)> whileShown;
 
     Answer message(const QString& text, Buttons buttons, Icon icon,
                    const QString& title = QString()) override {
         messages.append({text, buttons, icon, title});
+        if (whileShown)
+            whileShown(messages.constLast());
         if (!answers.isEmpty())
             return answers.dequeue();
         switch (buttons) {
