@@ -2,8 +2,9 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
+# qt6-svg-dev: a test, always configured, renders the installed SVG icon.
 BUILD_PACKAGES=(qt6-base-dev qt6-serialport-dev libqt6serialport6 cmake ninja-build g++
-                fonts-dejavu-core)
+                fonts-dejavu-core qt6-svg-dev)
 TEST_PACKAGES=(lrzsz socat xvfb xauth x11-utils)
 
 # Installs the named Debian packages that are not installed yet; no apt call otherwise.
