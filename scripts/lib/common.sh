@@ -2,9 +2,14 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
+# qt6-svg-dev: a test, always configured, renders the installed SVG icon.
 BUILD_PACKAGES=(qt6-base-dev qt6-serialport-dev libqt6serialport6 cmake ninja-build g++
-                fonts-dejavu-core)
-TEST_PACKAGES=(lrzsz socat xvfb xauth x11-utils)
+                fonts-dejavu-core qt6-svg-dev)
+# CPack's Debian generator: dpkg-shlibdeps computes Depends, file finds the binaries.
+PACKAGE_PACKAGES=(dpkg-dev file)
+# The package test also validates the desktop entry, metainfo and man pages.
+TEST_PACKAGES=(lrzsz socat xvfb xauth x11-utils "${PACKAGE_PACKAGES[@]}" desktop-file-utils
+               appstream groff-base)
 
 # Installs the named Debian packages that are not installed yet; no apt call otherwise.
 ensure_packages() {

@@ -1,10 +1,20 @@
+#include "AppSettings.h"
 #include "Clock.h"
+#include "CommandLine.h"
+#include "PortListing.h"
 #include "QtPrompter.h"
 #include "ZorvApplication.h"
 #include "frmTerminal.h"
 
-int main(int argc, char** argv) {
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+
+int openWindow(int& argc, char** argv) {
     ZorvApplication app(argc, argv);
+    // Lets a Wayland desktop find the menu entry's name and icon for the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zorv-terminal"));
     QtPrompter prompter;
     SystemClock clock;
     frmTerminal window(&prompter, &clock);
@@ -13,4 +23,41 @@ int main(int argc, char** argv) {
     window.Form_Load();
     window.show();
     return app.exec();
+}
+
+void print(std::FILE* to, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), to);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line(arguments);
+    line.applyPort();
+    if (line.action() == CommandLine::Action::Run)
+        return openWindow(argc, argv);
+
+    // The options that only print work without a display: no GUI application for them.
+    QCoreApplication app(argc, argv);
+    switch (line.action()) {
+    case CommandLine::Action::Help:
+        print(stdout, line.helpText());
+        return 0;
+    case CommandLine::Action::Version:
+        print(stdout, CommandLine::versionText());
+        return 0;
+    case CommandLine::Action::ListPorts:
+        print(stdout, PortListing::text(PortListing::found(), *AppSettings::open()));
+        return 0;
+    case CommandLine::Action::Fail:
+    case CommandLine::Action::Run:
+        break;
+    }
+    print(stderr, QStringLiteral("zorv-terminal: %1\nTry 'zorv-terminal --help' for the "
+                                 "options.\n")
+                      .arg(line.error()));
+    return 2;
 }

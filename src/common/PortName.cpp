@@ -1,6 +1,17 @@
 #include "PortName.h"
 
+#include <QHash>
 #include <QSettings>
+
+namespace {
+
+// Set from the command line before any port opens; read on every open.
+QHash<int, QString>& overrides() {
+    static QHash<int, QString> map;
+    return map;
+}
+
+} // namespace
 
 int PortName::number(const QString& name) {
     int start = name.size();
@@ -17,6 +28,8 @@ QString PortName::device(const QString& name, QSettings& store) {
     const int n = number(name);
     if (n <= 0)
         return name;
+    if (const auto it = overrides().constFind(n); it != overrides().constEnd())
+        return *it;
     const QString key = QStringLiteral("Ports/COM%1").arg(n);
     const QString mapped = store.value(key).toString();
     if (!mapped.isEmpty())
@@ -26,4 +39,25 @@ QString PortName::device(const QString& name, QSettings& store) {
 #else
     return QStringLiteral("/dev/ttyUSB%1").arg(n - 1);
 #endif
+}
+
+QList<int> PortName::numbersFor(const QString& device, QSettings& store) {
+    QList<int> numbers;
+    if (device.isEmpty())
+        return numbers;
+    for (int n = 1; n <= Count; ++n) {
+        if (PortName::device(QStringLiteral("COM%1").arg(n), store) == device)
+            numbers.append(n);
+    }
+    return numbers;
+}
+
+void PortName::setOverride(const QString& name, const QString& device) {
+    const int n = number(name);
+    if (n <= 0)
+        return;
+    if (device.isEmpty())
+        overrides().remove(n);
+    else
+        overrides().insert(n, device);
 }

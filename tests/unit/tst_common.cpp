@@ -15,6 +15,9 @@ private slots:
     void portNumber_data();
     void portNumber();
     void portDevice();
+    void portNumbersFor_data();
+    void portNumbersFor();
+    void portOverride();
     void pattern_data();
     void pattern();
     void leadingValue_data();
@@ -82,6 +85,56 @@ void TestCommon::portDevice() {
     QCOMPARE(PortName::device("COM1", store), QStringLiteral("/dev/ttyUSB0"));
     QCOMPARE(PortName::device("COM16", store), QStringLiteral("/dev/ttyUSB15"));
 #endif
+}
+
+void TestCommon::portNumbersFor_data() {
+    QTest::addColumn<QStringList>("mapped"); // "COMn=device" entries of section Ports
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::newRow("mapped") << QStringList{"COM3=/dev/ttyACM0"} << "/dev/ttyACM0" << QList<int>{3};
+    QTest::newRow("not mapped, not USB") << QStringList{} << "/dev/ttyS0" << QList<int>{};
+    QTest::newRow("empty path") << QStringList{} << "" << QList<int>{};
+#ifndef Q_OS_WIN
+    QTest::newRow("default first") << QStringList{} << "/dev/ttyUSB0" << QList<int>{1};
+    QTest::newRow("default last") << QStringList{} << "/dev/ttyUSB15" << QList<int>{16};
+    QTest::newRow("beyond COM16") << QStringList{} << "/dev/ttyUSB16" << QList<int>{};
+    QTest::newRow("mapping hides the default")
+        << QStringList{"COM1=/dev/ttyACM0"} << "/dev/ttyUSB0" << QList<int>{};
+    QTest::newRow("two names, one device")
+        << QStringList{"COM4=/dev/ttyUSB1"} << "/dev/ttyUSB1" << QList<int>{2, 4};
+    QTest::newRow("path compared whole") << QStringList{} << "/dev/ttyUSB1x" << QList<int>{};
+#else
+    QTest::newRow("default") << QStringList{} << "COM3" << QList<int>{3};
+#endif
+}
+
+void TestCommon::portNumbersFor() {
+    QFETCH(QStringList, mapped);
+    QFETCH(QString, device);
+    QFETCH(QList<int>, numbers);
+    QTemporaryDir dir;
+    QSettings store(dir.filePath("s.conf"), QSettings::IniFormat);
+    for (const QString& entry : mapped)
+        store.setValue("Ports/" + entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    QCOMPARE(PortName::numbersFor(device, store), numbers);
+}
+
+void TestCommon::portOverride() {
+    QTemporaryDir dir;
+    QSettings store(dir.filePath("s.conf"), QSettings::IniFormat);
+    store.setValue("Ports/COM1", "/dev/ttyS0");
+    store.setValue("Ports/COM2", "/dev/ttyS1");
+
+    PortName::setOverride("COM1", "/dev/pts/9");
+    QCOMPARE(PortName::device("COM1", store), QStringLiteral("/dev/pts/9"));
+    QCOMPARE(PortName::device("Com1", store), QStringLiteral("/dev/pts/9"));
+    QCOMPARE(PortName::device("COM2", store), QStringLiteral("/dev/ttyS1")); // others as stored
+    QCOMPARE(PortName::numbersFor("/dev/pts/9", store), QList<int>{1});
+    QCOMPARE(PortName::numbersFor("/dev/ttyS0", store), QList<int>{});
+    QCOMPARE(store.value("Ports/COM1").toString(), QStringLiteral("/dev/ttyS0")); // not saved
+
+    PortName::setOverride("COM1", QString());
+    QCOMPARE(PortName::device("COM1", store), QStringLiteral("/dev/ttyS0"));
 }
 
 void TestCommon::pattern_data() {

@@ -1,0 +1,38 @@
+#include "AppSettings.h"
+#include "CommandLine.h"
+#include "PortName.h"
+#include "SaxComm.h"
+#include "SimFixture.h"
+
+#include <QTest>
+
+// zorv-terminal --port DEVICE: the terminal control's COM1 opens DEVICE, here zorv-sim's
+// pseudo-terminal, although the settings store maps COM1 elsewhere.
+class TstPortOption : public QObject {
+    Q_OBJECT
+private slots:
+    void comOneOpensThePortOption() {
+        SimFixture sim({"--records", "12"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        AppSettings::open()->setValue(QStringLiteral("Ports/COM1"),
+                                      QStringLiteral("/dev/zorv-no-such-device"));
+
+        const CommandLine line({"zorv-terminal", "--port", sim.device()});
+        QCOMPARE(line.action(), CommandLine::Action::Run);
+        line.applyPort();
+        SaxComm comm;
+        comm.setCommPort(QStringLiteral("COM1"));
+        comm.setSettings(QStringLiteral("9600,n,8,1"));
+        comm.setLineOpen(true);
+        comm.setSendText(QStringLiteral("\r\r\rSTATUS\r"));
+        QTRY_VERIFY(comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS   12\r\n")));
+        comm.setLineOpen(false);
+        PortName::setOverride(QStringLiteral("COM1"), QString());
+
+        QCOMPARE(AppSettings::open()->value(QStringLiteral("Ports/COM1")).toString(),
+                 QStringLiteral("/dev/zorv-no-such-device")); // the store is not changed
+    }
+};
+
+QTEST_MAIN(TstPortOption)
+#include "tst_port_option.moc"

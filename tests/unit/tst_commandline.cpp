@@ -1,0 +1,221 @@
+#include "AppSettings.h"
+#include "BuildInfo.h"
+#include "CommandLine.h"
+#include "PortListing.h"
+#include "PortName.h"
+
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The program's command line: the built zorv-terminal run as a user runs it, and the pure
+// parts (the port listing, --port) in-process.
+class TestCommandLine : public QObject {
+    Q_OBJECT
+private slots:
+    void printing_data();
+    void printing();
+    void listPortsShowsTheDevicesFound();
+    void refused_data();
+    void refused();
+    void portOverridesComOneForTheRun();
+    void listing_data();
+    void listing();
+    void listingOfOneDevice();
+};
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Without any display: the options that only print must not need one.
+Run runProgram(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZORV_TERMINAL), args);
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromLocal8Bit(p.readAllStandardOutput()),
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+SerialDevice device(const QString& path) {
+    return {path, {}, {}, {}, {}, {}};
+}
+
+} // namespace
+
+void TestCommandLine::printing_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("shown"); // each on standard output
+    const QStringList version{"zorv-terminal " + BuildInfo::Version + "\n"};
+    QTest::newRow("--version") << QStringList{"--version"} << version;
+    QTest::newRow("-v") << QStringList{"-v"} << version;
+    QTest::newRow("--help") << QStringList{"--help"}
+                            << QStringList{"--version", "--list-ports", "--port <DEVICE>",
+                                           "section Ports", "ZORV Terminal Session.conf"};
+    QTest::newRow("help wins over --port")
+        << QStringList{"--port", "/dev/ttyS0", "-h"} << QStringList{"--list-ports"};
+}
+
+void TestCommandLine::printing() {
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, shown);
+    const Run r = runProgram(args);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QString());
+    for (const QString& s : shown)
+        QVERIFY2(r.out.contains(s), qPrintable(r.out));
+}
+
+void TestCommandLine::listPortsShowsTheDevicesFound() {
+    // Whatever this machine has: the same devices and COM ports as found here, from the
+    // same settings store (the test's XDG_CONFIG_HOME).
+    const Run r = runProgram({"--list-ports"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, PortListing::text(PortListing::found(), *AppSettings::open()));
+}
+
+void TestCommandLine::refused_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown long") << QStringList{"--bogus"} << "Unknown option 'bogus'.";
+    QTest::newRow("unknown short") << QStringList{"-x"} << "Unknown option 'x'.";
+    QTest::newRow("unknown beside a good one")
+        << QStringList{"--list-ports", "--colour"} << "Unknown option 'colour'.";
+    // Qt's help of its own options is not ours to offer: refused, not a window opened.
+    QTest::newRow("--help-all") << QStringList{"--help-all"} << "Unknown option 'help-all'.";
+    QTest::newRow("--port without device")
+        << QStringList{"--port"} << "Missing value after '--port'.";
+    QTest::newRow("--port empty") << QStringList{"--port="} << "--port needs a device";
+    QTest::newRow("stray argument")
+        << QStringList{"/dev/ttyUSB0"} << "Unexpected argument '/dev/ttyUSB0'.";
+}
+
+void TestCommandLine::refused() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    const Run r = runProgram(args);
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.out, QString());
+    QVERIFY2(r.err.startsWith("zorv-terminal: " + message), qPrintable(r.err));
+    QVERIFY2(r.err.contains("zorv-terminal --help"), qPrintable(r.err));
+}
+
+void TestCommandLine::portOverridesComOneForTheRun() {
+    QTemporaryDir dir;
+    QSettings store(dir.filePath("s.conf"), QSettings::IniFormat);
+    store.setValue("Ports/COM1", "/dev/ttyS0");
+
+    const CommandLine plain({"zorv-terminal"});
+    QCOMPARE(plain.action(), CommandLine::Action::Run);
+    plain.applyPort();
+    QCOMPARE(PortName::device("COM1", store), QStringLiteral("/dev/ttyS0"));
+
+    const CommandLine line({"zorv-terminal", "--port", "/dev/pts/9"});
+    QCOMPARE(line.action(), CommandLine::Action::Run);
+    line.applyPort();
+    QCOMPARE(PortName::device("COM1", store), QStringLiteral("/dev/pts/9"));
+    QCOMPARE(store.value("Ports/COM1").toString(), QStringLiteral("/dev/ttyS0"));
+    PortName::setOverride("COM1", QString());
+}
+
+void TestCommandLine::listing_data() {
+    QTest::addColumn<QStringList>("paths");    // the devices found
+    QTest::addColumn<QStringList>("mapped");   // "COMn=device" entries of section Ports
+    QTest::addColumn<QString>("port");         // --port, or empty
+    QTest::addColumn<QStringList>("headings"); // the first line of each device, in order
+    QTest::addColumn<QString>("hintFor");      // the device the mapping hint names, or empty
+    QTest::newRow("mapped and not")
+        << QStringList{"/dev/ttyACM0", "/dev/ttyS0"} << QStringList{"COM2=/dev/ttyACM0"} << ""
+        << QStringList{"/dev/ttyACM0 (COM2)", "/dev/ttyS0 (no COM port)"} << "/dev/ttyS0";
+    QTest::newRow("every device has a port")
+        << QStringList{"/dev/ttyACM0"} << QStringList{"COM5=/dev/ttyACM0"} << ""
+        << QStringList{"/dev/ttyACM0 (COM5)"} << "";
+    QTest::newRow("--port names COM1")
+        << QStringList{"/dev/ttyACM0"} << QStringList{"COM1=/dev/ttyS0"} << "/dev/ttyACM0"
+        << QStringList{"/dev/ttyACM0 (COM1)"} << "";
+#ifndef Q_OS_WIN
+    QTest::newRow("defaults, two names for one")
+        << QStringList{"/dev/ttyUSB0", "/dev/ttyUSB1"} << QStringList{"COM7=/dev/ttyUSB1"} << ""
+        << QStringList{"/dev/ttyUSB0 (COM1)", "/dev/ttyUSB1 (COM2, COM7)"} << "";
+    QTest::newRow("--port takes COM1 from its default")
+        << QStringList{"/dev/ttyUSB0"} << QStringList{} << "/dev/ttyACM0"
+        << QStringList{"/dev/ttyUSB0 (no COM port)"} << "/dev/ttyUSB0";
+#endif
+}
+
+void TestCommandLine::listing() {
+    QFETCH(QStringList, paths);
+    QFETCH(QStringList, mapped);
+    QFETCH(QString, port);
+    QFETCH(QStringList, headings);
+    QFETCH(QString, hintFor);
+    QTemporaryDir dir;
+    QSettings store(dir.filePath("s.conf"), QSettings::IniFormat);
+    for (const QString& entry : mapped)
+        store.setValue("Ports/" + entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    QList<SerialDevice> devices;
+    for (const QString& path : paths)
+        devices.append(device(path));
+    PortName::setOverride("COM1", port);
+
+    const QString text = PortListing::text(devices, store);
+    PortName::setOverride("COM1", QString());
+    const QStringList lines = text.split(u'\n');
+    QStringList found;
+    for (const QString& line : lines) {
+        if (line.startsWith("/dev/"))
+            found << line;
+    }
+    QCOMPARE(found, headings);
+    QCOMPARE(text.contains("--port"), !hintFor.isEmpty());
+    if (!hintFor.isEmpty()) {
+        QVERIFY2(text.contains(store.fileName()), qPrintable(text)); // where to map it
+        QVERIFY2(text.contains("COM1=" + hintFor), qPrintable(text));
+        QVERIFY2(text.contains("zorv-terminal --port " + hintFor), qPrintable(text));
+    }
+}
+
+void TestCommandLine::listingOfOneDevice() {
+    QTemporaryDir dir;
+    QSettings store(dir.filePath("s.conf"), QSettings::IniFormat);
+    store.setValue("Ports/COM3", "/dev/ttyACM0");
+    const SerialDevice adapter{"/dev/ttyACM0", "USB Serial",    "QinHeng Electronics",
+                               "0012AB",       quint16(0x1a86), quint16(0x7523)};
+    const SerialDevice plain{"/dev/ttyACM1", {}, {}, {}, {}, {}};
+    const SerialDevice vendorOnly{"/dev/ttyACM2", {}, {}, {}, quint16(0x0403), {}};
+    QCOMPARE(PortListing::text({adapter}, store),
+             QStringLiteral("/dev/ttyACM0 (COM3)\n"
+                            "    Description:    USB Serial\n"
+                            "    Manufacturer:   QinHeng "
+                            "Electronics\n"
+                            "    Serial number:  0012AB\n"
+                            "    USB ID:         1a86:7523\n"));
+    const QString text = PortListing::text({plain, vendorOnly}, store);
+    QVERIFY2(text.contains("/dev/ttyACM1 (no COM port)\n"
+                           "    Description:    -\n"
+                           "    Manufacturer:   -\n"
+                           "    Serial number:  -\n"
+                           "    USB ID:         -\n"),
+             qPrintable(text));
+    QVERIFY2(text.contains("    USB ID:         0403:????\n"), qPrintable(text));
+    QCOMPARE(PortListing::text({}, store),
+             QStringLiteral("No serial devices found: plug in the instrument's cable and try "
+                            "again.\n"));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
