@@ -106,6 +106,7 @@ std::optional<QString> QtPrompter::openFile(const FileRequest& request) {
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setNameFilters(nameFilters(request.filter));
+    dialog.setDefaultSuffix(DefaultExtension);
     dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;

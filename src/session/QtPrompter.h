@@ -9,6 +9,9 @@
 // title carries the application title.
 class QtPrompter : public Prompter {
 public:
+    // The file dialog's design setting: a name typed without an extension gets this one.
+    static inline const QString DefaultExtension = QStringLiteral("LOG");
+
     explicit QtPrompter(QWidget* parent = nullptr) : m_parent(parent) {}
     void setParentWidget(QWidget* parent) { m_parent = parent; }
 

@@ -56,6 +56,9 @@ SessionToolBar::SessionToolBar(double dpi, QWidget* parent) : QToolBar(parent) {
         a->setToolTip(QString::fromLatin1(d.tooltip));
         a->setStatusTip(QString::fromLatin1(d.description)); // carried, never read
         a->setEnabled(d.enabled);
+        // The buttons show only a picture: a screen reader says the tooltip instead.
+        if (QWidget* button = widgetForAction(a))
+            button->setAccessibleName(a->toolTip());
         connect(a, &QAction::triggered, this, [this, key] { emit buttonClick(key); });
         m_buttons.insert(key, a);
     }
@@ -71,6 +74,8 @@ SessionToolBar::SessionToolBar(double dpi, QWidget* parent) : QToolBar(parent) {
         img->setPixmap(IconPainter::indicator(connected));
         img->setScaledContents(true);
         img->setToolTip(QStringLiteral("Toggles Port"));
+        img->setAccessibleName(img->toolTip());
+        img->setAccessibleDescription(connected ? tr("Connected") : tr("Not connected"));
         img->setGeometry(0, 0, side, side);
         connect(img, &IndicatorImage::clicked, this, &SessionToolBar::indicatorClicked);
         return img;

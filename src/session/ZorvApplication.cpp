@@ -9,7 +9,7 @@
 ZorvApplication::ZorvApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(AppSettings::Name);
     setOrganizationName(AppSettings::Name);
-    setApplicationDisplayName(AppSettings::Name);
+    // No display name: the platform would append it to every window title.
 }
 
 bool ZorvApplication::notify(QObject* receiver, QEvent* event) {

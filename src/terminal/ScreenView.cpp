@@ -1,6 +1,9 @@
 #include "ScreenView.h"
 
 #include "Screen.h"
+#include "ScreenViewAccessible.h"
+
+#include <QAccessible>
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,6 +19,8 @@ constexpr int Margin = 3;
 
 ScreenView::ScreenView(const Screen& screen, QWidget* parent)
     : QAbstractScrollArea(parent), m_screen(screen) {
+    ScreenViewAccessible::install();
+    setAccessibleName(tr("Terminal"));
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(10.2);
     font.setWeight(QFont::Normal);
@@ -32,6 +37,10 @@ ScreenView::ScreenView(const Screen& screen, QWidget* parent)
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(),
             qOverload<>(&QWidget::update));
     updateScrollRange();
+}
+
+QString ScreenView::text() const {
+    return m_screen.text();
 }
 
 void ScreenView::refresh() {
@@ -73,6 +82,10 @@ void ScreenView::sync() {
     const qint64 droppedNow = m_screen.droppedLines() - m_shownDropped;
     m_shownDropped = m_screen.droppedLines();
     m_shownRevision = m_screen.revision();
+    if (QAccessible::isActive()) { // a screen reader is listening: tell it the text changed
+        QAccessibleEvent changed(this, QAccessible::TextUpdated);
+        QAccessible::updateAccessibility(&changed);
+    }
     updateScrollRange();
     if (atEnd)
         v->setValue(v->maximum());

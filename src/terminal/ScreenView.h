@@ -18,6 +18,7 @@ public:
     // Shows the end of the text at once.
     void scrollToEnd();
     QString selectedText() const;
+    QString text() const; // the whole terminal text, lines joined with CR LF
     void copy();
     void paste();
 

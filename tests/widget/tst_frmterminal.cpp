@@ -10,6 +10,7 @@
 #include "Units.h"
 #include "frmTerminal.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -570,6 +571,19 @@ void TestFrmTerminal::design() {
     QVERIFY(window->toolBar()->button("OpenLogFile")->isEnabled());
     QCOMPARE(window->toolBar()->button("SettingsForXModem")->toolTip(),
              QStringLiteral("Change Comm port settings for XModem data transfer"));
+    // Pictures only: a screen reader says each button's and image's tooltip.
+    QList<QWidget*> pictures;
+    for (QAction* a : window->toolBar()->actions())
+        if (!a->isSeparator())
+            pictures << window->toolBar()->widgetForAction(a);
+    pictures << window->toolBar()->image(true) << window->toolBar()->image(false);
+    QCOMPARE(pictures.size(), 9);
+    for (QWidget* w : pictures) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        QVERIFY(a);
+        QVERIFY(!w->toolTip().isEmpty());
+        QCOMPARE(a->text(QAccessible::Name), w->toolTip());
+    }
 
     QPushButton* status = window->commandPanel()->button("cmdShowStatus");
     QCOMPARE(status->text(), QStringLiteral("Show Status"));

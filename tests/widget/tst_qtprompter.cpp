@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -19,6 +20,7 @@ private slots:
     void message_data();
     void message();
     void nameFilters();
+    void fileDialog_data();
     void fileDialog();
 };
 
@@ -103,8 +105,19 @@ void TestQtPrompter::nameFilters() {
              QStringList{QStringLiteral("Data (*.datX)")});
 }
 
-void TestQtPrompter::fileDialog() {
+void TestQtPrompter::fileDialog_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");
     // A name that does not exist yet is accepted as it is: capture files are new files.
+    QTest::newRow("new file") << "new.DAT"
+                              << "new.DAT";
+    // The dialog's default extension: a name typed without one gets ".LOG".
+    QTest::newRow("no extension") << "capture"
+                                  << "capture.LOG";
+}
+
+void TestQtPrompter::fileDialog() {
+    QFETCH(QString, typed);
     QTemporaryDir dir;
     QString seenTitle;
     QTimer::singleShot(0, [&] {
@@ -112,7 +125,7 @@ void TestQtPrompter::fileDialog() {
         QVERIFY(dialog);
         seenTitle = dialog->windowTitle();
         dialog->setDirectory(dir.path());
-        dialog->selectFile(dir.filePath(QStringLiteral("new.DAT")));
+        dialog->selectFile(dir.filePath(typed));
         static_cast<QDialog*>(dialog)->accept();
     });
     QtPrompter prompter;
@@ -121,7 +134,8 @@ void TestQtPrompter::fileDialog() {
                            QStringLiteral("Log Files (*.DAT)|*.dat"), QStringLiteral("data.DAT")});
     QCOMPARE(seenTitle, QStringLiteral("Save Sensor Data to File"));
     QVERIFY(chosen.has_value());
-    QCOMPARE(*chosen, dir.filePath(QStringLiteral("new.DAT")));
+    QTEST(QFileInfo(*chosen).fileName(), "chosen");
+    QCOMPARE(QFileInfo(*chosen).path(), dir.path());
 }
 
 QTEST_MAIN(TestQtPrompter)

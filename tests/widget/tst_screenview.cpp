@@ -1,6 +1,7 @@
 #include "Screen.h"
 #include "ScreenView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
@@ -14,6 +15,7 @@ private slots:
     void followsTheEndOnlyWhenThere();
     void selectionStaysOnItsTextWhileLinesScrollAway();
     void pasteGoesOutAsTypedKeys();
+    void screenReaderReadsTheText();
 
 private:
     static void feedLines(Screen& screen, int from, int to) {
@@ -80,6 +82,23 @@ void TestScreenView::pasteGoesOutAsTypedKeys() {
     for (const auto& k : keys)
         codes.append(k.at(0).toInt());
     QCOMPARE(codes, (QList<int>{'a', 'b', 13, 'c', 13, 'd'}));
+}
+
+void TestScreenView::screenReaderReadsTheText() {
+    Screen screen;
+    ScreenView view(screen);
+    screen.feed("ZORV> STATUS\r\nNUMBER RECORDS IS   120\r\n");
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&view);
+    QVERIFY(a);
+    QCOMPARE(a->role(), QAccessible::Terminal);
+    QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Terminal"));
+    QAccessibleTextInterface* text = a->textInterface();
+    QVERIFY(text);
+    const QString expected = QStringLiteral("ZORV> STATUS\r\nNUMBER RECORDS IS   120\r\n");
+    QCOMPARE(text->characterCount(), expected.size());
+    QCOMPARE(text->text(0, text->characterCount()), expected);
+    QCOMPARE(text->text(6, 12), QStringLiteral("STATUS"));
+    QCOMPARE(a->text(QAccessible::Value), expected);
 }
 
 QTEST_MAIN(TestScreenView)
