@@ -2,7 +2,7 @@
 // often its timer wakes the program: the window shown, the line closed, for N seconds.
 #include "Clock.h"
 #include "QtPrompter.h"
-#include "frmTerminal.h"
+#include "SessionWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     started.start();
     QtPrompter prompter;
     SystemClock clock;
-    frmTerminal window(&prompter, &clock);
+    SessionWindow window(&prompter, &clock);
     window.Form_Load();
     window.show();
     const qint64 shownMs = started.elapsed();

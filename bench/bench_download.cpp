@@ -2,9 +2,9 @@
 // prompt responder, the real control on a pseudo-terminal, XMODEM-1K at 115200 baud and the
 // switch back. Reports how much of the line's capacity the XMODEM phase used.
 #include "LiveSession.h"
-#include "SaxCommError.h"
 #include "SimFixture.h"
 #include "SimRecords.h"
+#include "TerminalError.h"
 #include "ZorvProtocol.h"
 
 #include <QApplication>
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     const QString target = dir.filePath(QStringLiteral("data.DATX"));
 
     LiveSession s; // its own TriggerMatched handler runs the responder
-    SaxComm& comm = s.comm;
+    TerminalControl& comm = s.comm;
     QElapsedTimer clock;
     clock.start();
     qint64 xmodemStart = -1, xmodemEnd = -1;
@@ -38,15 +38,16 @@ int main(int argc, char** argv) {
     QString message;
     // The phase starts with the receive: marked right after the responder started it, before
     // the first block can have been read.
-    QObject::connect(&comm, &SaxComm::TriggerMatched, &comm, [&] {
+    QObject::connect(&comm, &TerminalControl::TriggerMatched, &comm, [&] {
         if (comm.triggerIndex() == ZorvProtocol::PromptStartXmodem && xmodemStart < 0)
             xmodemStart = clock.nsecsElapsed();
     });
-    QObject::connect(&comm, &SaxComm::receiveFinished, &comm, [&](bool done, const QString& m) {
-        xmodemEnd = clock.nsecsElapsed();
-        ok = done;
-        message = m;
-    });
+    QObject::connect(&comm, &TerminalControl::receiveFinished, &comm,
+                     [&](bool done, const QString& m) {
+                         xmodemEnd = clock.nsecsElapsed();
+                         ok = done;
+                         message = m;
+                     });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
         if (!s.failures.isEmpty())
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
         s.open();
         s.prompter.files.enqueue(target);
         s.responder.transferData();
-    } catch (const SaxCommError& e) {
+    } catch (const TerminalError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;
     }

@@ -8,8 +8,8 @@
 // block in, ACK handed to the port) and, last, xmodem_time_ratio=<ours/lrzsz>.
 
 #include "AppSettings.h"
-#include "SaxComm.h"
 #include "SenderPty.h"
+#include "TerminalControl.h"
 #include "XmodemTransfer.h"
 
 #include <QApplication>
@@ -76,17 +76,18 @@ Run runOurs(const QString& source, const QByteArray& data, const QString& target
         return run;
     }
     AppSettings::open()->setValue("Ports/COM1", pty.slavePath());
-    SaxComm comm;
+    TerminalControl comm;
     comm.setCommPort("COM1");
     comm.setSettings("115200,n,8,1");
     comm.setLineOpen(true);
     bool finished = false, ok = false;
-    QObject::connect(&comm, &SaxComm::receiveFinished, [&](bool good, const QString& message) {
-        finished = true;
-        ok = good;
-        if (!good)
-            fprintf(stderr, "ours: %s\n", qPrintable(message));
-    });
+    QObject::connect(&comm, &TerminalControl::receiveFinished,
+                     [&](bool good, const QString& message) {
+                         finished = true;
+                         ok = good;
+                         if (!good)
+                             fprintf(stderr, "ours: %s\n", qPrintable(message));
+                     });
     comm.setReceiveFile(target);
     if (auto* transfer = comm.findChild<XmodemTransfer*>()) {
         QObject::connect(transfer, &XmodemTransfer::finished,
@@ -227,7 +228,7 @@ int main(int argc, char** argv) {
     const double p99Ms =
         turnarounds.empty() ? 0 : double(turnarounds[turnarounds.size() * 99 / 100]) / 1e6;
     const double mOurs = median(ours), mTheirs = median(theirs);
-    printf("median ours (SaxComm + QSerialPort): %.3f s (%.0f KiB/s)\n", mOurs,
+    printf("median ours (TerminalControl + QSerialPort): %.3f s (%.0f KiB/s)\n", mOurs,
            double(size) / 1024 / mOurs);
     printf("median lrzsz rx -c: %.3f s (%.0f KiB/s)\n", mTheirs, double(size) / 1024 / mTheirs);
     printf("xmodem_turnaround_median_ms=%.4f (p99 %.4f ms, %zu ACKs)\n", turnMs, p99Ms,

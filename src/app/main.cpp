@@ -3,8 +3,8 @@
 #include "CommandLine.h"
 #include "PortListing.h"
 #include "QtPrompter.h"
+#include "SessionWindow.h"
 #include "ZorvApplication.h"
-#include "frmTerminal.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -17,7 +17,7 @@ int openWindow(int& argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("zorv-terminal"));
     QtPrompter prompter;
     SystemClock clock;
-    frmTerminal window(&prompter, &clock);
+    SessionWindow window(&prompter, &clock);
     prompter.setParentWidget(&window);
     app.setPrompter(&prompter);
     window.Form_Load();

@@ -1,7 +1,9 @@
 #include "DateTimePattern.h"
 
 namespace {
-QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')); }
+QString two(int v) {
+    return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0'));
+}
 } // namespace
 
 QString DateTimePattern::format(const QDateTime& when, const QString& pattern) {

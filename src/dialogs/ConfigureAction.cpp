@@ -1,22 +1,22 @@
 #include "ConfigureAction.h"
 
 #include "CommandSender.h"
-#include "ConfigZORV.h"
+#include "DeploymentDialog.h"
 #include "Line.h"
 #include "Module1.h"
 #include "Prompter.h"
-#include "SaxComm.h"
-#include "SaxCommError.h"
 #include "SerialNumberReader.h"
 #include "SessionState.h"
+#include "TerminalControl.h"
+#include "TerminalError.h"
 #include "ZorvProtocol.h"
 
 #include <QByteArray>
 #include <QPointer>
 
-ConfigureAction::ConfigureAction(SaxComm& comm, CommandSender& sender, SessionState& state,
+ConfigureAction::ConfigureAction(TerminalControl& comm, CommandSender& sender, SessionState& state,
                                  Prompter& prompter, QWidget* dialogParent)
-    : showDialog([](ConfigZORV& dialog) { dialog.exec(); }), m_comm(comm), m_sender(sender),
+    : showDialog([](DeploymentDialog& dialog) { dialog.exec(); }), m_comm(comm), m_sender(sender),
       m_state(state), m_prompter(prompter), m_dialogParent(dialogParent) {}
 
 QString ConfigureAction::querySerialNumber() {
@@ -52,10 +52,10 @@ void ConfigureAction::run() {
     }
     try {
         module1().NephSerialNumber = SerialNumberReader::fromReply(querySerialNumber());
-    } catch (const SaxCommError& e) {
+    } catch (const TerminalError& e) {
         m_prompter.message(e.text(), Prompter::Buttons::Ok, Prompter::Icon::Warning);
         return;
     }
-    ConfigZORV dialog(m_comm, m_sender, m_prompter, m_dialogParent);
+    DeploymentDialog dialog(m_comm, m_sender, m_prompter, m_dialogParent);
     showDialog(dialog);
 }

@@ -4,30 +4,30 @@
 #include <functional>
 
 class CommandSender;
-class ConfigZORV;
+class DeploymentDialog;
 class Prompter;
 class QWidget;
-class SaxComm;
+class TerminalControl;
 struct SessionState;
 
 // The Configure ZORV button: asks the instrument for its nephelometer serial number, reads
 // it from the reply, then shows the deployment dialog.
 class ConfigureAction {
 public:
-    ConfigureAction(SaxComm& comm, CommandSender& sender, SessionState& state, Prompter& prompter,
-                    QWidget* dialogParent = nullptr);
+    ConfigureAction(TerminalControl& comm, CommandSender& sender, SessionState& state,
+                    Prompter& prompter, QWidget* dialogParent = nullptr);
 
     // Returns when the dialog has been closed (or at once when the action may not run).
     void run();
 
     // How the dialog is shown; modal by default. Tests drive it without a nested loop.
-    std::function<void(ConfigZORV&)> showDialog;
+    std::function<void(DeploymentDialog&)> showDialog;
 
     // Sends "NEPH.SN", waits 150 ms and returns what the terminal received meanwhile.
     QString querySerialNumber();
 
 private:
-    SaxComm& m_comm;
+    TerminalControl& m_comm;
     CommandSender& m_sender;
     SessionState& m_state;
     Prompter& m_prompter;

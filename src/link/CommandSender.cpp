@@ -1,6 +1,6 @@
 #include "CommandSender.h"
 
-#include "SaxComm.h"
+#include "TerminalControl.h"
 #include "ZorvProtocol.h"
 
 #include <QElapsedTimer>

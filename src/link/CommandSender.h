@@ -2,14 +2,14 @@
 
 #include <QString>
 
-class SaxComm;
+class TerminalControl;
 
 // The ways text leaves the program for the instrument. Each character goes out by its own
 // write, with the pauses the instrument needs between them; none of these reads anything
 // back, and none catches a failure of the control.
 class CommandSender {
 public:
-    explicit CommandSender(SaxComm& comm) : m_comm(comm) {}
+    explicit CommandSender(TerminalControl& comm) : m_comm(comm) {}
 
     // The paced command sender: discard, then 30 ms before every character but the last
     // and 250 ms before the last, discard again, focus to the terminal, show the end.
@@ -25,5 +25,5 @@ public:
     static void busyWait(double seconds);
 
 private:
-    SaxComm& m_comm;
+    TerminalControl& m_comm;
 };

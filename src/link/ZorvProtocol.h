@@ -14,8 +14,8 @@ inline const QString StopSequence = QStringLiteral("\x03\x03\r"); // followed by
 inline const QString Status = QStringLiteral("STATUS\r");
 inline const QString Date = QStringLiteral("DATE\r");
 inline const QString Time = QStringLiteral("TIME\r");
-inline const QString SetDatePrefix = QStringLiteral("DATE= ");    // + "mm dd yyyy" + CR
-inline const QString SetTimePrefix = QStringLiteral("TIME= ");    // + "hh mm ss" + CR
+inline const QString SetDatePrefix = QStringLiteral("DATE= "); // + "mm dd yyyy" + CR
+inline const QString SetTimePrefix = QStringLiteral("TIME= "); // + "hh mm ss" + CR
 inline const QString GoLog = QStringLiteral("GO.LOG\r");
 inline const QString Rewind = QStringLiteral("REWIND\r");
 inline const QString Read5 = QStringLiteral("READ 5\r");
@@ -24,11 +24,11 @@ inline const QString ReadData = QStringLiteral("READ.DATA\r");
 inline const QString Yes = QStringLiteral("Y");
 inline const QString Enter = QStringLiteral("\r");
 inline const QString NephSnQuery = QStringLiteral("NEPH.SN\r");
-inline const QString NephSnReply = QStringLiteral("NEPH.SN"); // searched for in the reply
-inline const QString StartDatePrefix = QStringLiteral("SD= ");      // + "mm dd yy"
-inline const QString StartTimePrefix = QStringLiteral("ST= ");      // + "hh mm ss"
-inline const QString IntervalPrefix = QStringLiteral("LOGINT= ");   // + "hh mm ss"
-inline const QString SerialPrefix = QStringLiteral("NEPH.SN= ");    // + decimal
+inline const QString NephSnReply = QStringLiteral("NEPH.SN");     // searched for in the reply
+inline const QString StartDatePrefix = QStringLiteral("SD= ");    // + "mm dd yy"
+inline const QString StartTimePrefix = QStringLiteral("ST= ");    // + "hh mm ss"
+inline const QString IntervalPrefix = QStringLiteral("LOGINT= "); // + "hh mm ss"
+inline const QString SerialPrefix = QStringLiteral("NEPH.SN= ");  // + decimal
 inline const QString Log = QStringLiteral("LOG\r");
 
 inline const QString TriggerDelimiter = QStringLiteral("|");

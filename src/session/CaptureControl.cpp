@@ -3,16 +3,16 @@
 #include "CommandSender.h"
 #include "ConnectionGuard.h"
 #include "Prompter.h"
-#include "SaxComm.h"
-#include "SaxCommError.h"
 #include "SessionState.h"
 #include "SessionView.h"
+#include "TerminalControl.h"
+#include "TerminalError.h"
 #include "ZorvProtocol.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-CaptureControl::CaptureControl(SaxComm& comm, CommandSender& sender, SessionState& state,
+CaptureControl::CaptureControl(TerminalControl& comm, CommandSender& sender, SessionState& state,
                                SessionView& view, Prompter& prompter)
     : m_comm(comm), m_sender(sender), m_state(state), m_view(view), m_prompter(prompter) {}
 
@@ -55,7 +55,7 @@ bool CaptureControl::startCapture(const QString& path) {
     m_comm.setScreenText(QString());
     try {
         m_comm.setCaptureTo(path);
-    } catch (const SaxCommError& e) {
+    } catch (const TerminalError& e) {
         // Never show "capturing" while nothing is written: report why and show what the
         // control is really doing (an earlier capture may still be running).
         m_prompter.message(e.text(), Prompter::Buttons::Ok, Prompter::Icon::Warning);

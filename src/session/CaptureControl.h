@@ -4,7 +4,7 @@
 
 class CommandSender;
 class Prompter;
-class SaxComm;
+class TerminalControl;
 class SessionView;
 struct SessionState;
 
@@ -13,8 +13,8 @@ struct SessionState;
 // and what the window shows meanwhile.
 class CaptureControl {
 public:
-    CaptureControl(SaxComm& comm, CommandSender& sender, SessionState& state, SessionView& view,
-                   Prompter& prompter);
+    CaptureControl(TerminalControl& comm, CommandSender& sender, SessionState& state,
+                   SessionView& view, Prompter& prompter);
 
     static inline const QString DialogTitle = QStringLiteral("Save Sensor Data to File");
     static inline const QString DialogFilter =
@@ -36,7 +36,7 @@ public:
 private:
     bool startCapture(const QString& path);
 
-    SaxComm& m_comm;
+    TerminalControl& m_comm;
     CommandSender& m_sender;
     SessionState& m_state;
     SessionView& m_view;

@@ -1,15 +1,15 @@
 #include "ConnectionGuard.h"
 
 #include "Prompter.h"
-#include "SaxComm.h"
+#include "TerminalControl.h"
 
-bool ConnectionGuard::passes(const SaxComm& comm, Prompter& prompter) {
+bool ConnectionGuard::passes(const TerminalControl& comm, Prompter& prompter) {
     if (!comm.lineOpen()) {
         prompter.message(Message, Prompter::Buttons::Ok, Prompter::Icon::None);
         return false;
     }
     if (comm.receiving()) {
-        prompter.message(SaxComm::DownloadRunning, Prompter::Buttons::Ok,
+        prompter.message(TerminalControl::DownloadRunning, Prompter::Buttons::Ok,
                          Prompter::Icon::Information);
         return false;
     }

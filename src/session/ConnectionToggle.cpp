@@ -3,16 +3,16 @@
 #include "CommandSender.h"
 #include "ConnectClock.h"
 #include "Prompter.h"
-#include "SaxComm.h"
-#include "SaxCommError.h"
 #include "SessionView.h"
+#include "TerminalControl.h"
+#include "TerminalError.h"
 #include "ZorvProtocol.h"
 
 void ConnectionToggle::run() {
     m_comm.setFocus();
     try {
         m_comm.setLineOpen(!m_comm.lineOpen());
-    } catch (const SaxCommError& e) {
+    } catch (const TerminalError& e) {
         m_prompter.message(e.text(), Prompter::Buttons::Ok, Prompter::Icon::Warning);
     }
     const bool open = m_comm.lineOpen();

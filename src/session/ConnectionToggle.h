@@ -3,15 +3,15 @@
 class CommandSender;
 class ConnectClock;
 class Prompter;
-class SaxComm;
+class TerminalControl;
 class SessionView;
 
 // Opens a closed line or closes an open one, and keeps menus, indicator, panels and the
 // connect-time clock in step with the state the line is really in.
 class ConnectionToggle {
 public:
-    ConnectionToggle(SaxComm& comm, SessionView& view, Prompter& prompter, CommandSender& sender,
-                     ConnectClock& connectClock)
+    ConnectionToggle(TerminalControl& comm, SessionView& view, Prompter& prompter,
+                     CommandSender& sender, ConnectClock& connectClock)
         : m_comm(comm), m_view(view), m_prompter(prompter), m_sender(sender),
           m_clock(connectClock) {}
 
@@ -20,7 +20,7 @@ public:
     void showClosed();
 
 private:
-    SaxComm& m_comm;
+    TerminalControl& m_comm;
     SessionView& m_view;
     Prompter& m_prompter;
     CommandSender& m_sender;

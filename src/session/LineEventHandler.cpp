@@ -2,12 +2,12 @@
 
 #include "PromptResponder.h"
 #include "Prompter.h"
-#include "SaxComm.h"
 #include "SessionView.h"
+#include "TerminalControl.h"
 
 #include <QTimer>
 
-LineEventHandler::LineEventHandler(SaxComm& comm, SessionView& view, Prompter& prompter,
+LineEventHandler::LineEventHandler(TerminalControl& comm, SessionView& view, Prompter& prompter,
                                    PromptResponder& responder, QTimer& timer2,
                                    std::function<void()> showLineState)
     : m_comm(comm), m_view(view), m_prompter(prompter), m_responder(responder), m_timer2(timer2),

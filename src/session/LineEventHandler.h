@@ -6,7 +6,7 @@
 class Prompter;
 class PromptResponder;
 class QTimer;
-class SaxComm;
+class TerminalControl;
 class SessionView;
 
 // Turns the control's line events into a status message for two seconds, an error alert
@@ -23,7 +23,7 @@ public:
     static inline const QString AlertTitle = QStringLiteral("Click Cancel to quit, OK to ignore.");
 
     // showLineState brings the window in step with the line after the alert closed it.
-    LineEventHandler(SaxComm& comm, SessionView& view, Prompter& prompter,
+    LineEventHandler(TerminalControl& comm, SessionView& view, Prompter& prompter,
                      PromptResponder& responder, QTimer& timer2,
                      std::function<void()> showLineState);
 
@@ -37,7 +37,7 @@ public:
     void timer2Tick();
 
 private:
-    SaxComm& m_comm;
+    TerminalControl& m_comm;
     SessionView& m_view;
     Prompter& m_prompter;
     PromptResponder& m_responder;

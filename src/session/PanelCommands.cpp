@@ -5,7 +5,7 @@
 #include "ConnectionGuard.h"
 #include "DateTimePattern.h"
 #include "Prompter.h"
-#include "SaxComm.h"
+#include "TerminalControl.h"
 #include "ZorvProtocol.h"
 
 using namespace ZorvProtocol;

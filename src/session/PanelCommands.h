@@ -6,7 +6,7 @@
 class Clock;
 class CommandSender;
 class Prompter;
-class SaxComm;
+class TerminalControl;
 
 // The simple instrument commands of the command panel and View Data. Each passes the
 // connection guard, discards queued output and hands its text to the paced sender.
@@ -17,7 +17,8 @@ public:
                        "the 'NUMBER RECORDS IS   xxxx' STATUS line to determine how many "
                        "blocks contain actual data.");
 
-    PanelCommands(SaxComm& comm, CommandSender& sender, Prompter& prompter, const Clock& clock)
+    PanelCommands(TerminalControl& comm, CommandSender& sender, Prompter& prompter,
+                  const Clock& clock)
         : m_comm(comm), m_sender(sender), m_prompter(prompter), m_clock(clock) {}
 
     void sendInterrupt();
@@ -37,7 +38,7 @@ private:
     // Guard and discard; false when the line is closed.
     bool begin();
 
-    SaxComm& m_comm;
+    TerminalControl& m_comm;
     CommandSender& m_sender;
     Prompter& m_prompter;
     const Clock& m_clock;

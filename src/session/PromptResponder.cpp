@@ -5,10 +5,10 @@
 #include "ConnectionGuard.h"
 #include "Handshaking.h"
 #include "Prompter.h"
-#include "SaxComm.h"
-#include "SaxCommError.h"
 #include "SessionState.h"
 #include "SessionView.h"
+#include "TerminalControl.h"
+#include "TerminalError.h"
 #include "ZorvProtocol.h"
 
 namespace {
@@ -17,13 +17,13 @@ namespace {
 template <class Step> void skippingFailure(Step step) {
     try {
         step();
-    } catch (const SaxCommError&) {
+    } catch (const TerminalError&) {
     }
 }
 
 } // namespace
 
-PromptResponder::PromptResponder(SaxComm& comm, CommandSender& sender, SessionState& state,
+PromptResponder::PromptResponder(TerminalControl& comm, CommandSender& sender, SessionState& state,
                                  SessionView& view, Prompter& prompter, CaptureControl& capture)
     : m_comm(comm), m_sender(sender), m_state(state), m_view(view), m_prompter(prompter),
       m_capture(capture) {}

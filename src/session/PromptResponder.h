@@ -5,7 +5,7 @@
 class CaptureControl;
 class CommandSender;
 class Prompter;
-class SaxComm;
+class TerminalControl;
 class SessionView;
 struct SessionState;
 
@@ -14,8 +14,8 @@ struct SessionState;
 // the two XMODEM toolbar tools).
 class PromptResponder {
 public:
-    PromptResponder(SaxComm& comm, CommandSender& sender, SessionState& state, SessionView& view,
-                    Prompter& prompter, CaptureControl& capture);
+    PromptResponder(TerminalControl& comm, CommandSender& sender, SessionState& state,
+                    SessionView& view, Prompter& prompter, CaptureControl& capture);
 
     static inline const QString DialogTitle = QStringLiteral("Save Sensor Data to File");
     static inline const QString DialogFilter =
@@ -38,7 +38,7 @@ private:
     void sendX(const QString& text);
     void showLineSettings();
 
-    SaxComm& m_comm;
+    TerminalControl& m_comm;
     CommandSender& m_sender;
     SessionState& m_state;
     SessionView& m_view;

@@ -2,8 +2,8 @@
 
 #include "Clock.h"
 #include "Prompter.h"
-#include "SaxComm.h"
-#include "SaxCommError.h"
+#include "TerminalControl.h"
+#include "TerminalError.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -38,7 +38,7 @@ bool ShutDown::run() {
         }
         try {
             m_comm.setLineOpen(false);
-        } catch (const SaxCommError&) {
+        } catch (const TerminalError&) {
             // The program ends anyway; closing the port is the system's business then.
         }
     }

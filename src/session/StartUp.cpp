@@ -3,9 +3,9 @@
 #include "Clock.h"
 #include "Module1.h"
 #include "Prompter.h"
-#include "SaxComm.h"
-#include "SaxCommError.h"
 #include "SessionState.h"
+#include "TerminalControl.h"
+#include "TerminalError.h"
 
 #include <QSettings>
 
@@ -20,19 +20,19 @@ QString stored(QSettings& store, const char* key) {
     return value.toString();
 }
 
-void warn(Prompter& prompter, const SaxCommError& e) {
+void warn(Prompter& prompter, const TerminalError& e) {
     prompter.message(e.text(), Prompter::Buttons::Ok, Prompter::Icon::Warning);
 }
 
 } // namespace
 
-bool StartUp::run(SaxComm& comm, QSettings& store, Prompter& prompter, const Clock& clock,
+bool StartUp::run(TerminalControl& comm, QSettings& store, Prompter& prompter, const Clock& clock,
                   SessionState& state, Module1& module) {
     const QString settings = stored(store, "Settings");
     if (!settings.isEmpty()) {
         try {
             comm.setSettings(settings);
-        } catch (const SaxCommError& e) {
+        } catch (const TerminalError& e) {
             // Told, and the line keeps its own settings; the rest of the start-up still runs,
             // or a typo in the file would leave handshaking, echo and the deployment unset.
             warn(prompter, e);
@@ -42,19 +42,19 @@ bool StartUp::run(SaxComm& comm, QSettings& store, Prompter& prompter, const Clo
     // The stored port is not read: the session always starts on COM1.
     try {
         comm.setCommPort(QStringLiteral("COM1"));
-    } catch (const SaxCommError&) {
+    } catch (const TerminalError&) {
     }
 
     // Xon/Xoff always; a stored mode is only tested for being there.
     const QString handshaking = stored(store, "Handshaking");
     try {
         comm.setHandshaking(1);
-    } catch (const SaxCommError&) {
+    } catch (const TerminalError&) {
     }
     if (!handshaking.isEmpty()) {
         try {
             comm.setHandshaking(1);
-        } catch (const SaxCommError& e) {
+        } catch (const TerminalError& e) {
             warn(prompter, e);
             return false;
         }

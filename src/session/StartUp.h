@@ -3,7 +3,7 @@
 class Clock;
 class Prompter;
 class QSettings;
-class SaxComm;
+class TerminalControl;
 struct Module1;
 struct SessionState;
 
@@ -13,6 +13,6 @@ class StartUp {
 public:
     // Returns false when it ended early (the handshaking refused); SensorType then stays
     // empty. Stored line settings that the line refuses are told and left out.
-    static bool run(SaxComm& comm, QSettings& store, Prompter& prompter, const Clock& clock,
+    static bool run(TerminalControl& comm, QSettings& store, Prompter& prompter, const Clock& clock,
                     SessionState& state, Module1& module);
 };

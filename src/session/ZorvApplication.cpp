@@ -2,7 +2,7 @@
 
 #include "AppSettings.h"
 #include "Prompter.h"
-#include "SaxCommError.h"
+#include "TerminalError.h"
 
 #include <QMessageBox>
 
@@ -15,7 +15,7 @@ ZorvApplication::ZorvApplication(int& argc, char** argv) : QApplication(argc, ar
 bool ZorvApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const SaxCommError& e) {
+    } catch (const TerminalError& e) {
         report(e.text());
     } catch (const std::exception& e) {
         report(QString::fromLocal8Bit(e.what()));

@@ -1,11 +1,11 @@
 #include "CommandSender.h"
-#include "ConfigZORV.h"
 #include "ConfigureAction.h"
+#include "DeploymentDialog.h"
 #include "Module1.h"
-#include "SaxComm.h"
 #include "ScriptedPrompter.h"
 #include "SessionState.h"
 #include "SimFixture.h"
+#include "TerminalControl.h"
 
 #include <QDeadlineTimer>
 #include <QLineEdit>
@@ -22,7 +22,7 @@ private slots:
 void TestDialogsSim::configureDeployment() {
     SimFixture sim({QStringLiteral("--neph-sn"), QStringLiteral("2207")});
     QVERIFY2(sim.start(), qPrintable(sim.error()));
-    SaxComm comm; // COM1, which the fixture maps to the simulator
+    TerminalControl comm; // COM1, which the fixture maps to the simulator
     comm.setCommPort(QStringLiteral("COM1"));
     comm.setLineOpen(true);
     CommandSender sender(comm);
@@ -43,7 +43,7 @@ void TestDialogsSim::configureDeployment() {
 
     ConfigureAction action(comm, sender, state, prompter);
     QString serialShown;
-    action.showDialog = [&](ConfigZORV& d) {
+    action.showDialog = [&](DeploymentDialog& d) {
         serialShown = d.Text4->text();
         d.Text1->setText(QStringLiteral("12/31/30"));
         d.Text2->setText(QStringLiteral("06:15:45"));

@@ -1,8 +1,8 @@
 #include "AppSettings.h"
 #include "CommandLine.h"
 #include "PortName.h"
-#include "SaxComm.h"
 #include "SimFixture.h"
+#include "TerminalControl.h"
 
 #include <QTest>
 
@@ -20,7 +20,7 @@ private slots:
         const CommandLine line({"zorv-terminal", "--port", sim.device()});
         QCOMPARE(line.action(), CommandLine::Action::Run);
         line.applyPort();
-        SaxComm comm;
+        TerminalControl comm;
         comm.setCommPort(QStringLiteral("COM1"));
         comm.setSettings(QStringLiteral("9600,n,8,1"));
         comm.setLineOpen(true);

@@ -1,5 +1,5 @@
-#include "CatchSaxCommError.h"
-#include "SaxComm.h"
+#include "CatchTerminalError.h"
+#include "TerminalControl.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -97,7 +97,7 @@ termios TestSerialLinePty::masterTermios() {
 }
 
 void TestSerialLinePty::opensAtGivenSettings() {
-    SaxComm comm;
+    TerminalControl comm;
     comm.setCommPort(QStringLiteral("COM9"));
     // A pseudo-terminal keeps speed and stop bits; the kernel forces 8 bits, no parity.
     comm.setSettings(QStringLiteral("9600,n,8,2"));
@@ -122,7 +122,7 @@ void TestSerialLinePty::opensAtGivenSettings() {
 }
 
 void TestSerialLinePty::bytesBothWays() {
-    SaxComm comm;
+    TerminalControl comm;
     comm.setCommPort(QStringLiteral("COM9"));
     comm.setLineOpen(true);
     QByteArray all(8192, '\0');
@@ -139,7 +139,7 @@ void TestSerialLinePty::bytesBothWays() {
 }
 
 void TestSerialLinePty::speedChangeReachesTheLine() {
-    SaxComm comm;
+    TerminalControl comm;
     comm.setCommPort(QStringLiteral("COM9"));
     comm.setLineOpen(true);
     termios t = masterTermios();
@@ -157,14 +157,14 @@ void TestSerialLinePty::speedChangeReachesTheLine() {
 }
 
 void TestSerialLinePty::refusedSettingsKeepTheLine() {
-    SaxComm comm;
+    TerminalControl comm;
     comm.setCommPort(QStringLiteral("COM9"));
     comm.setSettings(QStringLiteral("19200,n,8,2"));
     comm.setLineOpen(true);
     for (const QString& text : {QStringLiteral("9600,n,8,1.5"), QStringLiteral("9600,n,4,1")}) {
-        const auto e = catchSaxCommError([&] { comm.setSettings(text); });
+        const auto e = catchTerminalError([&] { comm.setSettings(text); });
         QVERIFY(e);
-        QCOMPARE(e->code(), int(SaxCommError::InvalidSettings));
+        QCOMPARE(e->code(), int(TerminalError::InvalidSettings));
         QVERIFY2(e->text().contains(text), qPrintable(e->text()));
         QCOMPARE(comm.settings(), QStringLiteral("19200,n,8,2"));
         const termios t = masterTermios();
@@ -176,14 +176,14 @@ void TestSerialLinePty::refusedSettingsKeepTheLine() {
 }
 
 void TestSerialLinePty::pauseTakesInTextAndDefersNotification() {
-    SaxComm comm;
+    TerminalControl comm;
     comm.setCommPort(QStringLiteral("COM9"));
     comm.setTriggerList(QStringLiteral("OK|SNOOZING"));
     comm.setLineOpen(true);
-    QSignalSpy events(&comm, &SaxComm::LineEvent);
+    QSignalSpy events(&comm, &TerminalControl::LineEvent);
     bool pausing = false;
     QList<int> seen;
-    connect(&comm, &SaxComm::TriggerMatched, this, [&] {
+    connect(&comm, &TerminalControl::TriggerMatched, this, [&] {
         QVERIFY(!pausing);
         seen.append(comm.triggerIndex());
     });
@@ -201,7 +201,7 @@ void TestSerialLinePty::pauseTakesInTextAndDefersNotification() {
 void TestSerialLinePty::captureHoldsExactlyTheReceivedBytes() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.DAT"));
-    SaxComm comm;
+    TerminalControl comm;
     comm.setCommPort(QStringLiteral("COM9"));
     comm.setLineOpen(true);
     comm.setCaptureTo(path);
@@ -224,11 +224,11 @@ void TestSerialLinePty::captureHoldsExactlyTheReceivedBytes() {
 
 void TestSerialLinePty::failedOpenNamesPortDeviceAndReason() {
     setPort(QStringLiteral("COM8"), QStringLiteral("/nonexistent/ttyZ"));
-    SaxComm comm;
+    TerminalControl comm;
     comm.setCommPort(QStringLiteral("COM8"));
-    const auto e = catchSaxCommError([&] { comm.setLineOpen(true); });
+    const auto e = catchTerminalError([&] { comm.setLineOpen(true); });
     QVERIFY(e);
-    QCOMPARE(e->code(), int(SaxCommError::PortOpenFailed));
+    QCOMPARE(e->code(), int(TerminalError::PortOpenFailed));
     QVERIFY2(e->text().contains(u"COM8") && e->text().contains(u"/nonexistent/ttyZ") &&
                  e->text().size() > 40,
              qPrintable(e->text()));
@@ -242,10 +242,10 @@ static double processCpuSeconds() {
 }
 
 void TestSerialLinePty::masterClosingIsReportedOnceWithoutSpinning() {
-    SaxComm comm;
+    TerminalControl comm;
     comm.setCommPort(QStringLiteral("COM9"));
     comm.setLineOpen(true);
-    QSignalSpy lost(&comm, &SaxComm::lineLost);
+    QSignalSpy lost(&comm, &TerminalControl::lineLost);
     writeMaster("bye\r\n");
     QTRY_VERIFY(comm.screenText().contains(u"bye"));
     ::close(m_master);

@@ -2,9 +2,9 @@
 #include "FakeClock.h"
 #include "ScriptedPrompter.h"
 #include "SessionStatusBar.h"
+#include "SessionWindow.h"
 #include "SimFixture.h"
 #include "SimRecords.h"
-#include "frmTerminal.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -54,7 +54,7 @@ void TestSessionSim::panelCommand() {
     ScriptedPrompter prompter;
     FakeClock clock; // 2025-03-07 14:30:00
     int ended = 0;
-    frmTerminal window(&prompter, &clock);
+    SessionWindow window(&prompter, &clock);
     window.setProgramEnder([&] { ++ended; });
     window.Form_Load();
     window.show();
@@ -81,7 +81,7 @@ void TestSessionSim::hangUpShowsClosedState() {
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     ScriptedPrompter prompter;
     FakeClock clock;
-    frmTerminal window(&prompter, &clock);
+    SessionWindow window(&prompter, &clock);
     window.setProgramEnder([] {});
     window.Form_Load();
     window.mnuOpen_Click();
@@ -118,7 +118,7 @@ void TestSessionSim::downloadThatCannotStartFreesTheLine() {
     QTemporaryDir dir;
     ScriptedPrompter prompter;
     FakeClock clock;
-    frmTerminal window(&prompter, &clock);
+    SessionWindow window(&prompter, &clock);
     window.setProgramEnder([] {});
     window.Form_Load();
     window.mnuOpen_Click();
@@ -153,7 +153,7 @@ void TestSessionSim::alertLeftOpenDoesNotHoldTheDownload() {
     const QString target = dir.filePath(QStringLiteral("data.DATX"));
     ScriptedPrompter prompter;
     FakeClock clock;
-    frmTerminal window(&prompter, &clock);
+    SessionWindow window(&prompter, &clock);
     window.setProgramEnder([] {});
     window.Form_Load();
     window.mnuOpen_Click();
@@ -170,7 +170,7 @@ void TestSessionSim::alertLeftOpenDoesNotHoldTheDownload() {
         doneBeforeAnswer = window.state().DownloadActive == 0;
     };
     bool raised = false;
-    connect(&window.comm(), &SaxComm::TriggerMatched, &window, [&] {
+    connect(&window.comm(), &TerminalControl::TriggerMatched, &window, [&] {
         if (window.comm().triggerIndex() == 2 && !raised) { // after its "Y" went out
             raised = true;
             emit window.comm().line()->lineError(1004);

@@ -1,6 +1,6 @@
-#include "SaxComm.h"
 #include "SimFixture.h"
 #include "SimRecords.h"
+#include "TerminalControl.h"
 #include "ZorvEngine.h"
 
 #include <QFile>
@@ -27,7 +27,7 @@ QByteArray padded(QByteArray image) {
 class TstSimSaxComm : public QObject {
     Q_OBJECT
 
-    static void connectCom1(SaxComm& comm) {
+    static void connectCom1(TerminalControl& comm) {
         comm.setCommPort(QStringLiteral("COM1"));
         comm.setSettings(QStringLiteral("9600,n,8,1"));
         comm.setHandshaking(0);
@@ -42,7 +42,7 @@ private slots:
     void statusAndSerialNumber() {
         SimFixture sim({"--records", "77", "--neph-sn", "4711"});
         QVERIFY2(sim.start(), qPrintable(sim.error()));
-        SaxComm comm;
+        TerminalControl comm;
         connectCom1(comm);
         comm.setSendText(QStringLiteral("\r\r\rSTATUS\r"));
         QTRY_VERIFY(comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS   77\r\n")));
@@ -73,10 +73,10 @@ private slots:
         QVERIFY2(sim.start(), qPrintable(sim.error()));
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("data.DATX"));
-        SaxComm comm;
+        TerminalControl comm;
         connectCom1(comm);
         QList<int> seen;
-        QObject::connect(&comm, &SaxComm::TriggerMatched, [&] {
+        QObject::connect(&comm, &TerminalControl::TriggerMatched, [&] {
             const int i = comm.triggerIndex();
             seen.append(i);
             if (i == 2 || i == 3) {
@@ -92,7 +92,7 @@ private slots:
                 comm.setSendText(QStringLiteral("\r"));
             }
         });
-        QSignalSpy finished(&comm, &SaxComm::receiveFinished);
+        QSignalSpy finished(&comm, &TerminalControl::receiveFinished);
         comm.setSendText(QStringLiteral("READ.DATA\r"));
         QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 15000);
         QVERIFY2(finished.first().at(0).toBool() == completes,

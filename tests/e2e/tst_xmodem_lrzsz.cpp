@@ -2,8 +2,8 @@
 // serial port code.
 
 #include "AppSettings.h"
-#include "SaxComm.h"
 #include "SenderPty.h"
+#include "TerminalControl.h"
 #include "TransferProgress.h"
 
 #include <QDir>
@@ -49,7 +49,7 @@ private slots:
 
 private:
     // A pseudo-terminal mapped to COM1 and the control's line open on it at 115200 baud.
-    bool connectControl(SenderPty& pty, SaxComm& comm);
+    bool connectControl(SenderPty& pty, TerminalControl& comm);
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_config;
@@ -63,7 +63,7 @@ void TestXmodemLrzsz::initTestCase() {
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
 }
 
-bool TestXmodemLrzsz::connectControl(SenderPty& pty, SaxComm& comm) {
+bool TestXmodemLrzsz::connectControl(SenderPty& pty, TerminalControl& comm) {
     QString error;
     if (!pty.open(&error)) {
         qWarning("%s", qPrintable(error));
@@ -94,12 +94,12 @@ void TestXmodemLrzsz::receive() {
     QFile::remove(target);
 
     SenderPty pty;
-    SaxComm comm;
+    TerminalControl comm;
     QVERIFY(connectControl(pty, comm));
     comm.setTriggerDelimiter("|");
     comm.setTriggerList("Setting to 9600 baud|OK");
-    QSignalSpy finished(&comm, &SaxComm::receiveFinished);
-    QSignalSpy prompts(&comm, &SaxComm::TriggerMatched);
+    QSignalSpy finished(&comm, &TerminalControl::receiveFinished);
+    QSignalSpy prompts(&comm, &TerminalControl::TriggerMatched);
 
     comm.setReceiveFile(target);
     QVERIFY(comm.receiving());
@@ -154,10 +154,10 @@ void TestXmodemLrzsz::interrupted() {
     QVERIFY(writeFile(target, before));
 
     SenderPty pty;
-    SaxComm comm;
+    TerminalControl comm;
     QVERIFY(connectControl(pty, comm));
     comm.show(); // the progress display is part of the window
-    QSignalSpy finished(&comm, &SaxComm::receiveFinished);
+    QSignalSpy finished(&comm, &TerminalControl::receiveFinished);
     comm.setReceiveFile(target);
     QString error;
     QVERIFY2(pty.start({"sx", "-k", "-q", source}, &error, path("sx.log")), qPrintable(error));

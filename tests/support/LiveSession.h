@@ -3,12 +3,12 @@
 #include "CaptureControl.h"
 #include "CommandSender.h"
 #include "PromptResponder.h"
-#include "SaxComm.h"
-#include "SaxCommError.h"
 #include "ScriptedPrompter.h"
 #include "SessionState.h"
+#include "TerminalControl.h"
+#include "TerminalError.h"
 #include "ViewRecorder.h"
-#include "WakeZORV.h"
+#include "WakeWindow.h"
 #include "ZorvProtocol.h"
 
 #include <QObject>
@@ -18,27 +18,27 @@
 // mapped to the simulator's pseudo-terminal), wired the way the session window wires them.
 class LiveSession : public ViewRecorder {
 public:
-    SaxComm comm;
+    TerminalControl comm;
     CommandSender sender{comm};
     SessionState state;
     ScriptedPrompter prompter;
     CaptureControl capture{comm, sender, state, *this, prompter};
     PromptResponder responder{comm, sender, state, *this, prompter, capture};
-    std::unique_ptr<WakeZORV> wake;
+    std::unique_ptr<WakeWindow> wake;
     QStringList failures; // failures of the control that a handler left unhandled
     bool finished = false;
     bool finishedOk = false;
     QString finishMessage;
 
     LiveSession() {
-        QObject::connect(&comm, &SaxComm::TriggerMatched, &comm, [this] {
+        QObject::connect(&comm, &TerminalControl::TriggerMatched, &comm, [this] {
             try {
                 responder.onTriggerMatched();
-            } catch (const SaxCommError& e) {
+            } catch (const TerminalError& e) {
                 failures << e.text();
             }
         });
-        QObject::connect(&comm, &SaxComm::receiveFinished, &comm,
+        QObject::connect(&comm, &TerminalControl::receiveFinished, &comm,
                          [this](bool ok, const QString& message) {
                              finished = true;
                              finishedOk = ok;
@@ -59,7 +59,7 @@ public:
     void showWakeWindow() override {
         ViewRecorder::showWakeWindow();
         if (!wake)
-            wake = std::make_unique<WakeZORV>(comm);
+            wake = std::make_unique<WakeWindow>(comm);
         wake->show();
     }
 };

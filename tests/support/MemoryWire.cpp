@@ -10,7 +10,7 @@ MemoryWire::MemoryWire(QObject* parent) : QObject(parent) {
 
 MemoryWire::~MemoryWire() = default;
 
-SaxComm::LineFactory MemoryWire::factory() {
+TerminalControl::LineFactory MemoryWire::factory() {
     QPointer<MemoryWire> self(this);
     return [self]() -> std::unique_ptr<Line> { return std::make_unique<MemoryLine>(self); };
 }

@@ -2,7 +2,7 @@
 
 #include "Handshaking.h"
 #include "LineSettings.h"
-#include "SaxComm.h"
+#include "TerminalControl.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -13,11 +13,11 @@
 
 class MemoryLine;
 
-// The far end of an in-memory serial line, for tests. It outlives every line that SaxComm
+// The far end of an in-memory serial line, for tests. It outlives every line that TerminalControl
 // opens on it, records every byte written with its time, and lets the test play the device.
 //
 //     MemoryWire wire;                       // declare before the control
-//     SaxComm comm(nullptr, wire.factory());
+//     TerminalControl comm(nullptr, wire.factory());
 //     comm.setLineOpen(true);
 //     comm.setSendText("STATUS\r");
 //     QCOMPARE(wire.sent(), QByteArray("STATUS\r"));
@@ -38,8 +38,8 @@ public:
     explicit MemoryWire(QObject* parent = nullptr);
     ~MemoryWire() override;
 
-    // For SaxComm's constructor: each open makes a new MemoryLine on this wire.
-    SaxComm::LineFactory factory();
+    // For TerminalControl's constructor: each open makes a new MemoryLine on this wire.
+    TerminalControl::LineFactory factory();
 
     // ---- what the program did
     QList<Write> writes() const { return m_writes; } // one entry per write handed over

@@ -4,16 +4,16 @@
 #include "CommandSender.h"
 #include "MemoryWire.h"
 #include "PromptResponder.h"
-#include "SaxComm.h"
 #include "ScriptedPrompter.h"
 #include "SessionState.h"
+#include "TerminalControl.h"
 #include "ViewRecorder.h"
 
 // The session's automatic procedures on a real terminal control over an in-memory line,
 // with a scripted user and a recording window.
 struct SessionFixture {
     MemoryWire wire;
-    SaxComm comm{nullptr, wire.factory()};
+    TerminalControl comm{nullptr, wire.factory()};
     CommandSender sender{comm};
     SessionState state;
     ViewRecorder view;

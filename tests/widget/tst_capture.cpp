@@ -304,7 +304,7 @@ void TestCapture::writeFailureStopsCapture() {
     if (!QFile::exists(QStringLiteral("/dev/full")))
         QSKIP("no /dev/full here");
     SessionFixture f;
-    QObject::connect(&f.comm, &SaxComm::captureFailed, &f.comm,
+    QObject::connect(&f.comm, &TerminalControl::captureFailed, &f.comm,
                      [&](const QString& m) { f.capture.captureFailed(m); });
     f.prompter.files.enqueue(QStringLiteral("/dev/full"));
     f.capture.saveTextData();

@@ -1,11 +1,11 @@
 #include "CommandSender.h"
-#include "ConfigZORV.h"
 #include "ConfigureAction.h"
+#include "DeploymentDialog.h"
 #include "MemoryWire.h"
 #include "Module1.h"
-#include "SaxComm.h"
 #include "ScriptedPrompter.h"
 #include "SessionState.h"
+#include "TerminalControl.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,7 +21,7 @@ const QString BadInterval = QStringLiteral("Invalid Sample Interval - must be at
 // A terminal on an in-memory line, with the deployment parameters at known values.
 struct Bench {
     MemoryWire wire;
-    SaxComm comm{nullptr, wire.factory()};
+    TerminalControl comm{nullptr, wire.factory()};
     CommandSender sender{comm};
     ScriptedPrompter prompter;
     SessionState state;
@@ -39,10 +39,10 @@ struct Bench {
 };
 
 // The four boxes' texts: date, start time, interval, serial number.
-QStringList boxes(const ConfigZORV& d) {
+QStringList boxes(const DeploymentDialog& d) {
     return {d.Text1->text(), d.Text2->text(), d.Text3->text(), d.Text4->text()};
 }
-void fill(ConfigZORV& d, const QStringList& b) {
+void fill(DeploymentDialog& d, const QStringList& b) {
     d.Text1->setText(b[0]);
     d.Text2->setText(b[1]);
     d.Text3->setText(b[2]);
@@ -105,7 +105,7 @@ void TestConfigZorv::serialNumberFromReply() {
     ConfigureAction action(b.comm, b.sender, b.state, b.prompter);
     QString shown;
     int opened = 0;
-    action.showDialog = [&](ConfigZORV& d) {
+    action.showDialog = [&](DeploymentDialog& d) {
         ++opened;
         shown = d.Text4->text();
     };
@@ -125,7 +125,7 @@ void TestConfigZorv::shownModally() {
     QString title, serial;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* d = qobject_cast<ConfigZORV*>(QApplication::activeModalWidget())) {
+        if (auto* d = qobject_cast<DeploymentDialog*>(QApplication::activeModalWidget())) {
             title = d->windowTitle();
             serial = d->Text4->text();
             d->ConfigNot->click();
@@ -158,7 +158,7 @@ void TestConfigZorv::refusedBeforeQuery() {
     b.state.SensorType = sensor;
     ConfigureAction action(b.comm, b.sender, b.state, b.prompter);
     bool opened = false;
-    action.showDialog = [&](ConfigZORV&) { opened = true; };
+    action.showDialog = [&](DeploymentDialog&) { opened = true; };
     action.run();
     QVERIFY(!opened);
     QVERIFY(b.wire.sent().isEmpty());
@@ -174,13 +174,13 @@ void TestConfigZorv::loadStep() {
     module1().StartTime = QTime(7, 5, 59);
     module1().SampleInterval = QTime(1, 2, 3);
     module1().NephSerialNumber = -42;
-    ConfigZORV d(b.comm, b.sender, b.prompter);
+    DeploymentDialog d(b.comm, b.sender, b.prompter);
     QCOMPARE(boxes(d), (QStringList{"12/31/09", "07:05:00", "01:02:03", "-42"}));
 }
 
 void TestConfigZorv::okSendsDeployment() {
     Bench b;
-    ConfigZORV d(b.comm, b.sender, b.prompter);
+    DeploymentDialog d(b.comm, b.sender, b.prompter);
     d.show();
     fill(d, {"03/07/25", "14:30:45", "00:10:00", "987"});
     d.ConfigOK->click();
@@ -213,7 +213,7 @@ void TestConfigZorv::interval() {
     QFETCH(QString, typed);
     QFETCH(bool, accepted);
     Bench b;
-    ConfigZORV d(b.comm, b.sender, b.prompter);
+    DeploymentDialog d(b.comm, b.sender, b.prompter);
     d.show();
     fill(d, {"3/7/2025", "14:30:45", typed, "12.5"});
     d.ConfigOK->click();
@@ -234,7 +234,7 @@ void TestConfigZorv::interval() {
 
 void TestConfigZorv::refusedIntervalThenOkAgain() {
     Bench b;
-    ConfigZORV d(b.comm, b.sender, b.prompter);
+    DeploymentDialog d(b.comm, b.sender, b.prompter);
     d.show();
     fill(d, {"03/07/25", "14:30:45", "00:00:04", "987"});
     d.ConfigOK->click();
@@ -272,7 +272,7 @@ void TestConfigZorv::unreadableBox() {
     QFETCH(QString, form);
     Bench b;
     const Module1 before = module1();
-    ConfigZORV d(b.comm, b.sender, b.prompter);
+    DeploymentDialog d(b.comm, b.sender, b.prompter);
     d.show();
     fill(d, typed);
     d.ConfigOK->click();
@@ -296,7 +296,7 @@ void TestConfigZorv::cancelSendsNothing_data() {
 void TestConfigZorv::cancelSendsNothing() {
     QFETCH(bool, escape);
     Bench b;
-    ConfigZORV d(b.comm, b.sender, b.prompter);
+    DeploymentDialog d(b.comm, b.sender, b.prompter);
     d.show();
     fill(d, {"01/01/30", "01:00:00", "00:00:30", "5"});
     if (escape)
@@ -312,7 +312,7 @@ void TestConfigZorv::cancelSendsNothing() {
 
 void TestConfigZorv::enterPressesOk() {
     Bench b;
-    ConfigZORV d(b.comm, b.sender, b.prompter);
+    DeploymentDialog d(b.comm, b.sender, b.prompter);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     QTest::keyClick(d.Text3, Qt::Key_Return);
@@ -322,7 +322,7 @@ void TestConfigZorv::enterPressesOk() {
 
 void TestConfigZorv::windowAndFocusOrder() {
     Bench b;
-    ConfigZORV d(b.comm, b.sender, b.prompter);
+    DeploymentDialog d(b.comm, b.sender, b.prompter);
     d.show();
     QCOMPARE(d.windowTitle(), QStringLiteral("Configure ZORV for Deployment"));
     QCOMPARE(d.size(), QSize(298, 193)); // 4476 by 2892 units at 96 dpi

@@ -1,14 +1,14 @@
 #include "AppSettings.h"
 #include "CommandPanel.h"
-#include "ConfigZORV.h"
+#include "DeploymentDialog.h"
 #include "FakeClock.h"
 #include "MemoryWire.h"
 #include "Module1.h"
+#include "PropertiesDialog.h"
 #include "ScriptedPrompter.h"
 #include "SessionStatusBar.h"
 #include "SessionToolBar.h"
-#include "frmProperties.h"
-#include "frmTerminal.h"
+#include "SessionWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,7 +58,7 @@ private:
     std::unique_ptr<MemoryWire> wire;
     ScriptedPrompter prompter;
     FakeClock clock;
-    std::unique_ptr<frmTerminal> window;
+    std::unique_ptr<SessionWindow> window;
 };
 
 void TestDialogsWindow::initTestCase() {
@@ -71,7 +71,7 @@ void TestDialogsWindow::init() {
     module1() = Module1{};
     prompter = ScriptedPrompter{};
     wire = std::make_unique<MemoryWire>();
-    window = std::make_unique<frmTerminal>(&prompter, &clock, wire->factory());
+    window = std::make_unique<SessionWindow>(&prompter, &clock, wire->factory());
     window->setProgramEnder([] {});
     window->Form_Load();
 }
@@ -97,14 +97,14 @@ void TestDialogsWindow::propertiesFromMenuAndToolbar_data() {
 void TestDialogsWindow::propertiesFromMenuAndToolbar() {
     QFETCH(bool, toolbar);
     open();
-    const bool shown = whenModal<frmProperties>(
+    const bool shown = whenModal<PropertiesDialog>(
         [&] {
             if (toolbar)
                 window->toolBar()->button(QStringLiteral("Properties"))->trigger();
             else
                 window->menuItem(QStringLiteral("mnuProperties"))->trigger();
         },
-        [](frmProperties& d) {
+        [](PropertiesDialog& d) {
             d.cboPort->setCurrentIndex(1);
             d.cmdOK->click();
         });
@@ -120,9 +120,9 @@ void TestDialogsWindow::propertiesFromMenuAndToolbar() {
 void TestDialogsWindow::refusedPortShowsClosedWindow() {
     open();
     wire->failOpen(QStringLiteral("no such device"));
-    QVERIFY(whenModal<frmProperties>(
+    QVERIFY(whenModal<PropertiesDialog>(
         [&] { window->menuItem(QStringLiteral("mnuProperties"))->trigger(); },
-        [](frmProperties& d) {
+        [](PropertiesDialog& d) {
             d.cboPort->setCurrentIndex(6);
             d.cmdOK->click();
         }));
@@ -146,11 +146,11 @@ void TestDialogsWindow::configureFromPanel() {
     open();
     wire->receiveLater(450, "NEPH.SN 345  \r\n>");
     QString serial;
-    QVERIFY(whenModal<ConfigZORV>([&] { button->click(); },
-                                  [&](ConfigZORV& d) {
-                                      serial = d.Text4->text();
-                                      d.ConfigNot->click();
-                                  }));
+    QVERIFY(whenModal<DeploymentDialog>([&] { button->click(); },
+                                        [&](DeploymentDialog& d) {
+                                            serial = d.Text4->text();
+                                            d.ConfigNot->click();
+                                        }));
     QCOMPARE(serial, QStringLiteral("345"));
     QCOMPARE(wire->sent(), QByteArray("NEPH.SN\r"));
 }

@@ -6,8 +6,8 @@
 #include "ScriptedPrompter.h"
 #include "SessionStatusBar.h"
 #include "SessionToolBar.h"
-#include "WakeZORV.h"
-#include "frmTerminal.h"
+#include "SessionWindow.h"
+#include "WakeWindow.h"
 
 #include <QAction>
 #include <QFile>
@@ -53,7 +53,7 @@ private:
     ScriptedPrompter prompter;
     FakeClock clock;
     std::unique_ptr<MemoryWire> wire;
-    std::unique_ptr<frmTerminal> window;
+    std::unique_ptr<SessionWindow> window;
     std::unique_ptr<QTemporaryDir> dir;
 };
 
@@ -62,7 +62,7 @@ void TestFrmResponder::init() {
     prompter = ScriptedPrompter{};
     dir = std::make_unique<QTemporaryDir>();
     wire = std::make_unique<MemoryWire>();
-    window = std::make_unique<frmTerminal>(&prompter, &clock, wire->factory());
+    window = std::make_unique<SessionWindow>(&prompter, &clock, wire->factory());
     window->setProgramEnder([] {});
     window->Form_Load();
 }
@@ -223,10 +223,10 @@ void TestFrmResponder::statusEventClearedByTimer2() {
 void TestFrmResponder::snoozingShowsTheWakeWindow() {
     open();
     wire->receive("\r\nSNOOZING\r\n");
-    WakeZORV* wake = nullptr;
-    QTRY_VERIFY((wake = window->findChild<WakeZORV*>()) && wake->isVisible());
+    WakeWindow* wake = nullptr;
+    QTRY_VERIFY((wake = window->findChild<WakeWindow*>()) && wake->isVisible());
     wire->receive("\r\nSNOOZING\r\n");
-    QTRY_COMPARE(window->findChildren<WakeZORV*>().size(), 1);
+    QTRY_COMPARE(window->findChildren<WakeWindow*>().size(), 1);
     QCOMPARE(wake->windowIcon().pixmap(16).toImage(), window->windowIcon().pixmap(16).toImage());
     QTest::mouseClick(wake->wakeUpPic(), Qt::LeftButton);
     QVERIFY(!wake->isVisible());

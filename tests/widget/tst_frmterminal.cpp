@@ -7,8 +7,8 @@
 #include "ScriptedPrompter.h"
 #include "SessionStatusBar.h"
 #include "SessionToolBar.h"
+#include "SessionWindow.h"
 #include "Units.h"
-#include "frmTerminal.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -108,7 +108,7 @@ private:
     std::unique_ptr<MemoryWire> wire;
     ScriptedPrompter prompter;
     FakeClock clock;
-    std::unique_ptr<frmTerminal> window;
+    std::unique_ptr<SessionWindow> window;
     int ended = 0;
 };
 
@@ -123,7 +123,7 @@ void TestFrmTerminal::init() {
     prompter = ScriptedPrompter{};
     clock.at = QDateTime(QDate(2025, 3, 7), QTime(14, 30, 0));
     wire = std::make_unique<MemoryWire>();
-    window = std::make_unique<frmTerminal>(&prompter, &clock, wire->factory());
+    window = std::make_unique<SessionWindow>(&prompter, &clock, wire->factory());
     ended = 0;
     window->setProgramEnder([this] { ++ended; });
 }

@@ -175,7 +175,8 @@ void TestLineEvents::code8RunsTheResponder() {
     LineEventFixture f;
     f.comm.setTriggerDelimiter(QStringLiteral("|"));
     f.comm.setTriggerList(ZorvProtocol::TriggerList);
-    QObject::connect(&f.comm, &SaxComm::TriggerMatched, &f.comm, [&] { f.handler.handle(8); });
+    QObject::connect(&f.comm, &TerminalControl::TriggerMatched, &f.comm,
+                     [&] { f.handler.handle(8); });
     f.wire.receive("zzz SNOOZING\r\n");
     QTRY_COMPARE(f.view.wakeShown, 1);
     QCOMPARE(f.view.status, QStringLiteral("Status: COM1"));

@@ -1,10 +1,10 @@
 #include "AppSettings.h"
 #include "MemoryWire.h"
 #include "Module1.h"
-#include "SaxComm.h"
+#include "PropertiesDialog.h"
 #include "ScriptedPrompter.h"
 #include "SessionView.h"
-#include "frmProperties.h"
+#include "TerminalControl.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -28,7 +28,7 @@ struct ViewRecorder : SessionView {
 
 struct Bench {
     MemoryWire wire;
-    SaxComm comm{nullptr, wire.factory()};
+    TerminalControl comm{nullptr, wire.factory()};
     ScriptedPrompter prompter;
     ViewRecorder view;
     QStringList saved; // "key=value" in the order written
@@ -42,8 +42,8 @@ struct Bench {
             comm.setLineOpen(true);
         wire.clearSent();
     }
-    std::unique_ptr<frmProperties> dialog() {
-        auto d = std::make_unique<frmProperties>(comm, view, prompter);
+    std::unique_ptr<PropertiesDialog> dialog() {
+        auto d = std::make_unique<PropertiesDialog>(comm, view, prompter);
         d->saveSetting = [this](const QString& key, const QString& value) {
             saved << key + u'=' + value;
         };
@@ -231,7 +231,7 @@ void TestProperties::cancelAndKeys() {
 void TestProperties::savedInTheStore() {
     Bench b(QStringLiteral("COM1"), false);
     module1().EchoSetting = true;
-    frmProperties d(b.comm, b.view, b.prompter);
+    PropertiesDialog d(b.comm, b.view, b.prompter);
     d.cmdOK->click();
     auto store = AppSettings::open();
     QCOMPARE(store->value("Properties/Settings").toString(), QStringLiteral("57600,N,8,1"));

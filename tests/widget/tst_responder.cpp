@@ -1,4 +1,4 @@
-#include "CatchSaxCommError.h"
+#include "CatchTerminalError.h"
 #include "SessionFixture.h"
 #include "ZorvProtocol.h"
 
@@ -270,10 +270,10 @@ void TestResponder::xmodemDataTransfer() {
         return QString();
     });
     f.wire.clearSent();
-    const auto failure = catchSaxCommError([&] { f.responder.xmodemDataTransfer(); });
+    const auto failure = catchTerminalError([&] { f.responder.xmodemDataTransfer(); });
     QCOMPARE(bool(failure), !lineOpen);
     if (failure)
-        QCOMPARE(failure->code(), int(SaxCommError::PortNotOpen));
+        QCOMPARE(failure->code(), int(TerminalError::PortNotOpen));
 
     QCOMPARE(f.prompter.texts(), QStringList{text});
     QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::None);

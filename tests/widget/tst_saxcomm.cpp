@@ -1,6 +1,6 @@
-#include "CatchSaxCommError.h"
+#include "CatchTerminalError.h"
 #include "MemoryWire.h"
-#include "SaxComm.h"
+#include "TerminalControl.h"
 
 #include <QFile>
 #include <QSettings>
@@ -52,7 +52,7 @@ void TestSaxComm::openResolvesPortThroughStore() {
         store.setValue(QStringLiteral("Ports/COM7"), QStringLiteral("/dev/pts/77"));
     }
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
+    TerminalControl comm(nullptr, wire.factory());
     QCOMPARE(comm.settings(), QStringLiteral("57600,n,8,1"));
     QCOMPARE(comm.handshaking(), 0);
     comm.setCommPort(QStringLiteral("COM7"));
@@ -73,12 +73,12 @@ void TestSaxComm::openResolvesPortThroughStore() {
 
 void TestSaxComm::openFailureNamesPortAndReason() {
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
+    TerminalControl comm(nullptr, wire.factory());
     comm.setCommPort(QStringLiteral("COM3"));
     wire.failOpen(QStringLiteral("Cannot open /dev/ttyUSB2: No such file or directory"));
-    const auto e = catchSaxCommError([&] { comm.setLineOpen(true); });
+    const auto e = catchTerminalError([&] { comm.setLineOpen(true); });
     QVERIFY(e);
-    QCOMPARE(e->code(), int(SaxCommError::PortOpenFailed));
+    QCOMPARE(e->code(), int(TerminalError::PortOpenFailed));
     QVERIFY2(e->text().contains(u"COM3") && e->text().contains(u"/dev/ttyUSB2") &&
                  e->text().contains(u"No such file"),
              qPrintable(e->text()));
@@ -87,11 +87,12 @@ void TestSaxComm::openFailureNamesPortAndReason() {
 
 void TestSaxComm::notificationsOutsidePauseAreImmediate() {
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
+    TerminalControl comm(nullptr, wire.factory());
     comm.setTriggerDelimiter(QStringLiteral("|"));
     comm.setTriggerList(QStringLiteral("OK|SNOOZING"));
     QList<int> seen;
-    connect(&comm, &SaxComm::TriggerMatched, this, [&] { seen.append(comm.triggerIndex()); });
+    connect(&comm, &TerminalControl::TriggerMatched, this,
+            [&] { seen.append(comm.triggerIndex()); });
     comm.setLineOpen(true);
     wire.receive("SNOOZ");
     QCOMPARE(seen, QList<int>{});
@@ -101,11 +102,11 @@ void TestSaxComm::notificationsOutsidePauseAreImmediate() {
 
 void TestSaxComm::notificationDuringPauseWaitsUntilAfter() {
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
+    TerminalControl comm(nullptr, wire.factory());
     comm.setTriggerList(QStringLiteral("OK|SNOOZING"));
     bool pausing = false;
     QList<int> seen;
-    connect(&comm, &SaxComm::TriggerMatched, this, [&] {
+    connect(&comm, &TerminalControl::TriggerMatched, this, [&] {
         QVERIFY(!pausing);
         seen.append(comm.triggerIndex());
     });
@@ -121,12 +122,12 @@ void TestSaxComm::notificationDuringPauseWaitsUntilAfter() {
 
 void TestSaxComm::handlerPauseDoesNotNestHandlers() {
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
+    TerminalControl comm(nullptr, wire.factory());
     comm.setTriggerList(QStringLiteral("OK|SNOOZING"));
     int depth = 0;
     int deepest = 0;
     QList<int> seen;
-    connect(&comm, &SaxComm::TriggerMatched, this, [&] {
+    connect(&comm, &TerminalControl::TriggerMatched, this, [&] {
         const int index = comm.triggerIndex();
         deepest = std::max(deepest, ++depth);
         seen.append(index);
@@ -148,16 +149,16 @@ void TestSaxComm::handlerPauseDoesNotNestHandlers() {
 
 void TestSaxComm::failingHandlerLosesNoNotification() {
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
+    TerminalControl comm(nullptr, wire.factory());
     comm.setTriggerList(QStringLiteral("OK|SNOOZING"));
     QList<int> seen;
-    connect(&comm, &SaxComm::TriggerMatched, this, [&] {
+    connect(&comm, &TerminalControl::TriggerMatched, this, [&] {
         seen.append(comm.triggerIndex());
         if (comm.triggerIndex() == 0)
-            throw SaxCommError(SaxCommError::PortNotOpen, QStringLiteral("handler failed"));
+            throw TerminalError(TerminalError::PortNotOpen, QStringLiteral("handler failed"));
     });
     comm.setLineOpen(true);
-    const auto e = catchSaxCommError([&] { wire.receive("OK\r\nSNOOZING"); });
+    const auto e = catchTerminalError([&] { wire.receive("OK\r\nSNOOZING"); });
     QVERIFY(e); // the failure reaches the caller, as an unhandled one does
     QCOMPARE(seen, QList<int>{0});
     QTRY_COMPARE(seen, (QList<int>{0, 1}));
@@ -167,9 +168,9 @@ void TestSaxComm::failingHandlerLosesNoNotification() {
 
 void TestSaxComm::lineEventCodes() {
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
+    TerminalControl comm(nullptr, wire.factory());
     QList<int> codes;
-    connect(&comm, &SaxComm::LineEvent, this, [&] { codes.append(comm.eventCode()); });
+    connect(&comm, &TerminalControl::LineEvent, this, [&] { codes.append(comm.eventCode()); });
     comm.setLineOpen(true);
     wire.lineEvent(1004);
     wire.setModemSignals(Line::Cts | Line::Cd);
@@ -178,8 +179,8 @@ void TestSaxComm::lineEventCodes() {
 
 void TestSaxComm::lossIsReportedOnceAndCloses() {
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
-    QSignalSpy lost(&comm, &SaxComm::lineLost);
+    TerminalControl comm(nullptr, wire.factory());
+    QSignalSpy lost(&comm, &TerminalControl::lineLost);
     comm.setLineOpen(true);
     wire.receiveLater(5, "x");
     QTimer::singleShot(10, &wire, [&] { wire.loseDevice(QStringLiteral("unplugged")); });
@@ -198,7 +199,7 @@ void TestSaxComm::lossIsReportedOnceAndCloses() {
 
 void TestSaxComm::discardDropsOnlyWaitingOutput() {
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
+    TerminalControl comm(nullptr, wire.factory());
     comm.setLineOpen(true);
     comm.setSendText(QStringLiteral("A"));
     wire.stallOutput(true);
@@ -216,7 +217,7 @@ void TestSaxComm::discardDropsOnlyWaitingOutput() {
 
 void TestSaxComm::pausesSeparateWrites() {
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
+    TerminalControl comm(nullptr, wire.factory());
     comm.setLineOpen(true);
     comm.setSendText(QStringLiteral("A"));
     comm.setPauseMs(30);
@@ -229,7 +230,7 @@ void TestSaxComm::pausesSeparateWrites() {
 
 void TestSaxComm::closedLineIgnoresOutput() {
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
+    TerminalControl comm(nullptr, wire.factory());
     comm.setSendText(QStringLiteral("STATUS\r"));
     comm.sendBytes("x");
     comm.setPendingOutput(0);
@@ -257,14 +258,14 @@ void TestSaxComm::refusedSettingsKeepOld() {
     QFETCH(QString, text);
     QFETCH(QString, lineRefusal);
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
+    TerminalControl comm(nullptr, wire.factory());
     comm.setSettings(QStringLiteral("19200,E,7,1"));
     if (open)
         comm.setLineOpen(true);
     wire.refuseSettings(lineRefusal);
-    const auto e = catchSaxCommError([&] { comm.setSettings(text); });
+    const auto e = catchTerminalError([&] { comm.setSettings(text); });
     QVERIFY(e);
-    QCOMPARE(e->code(), int(SaxCommError::InvalidSettings));
+    QCOMPARE(e->code(), int(TerminalError::InvalidSettings));
     QVERIFY2(e->text().contains(text), qPrintable(e->text()));
     QCOMPARE(comm.settings(), QStringLiteral("19200,E,7,1"));
     if (open)
@@ -273,7 +274,7 @@ void TestSaxComm::refusedSettingsKeepOld() {
 
 void TestSaxComm::settingsApplyAtOnceWhenOpen() {
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
+    TerminalControl comm(nullptr, wire.factory());
     comm.setLineOpen(true);
     comm.setSettings(QStringLiteral("115200,n,8,1"));
     QCOMPARE(wire.settings().toString(), QStringLiteral("115200,n,8,1"));
@@ -283,19 +284,19 @@ void TestSaxComm::settingsApplyAtOnceWhenOpen() {
 
 void TestSaxComm::handshaking() {
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
+    TerminalControl comm(nullptr, wire.factory());
     comm.setHandshaking(2);
     comm.setLineOpen(true);
     QCOMPARE(wire.handshaking(), Handshaking::Rts);
     comm.setHandshaking(0);
     QCOMPARE(wire.handshaking(), Handshaking::None);
-    QVERIFY_THROWS_EXCEPTION(SaxCommError, comm.setHandshaking(4));
+    QVERIFY_THROWS_EXCEPTION(TerminalError, comm.setHandshaking(4));
     QCOMPARE(comm.handshaking(), 0);
 }
 
 void TestSaxComm::screenText() {
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
+    TerminalControl comm(nullptr, wire.factory());
     comm.setLineOpen(true);
     wire.receive("NEPH SENSOR S/N IS 1234\r\nOK\r\n");
     QCOMPARE(comm.screenText(), QStringLiteral("NEPH SENSOR S/N IS 1234\r\nOK\r\n"));
@@ -308,7 +309,7 @@ void TestSaxComm::captureHoldsRawBytes() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.DAT"));
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
+    TerminalControl comm(nullptr, wire.factory());
     comm.setLineOpen(true);
     wire.receive("before ");
     comm.setCaptureTo(path);
@@ -330,10 +331,10 @@ void TestSaxComm::captureHoldsRawBytes() {
     file.seek(0);
     QCOMPARE(file.readAll(), raw + "more");
 
-    const auto e = catchSaxCommError(
+    const auto e = catchTerminalError(
         [&] { comm.setCaptureTo(dir.filePath(QStringLiteral("no/such/folder/x.DAT"))); });
     QVERIFY(e);
-    QCOMPARE(e->code(), int(SaxCommError::FileFailed));
+    QCOMPARE(e->code(), int(TerminalError::FileFailed));
     QVERIFY2(e->text().contains(u"x.DAT"), qPrintable(e->text()));
 }
 
@@ -354,10 +355,10 @@ void TestSaxComm::keys() {
     QFETCH(int, modifiers);
     QFETCH(QString, text);
     QFETCH(int, ascii);
-    SaxComm comm;
+    TerminalControl comm;
     comm.show();
     comm.setFocus();
-    QSignalSpy keys(&comm, &SaxComm::KeyPress);
+    QSignalSpy keys(&comm, &TerminalControl::KeyPress);
     QWidget* target = comm.focusProxy();
     QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
     QApplication::sendEvent(target, &press);

@@ -1,9 +1,9 @@
 // The terminal control's XMODEM receive on an in-memory line: where received bytes go, what
 // the user is told, the transfer operation and the refusals.
 
-#include "CatchSaxCommError.h"
+#include "CatchTerminalError.h"
 #include "MemoryWire.h"
-#include "SaxComm.h"
+#include "TerminalControl.h"
 
 #include "../unit/XmodemBlocks.h"
 
@@ -49,12 +49,12 @@ void TestSaxCommReceive::initTestCase() {
 
 void TestSaxCommReceive::bytesGoToTheReceiverOnly() {
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
+    TerminalControl comm(nullptr, wire.factory());
     comm.setLineOpen(true);
     comm.setTriggerList("Start XMODEM 1K reception now.|Setting to 9600 baud");
     comm.setCaptureTo(path("capture.txt"));
-    QSignalSpy prompts(&comm, &SaxComm::TriggerMatched);
-    QSignalSpy finished(&comm, &SaxComm::receiveFinished);
+    QSignalSpy prompts(&comm, &TerminalControl::TriggerMatched);
+    QSignalSpy finished(&comm, &TerminalControl::receiveFinished);
 
     wire.receive("Start XMODEM 1K reception now.");
     QCOMPARE(prompts.size(), 1);
@@ -73,9 +73,9 @@ void TestSaxCommReceive::bytesGoToTheReceiverOnly() {
     for (const auto& refused : std::initializer_list<std::function<void()>>{
              [&] { comm.setSendText("typed meanwhile"); }, [&] { comm.setSettings("9600,n,8,1"); },
              [&] { comm.setHandshaking(1); }}) {
-        const auto e = catchSaxCommError(refused);
+        const auto e = catchTerminalError(refused);
         QVERIFY(e);
-        QCOMPARE(e->text(), SaxComm::DownloadRunning);
+        QCOMPARE(e->text(), TerminalControl::DownloadRunning);
     }
     QCOMPARE(wire.sent(), QByteArray("C") + QByteArray(2, ACK));
     QCOMPARE(wire.settings().speed, 57600);
@@ -104,12 +104,12 @@ void TestSaxCommReceive::bytesGoToTheReceiverOnly() {
 
 void TestSaxCommReceive::finalAckLeavesBeforeSpeedChange() {
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
+    TerminalControl comm(nullptr, wire.factory());
     comm.setLineOpen(true);
     comm.setTriggerList("Setting to 9600 baud");
     QByteArray sentWhenSwitching;
     int drainsBefore = -1;
-    connect(&comm, &SaxComm::TriggerMatched, this, [&] {
+    connect(&comm, &TerminalControl::TriggerMatched, this, [&] {
         sentWhenSwitching = wire.sent();
         drainsBefore = wire.drainCount();
         comm.setSettings("9600,n,8,1");
@@ -137,9 +137,9 @@ void TestSaxCommReceive::endOfLineFails() {
         f.write("earlier data");
     }
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
+    TerminalControl comm(nullptr, wire.factory());
     comm.setLineOpen(true);
-    QSignalSpy finished(&comm, &SaxComm::receiveFinished);
+    QSignalSpy finished(&comm, &TerminalControl::receiveFinished);
     comm.setReceiveFile(target);
     wire.receive(blocks(QByteArray(2000, 'n'), {1024}));
     if (lost)
@@ -160,31 +160,31 @@ void TestSaxCommReceive::endOfLineFails() {
 
 void TestSaxCommReceive::refusals() {
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
-    auto e = catchSaxCommError([&] { comm.setReceiveFile(path("closed.DATX")); });
+    TerminalControl comm(nullptr, wire.factory());
+    auto e = catchTerminalError([&] { comm.setReceiveFile(path("closed.DATX")); });
     QVERIFY(e);
-    QCOMPARE(e->code(), int(SaxCommError::PortNotOpen));
+    QCOMPARE(e->code(), int(TerminalError::PortNotOpen));
 
     comm.setLineOpen(true);
-    e = catchSaxCommError([&] { comm.setReceiveFile(path("no/such/folder/x.DATX")); });
+    e = catchTerminalError([&] { comm.setReceiveFile(path("no/such/folder/x.DATX")); });
     QVERIFY(e);
-    QCOMPARE(e->code(), int(SaxCommError::FileFailed));
+    QCOMPARE(e->code(), int(TerminalError::FileFailed));
     QVERIFY2(e->text().contains("x.DATX"), qPrintable(e->text()));
     QVERIFY(!comm.receiving());
     QCOMPARE(wire.sent(), Cancel); // the waiting sender is told at once, not left to wait
     wire.clearSent();
 
     comm.setReceiveFile(path("first.DATX"));
-    e = catchSaxCommError([&] { comm.setReceiveFile(path("second.DATX")); });
+    e = catchTerminalError([&] { comm.setReceiveFile(path("second.DATX")); });
     QVERIFY(e);
-    QCOMPARE(e->code(), int(SaxCommError::TransferBusy));
+    QCOMPARE(e->code(), int(TerminalError::TransferBusy));
     QVERIFY(comm.receiving());
     QCOMPARE(wire.sent(), QByteArray("C"));
 }
 
 void TestSaxCommReceive::transferOperation() {
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
+    TerminalControl comm(nullptr, wire.factory());
     comm.setLineOpen(true);
     int asked = 0;
     QString answer;

@@ -1,6 +1,6 @@
 #include "MemoryWire.h"
-#include "SaxComm.h"
-#include "WakeZORV.h"
+#include "TerminalControl.h"
+#include "WakeWindow.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -19,8 +19,8 @@ private slots:
 
 void TestWake::look() {
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
-    WakeZORV w(comm);
+    TerminalControl comm(nullptr, wire.factory());
+    WakeWindow w(comm);
     QCOMPARE(w.windowTitle(), QStringLiteral("WAKE the Sleeping Sensor"));
     QVERIFY(!w.isModal());
     const auto flags = w.windowFlags();
@@ -34,8 +34,8 @@ void TestWake::look() {
     QToolButton* pic = w.findChild<QToolButton*>(QStringLiteral("WakeUpPic"));
     QVERIFY(pic);
     QCOMPARE(pic->geometry(), QRect(px(1680), px(96), px(432), px(420)));
-    QCOMPARE(WakeZORV::wakePicture().size(), QSize(32, 32));
-    QVERIFY(!WakeZORV::wakePicture().toImage().isNull());
+    QCOMPARE(WakeWindow::wakePicture().size(), QSize(32, 32));
+    QVERIFY(!WakeWindow::wakePicture().toImage().isNull());
     QVERIFY(w.minimumSize().width() < w.width()); // the frame stays sizable
 }
 
@@ -48,11 +48,11 @@ void TestWake::click_data() {
 void TestWake::click() {
     QFETCH(bool, lineOpen);
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
+    TerminalControl comm(nullptr, wire.factory());
     if (lineOpen)
         comm.setLineOpen(true);
     comm.show();
-    WakeZORV w(comm);
+    WakeWindow w(comm);
     w.show();
     w.show(); // a second "SNOOZING" leaves the one window shown
     QVERIFY(w.isVisible());
@@ -75,9 +75,9 @@ void TestWake::click() {
 
 void TestWake::clickOutsideThePicture() {
     MemoryWire wire;
-    SaxComm comm(nullptr, wire.factory());
+    TerminalControl comm(nullptr, wire.factory());
     comm.setLineOpen(true);
-    WakeZORV w(comm);
+    WakeWindow w(comm);
     w.show();
     QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(5, 5));
     QVERIFY(w.isVisible());

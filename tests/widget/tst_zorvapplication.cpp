@@ -1,5 +1,5 @@
-#include "SaxCommError.h"
 #include "ScriptedPrompter.h"
+#include "TerminalError.h"
 #include "ZorvApplication.h"
 
 #include <QTest>
@@ -12,7 +12,7 @@ public:
     bool event(QEvent* e) override {
         if (e->type() == QEvent::User) {
             ++calls;
-            throw SaxCommError(SaxCommError::PortNotOpen, QStringLiteral("COM1 is not open"));
+            throw TerminalError(TerminalError::PortNotOpen, QStringLiteral("COM1 is not open"));
         }
         return QObject::event(e);
     }

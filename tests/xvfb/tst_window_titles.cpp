@@ -1,15 +1,15 @@
 // Window titles as the window system shows them: under a real X server, the platform could
 // add the application's name to every title. Run under xvfb-run with the xcb platform.
 #include "CommandSender.h"
-#include "ConfigZORV.h"
+#include "DeploymentDialog.h"
 #include "FakeClock.h"
+#include "PropertiesDialog.h"
 #include "QtPrompter.h"
-#include "SaxComm.h"
+#include "SessionWindow.h"
+#include "TerminalControl.h"
 #include "ViewRecorder.h"
-#include "WakeZORV.h"
+#include "WakeWindow.h"
 #include "ZorvApplication.h"
-#include "frmProperties.h"
-#include "frmTerminal.h"
 
 #include <QMessageBox>
 #include <QProcess>
@@ -52,17 +52,17 @@ private slots:
 void TestWindowTitles::windows() {
     QtPrompter prompter;
     FakeClock clock;
-    frmTerminal main(&prompter, &clock);
+    SessionWindow main(&prompter, &clock);
     QCOMPARE(shownTitleOnceExposed(main), QStringLiteral("ZORV Terminal Session"));
 
-    SaxComm comm;
+    TerminalControl comm;
     ViewRecorder view;
-    frmProperties properties(comm, view, prompter, &main);
+    PropertiesDialog properties(comm, view, prompter, &main);
     QCOMPARE(shownTitleOnceExposed(properties), QStringLiteral("CommPort Properties"));
     CommandSender sender(comm);
-    ConfigZORV config(comm, sender, prompter, &main);
+    DeploymentDialog config(comm, sender, prompter, &main);
     QCOMPARE(shownTitleOnceExposed(config), QStringLiteral("Configure ZORV for Deployment"));
-    WakeZORV wake(comm, &main);
+    WakeWindow wake(comm, &main);
     QCOMPARE(shownTitleOnceExposed(wake), QStringLiteral("WAKE the Sleeping Sensor"));
 }
 

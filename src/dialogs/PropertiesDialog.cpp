@@ -1,4 +1,4 @@
-#include "frmProperties.h"
+#include "PropertiesDialog.h"
 
 #include "AppSettings.h"
 #include "Module1.h"
@@ -6,9 +6,9 @@
 #include "Prompter.h"
 #include "PropertiesIcon.h"
 #include "PropertyChoices.h"
-#include "SaxComm.h"
-#include "SaxCommError.h"
 #include "SessionView.h"
+#include "TerminalControl.h"
+#include "TerminalError.h"
 #include "Twips.h"
 #include "WindowPlacement.h"
 
@@ -28,7 +28,8 @@ namespace {
 const QString PresetSettings = QStringLiteral("57600,n,8,1");
 } // namespace
 
-frmProperties::frmProperties(SaxComm& comm, SessionView& view, Prompter& prompter, QWidget* parent)
+PropertiesDialog::PropertiesDialog(TerminalControl& comm, SessionView& view, Prompter& prompter,
+                                   QWidget* parent)
     : QDialog(parent), m_comm(comm), m_view(view), m_prompter(prompter) {
     setObjectName(QStringLiteral("frmProperties"));
     setWindowTitle(QStringLiteral("CommPort Properties"));
@@ -46,7 +47,7 @@ frmProperties::frmProperties(SaxComm& comm, SessionView& view, Prompter& prompte
     LoadPropertySettings();
 }
 
-void frmProperties::buildControls() {
+void PropertiesDialog::buildControls() {
     // The places were laid out for an 8-point dialog font; a larger one would not fit.
     QFont small = font();
     small.setPointSize(8);
@@ -133,13 +134,13 @@ void frmProperties::buildControls() {
         optFlow[i]->setObjectName(QStringLiteral("optFlow%1").arg(i));
         flowGroup->addButton(optFlow[i], i);
     }
-    connect(echoGroup, &QButtonGroup::idClicked, this, &frmProperties::optEcho_Click);
-    connect(flowGroup, &QButtonGroup::idClicked, this, &frmProperties::optFlow_Click);
-    connect(cmdOK, &QPushButton::clicked, this, &frmProperties::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmProperties::cmdCancel_Click);
+    connect(echoGroup, &QButtonGroup::idClicked, this, &PropertiesDialog::optEcho_Click);
+    connect(flowGroup, &QButtonGroup::idClicked, this, &PropertiesDialog::optFlow_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &PropertiesDialog::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &PropertiesDialog::cmdCancel_Click);
 }
 
-void frmProperties::LoadPropertySettings() {
+void PropertiesDialog::LoadPropertySettings() {
     cboPort->clear();
     cboPort->addItems(PropertyChoices::ports());
     cboSpeed->clear();
@@ -166,20 +167,20 @@ void frmProperties::LoadPropertySettings() {
     optEcho_Click(echo);
 }
 
-void frmProperties::optFlow_Click(int index) {
+void PropertiesDialog::optFlow_Click(int index) {
     FlowChoice = qint16(index);
 }
 
-void frmProperties::optEcho_Click(int index) {
+void PropertiesDialog::optEcho_Click(int index) {
     EchoChoice = index == 1;
 }
 
-void frmProperties::showEvent(QShowEvent* event) {
+void PropertiesDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     WindowPlacement::centre(*this); // the frame is known now
 }
 
-void frmProperties::keyPressEvent(QKeyEvent* event) {
+void PropertiesDialog::keyPressEvent(QKeyEvent* event) {
     // No button of this dialog answers Escape.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
@@ -190,17 +191,17 @@ void frmProperties::keyPressEvent(QKeyEvent* event) {
 
 // Runs one member call of the terminal; a refusal is shown with its own text and the
 // warning icon, and the dialog goes on with the next step.
-bool frmProperties::attempt(const std::function<void()>& step) {
+bool PropertiesDialog::attempt(const std::function<void()>& step) {
     try {
         step();
         return true;
-    } catch (const SaxCommError& e) {
+    } catch (const TerminalError& e) {
         m_prompter.message(e.text(), Prompter::Buttons::Ok, Prompter::Icon::Warning);
         return false;
     }
 }
 
-void frmProperties::changePort() {
+void PropertiesDialog::changePort() {
     const int current = PortName::number(m_comm.commPort());
     const int chosen = cboPort->currentIndex() + 1;
     if (chosen == 0 || chosen == current)
@@ -220,7 +221,7 @@ void frmProperties::changePort() {
 // After the line was closed and reopened: the menus follow the line; when it could not be
 // opened again the window shows it closed, and when it is open the status names the port
 // in use.
-void frmProperties::showLineState() {
+void PropertiesDialog::showLineState() {
     const bool open = m_comm.lineOpen();
     m_view.setConnectMenus(open);
     m_view.setIndicator(open);
@@ -232,7 +233,7 @@ void frmProperties::showLineState() {
     }
 }
 
-void frmProperties::cmdOK_Click() {
+void PropertiesDialog::cmdOK_Click() {
     module1().EchoSetting = EchoChoice;
     changePort();
     attempt([&] {
@@ -251,6 +252,6 @@ void frmProperties::cmdOK_Click() {
     accept();
 }
 
-void frmProperties::cmdCancel_Click() {
+void PropertiesDialog::cmdCancel_Click() {
     reject();
 }

@@ -12,15 +12,16 @@ class QFrame;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class SaxComm;
+class TerminalControl;
 class SessionView;
 
 // "CommPort Properties": port, line settings, flow control and echo. OK applies them to the
 // terminal at once and saves them for the next start; Cancel changes nothing.
-class frmProperties : public QDialog {
+class PropertiesDialog : public QDialog {
     Q_OBJECT
 public:
-    frmProperties(SaxComm& comm, SessionView& view, Prompter& prompter, QWidget* parent = nullptr);
+    PropertiesDialog(TerminalControl& comm, SessionView& view, Prompter& prompter,
+                     QWidget* parent = nullptr);
 
     // Fills the lists and sets the presets; run each time the dialog opens.
     void LoadPropertySettings();
@@ -60,7 +61,7 @@ private:
     void showLineState();
     bool attempt(const std::function<void()>& step);
 
-    SaxComm& m_comm;
+    TerminalControl& m_comm;
     SessionView& m_view;
     Prompter& m_prompter;
 };

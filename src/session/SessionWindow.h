@@ -8,10 +8,10 @@
 #include "LineEventHandler.h"
 #include "PanelCommands.h"
 #include "PromptResponder.h"
-#include "SaxComm.h"
 #include "SessionState.h"
 #include "SessionView.h"
 #include "ShutDown.h"
+#include "TerminalControl.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -24,21 +24,21 @@ class Prompter;
 class QAction;
 class SessionStatusBar;
 class SessionToolBar;
-class WakeZORV;
+class WakeWindow;
 
 // The session window. It builds the controls and wires them to the procedures that do the
 // work (ConnectionToggle, PanelCommands, StartUp, ShutDown, ...). The handlers carry the names
 // of the control and the event; those of the capture, download, line events and dialogs live
 // in their own frmTerminal_*.cpp files.
-class frmTerminal : public QMainWindow, public SessionView {
+class SessionWindow : public QMainWindow, public SessionView {
     Q_OBJECT
 public:
-    frmTerminal(Prompter* prompter, Clock* clock, SaxComm::LineFactory lineFactory = {},
-                QWidget* parent = nullptr);
-    ~frmTerminal() override;
+    SessionWindow(Prompter* prompter, Clock* clock, TerminalControl::LineFactory lineFactory = {},
+                  QWidget* parent = nullptr);
+    ~SessionWindow() override;
 
     // The pieces the session's procedures work with.
-    SaxComm& comm() { return *SaxComm1; }
+    TerminalControl& comm() { return *SaxComm1; }
     SessionState& state() { return m_state; }
     CommandSender& sender() { return m_sender; }
     Prompter& prompter() { return *m_prompter; }
@@ -49,7 +49,7 @@ public:
     PromptResponder& responder();
     LineEventHandler& lineEvents();
     // The wake window, once "SNOOZING" has made it.
-    WakeZORV* wakeWindow() const { return m_wake; }
+    WakeWindow* wakeWindow() const { return m_wake; }
     QTimer& sysTime() { return m_sysTime; }
     ConnectClock& connectClock() { return m_connectClock; }
     ShutDown& shutDown() { return m_shutDown; }
@@ -103,7 +103,7 @@ public slots:
     void SaxComm1_LineLost(const QString& reason);
     void SaxComm1_CaptureFailed(const QString& message);
 
-    // The command panel (frmTerminal_commands.cpp).
+    // The command panel (SessionWindow_commands.cpp).
     void Frame2_Click();
     void cmdSendInterrupt_Click();
     void cmdShowStatus_Click();
@@ -114,22 +114,22 @@ public slots:
     void cmdLogNow_Click();
     void cmdViewData_Click();
 
-    // Capture (frmTerminal_capture.cpp).
+    // Capture (SessionWindow_capture.cpp).
     void mnuOpenLog_Click();
     void mnuCloseLog_Click();
     void cmdSaveTextData_Click();
 
-    // Download and the prompt responder (frmTerminal_download.cpp).
+    // Download and the prompt responder (SessionWindow_download.cpp).
     void cmdXmodemDataDump_Click();
     void SaxComm1_TriggerMatched();
     void tbrSettingsForXModem_Click();
     void tbrXModemDataTransfer_Click();
 
-    // Line events (frmTerminal_lineevents.cpp).
+    // Line events (SessionWindow_lineevents.cpp).
     void SaxComm1_LineEvent();
     void Timer2_Timer();
 
-    // Dialogs (frmTerminal_dialogs.cpp).
+    // Dialogs (SessionWindow_dialogs.cpp).
     void cmdConfigZORV_Click();
 
 protected:
@@ -154,7 +154,7 @@ private:
     SessionState m_state;
 
     QWidget* m_client = nullptr;
-    SaxComm* SaxComm1 = nullptr;
+    TerminalControl* SaxComm1 = nullptr;
     CommandPanel* Frame2 = nullptr;
     SessionToolBar* tbrToolBar = nullptr;
     SessionStatusBar* sbrStatus = nullptr;
@@ -165,7 +165,7 @@ private:
     std::unique_ptr<CaptureControl> m_capture;
     std::unique_ptr<PromptResponder> m_responder;
     std::unique_ptr<LineEventHandler> m_lineEvents;
-    WakeZORV* m_wake = nullptr;
+    WakeWindow* m_wake = nullptr;
     CommandSender m_sender;
     ConnectClock m_connectClock;
     ConnectionToggle m_toggle;

@@ -1,11 +1,11 @@
-#include "ConfigZORV.h"
+#include "DeploymentDialog.h"
 
 #include "CommandSender.h"
 #include "DeploymentText.h"
 #include "Module1.h"
 #include "Prompter.h"
-#include "SaxComm.h"
-#include "SaxCommError.h"
+#include "TerminalControl.h"
+#include "TerminalError.h"
 #include "Twips.h"
 #include "WindowPlacement.h"
 #include "ZorvProtocol.h"
@@ -20,7 +20,8 @@ namespace {
 constexpr int MinimumIntervalSeconds = 5;
 }
 
-ConfigZORV::ConfigZORV(SaxComm& comm, CommandSender& sender, Prompter& prompter, QWidget* parent)
+DeploymentDialog::DeploymentDialog(TerminalControl& comm, CommandSender& sender, Prompter& prompter,
+                                   QWidget* parent)
     : QDialog(parent), m_comm(comm), m_sender(sender), m_prompter(prompter) {
     setObjectName(QStringLiteral("ConfigZORV"));
     setWindowTitle(QStringLiteral("Configure ZORV for Deployment"));
@@ -79,14 +80,14 @@ ConfigZORV::ConfigZORV(SaxComm& comm, CommandSender& sender, Prompter& prompter,
     setTabOrder(Text2, Text3);
     setTabOrder(Text3, Text4);
 
-    connect(ConfigOK, &QPushButton::clicked, this, &ConfigZORV::ConfigOK_Click);
-    connect(ConfigNot, &QPushButton::clicked, this, &ConfigZORV::ConfigNot_Click);
+    connect(ConfigOK, &QPushButton::clicked, this, &DeploymentDialog::ConfigOK_Click);
+    connect(ConfigNot, &QPushButton::clicked, this, &DeploymentDialog::ConfigNot_Click);
 
     load();
     ConfigOK->setFocus();
 }
 
-void ConfigZORV::load() {
+void DeploymentDialog::load() {
     WindowPlacement::centre(*this);
     const Module1& m = module1();
     Text1->setText(DeploymentText::dateBox(m.StartDate));
@@ -95,13 +96,13 @@ void ConfigZORV::load() {
     Text4->setText(DeploymentText::serialBox(m.NephSerialNumber));
 }
 
-void ConfigZORV::showEvent(QShowEvent* event) {
+void DeploymentDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     WindowPlacement::centre(*this); // the frame is known now
     ConfigOK->setFocus();
 }
 
-void ConfigZORV::keyPressEvent(QKeyEvent* event) {
+void DeploymentDialog::keyPressEvent(QKeyEvent* event) {
     // Escape does what Cancel does: nothing is sent.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         ConfigNot_Click();
@@ -112,7 +113,7 @@ void ConfigZORV::keyPressEvent(QKeyEvent* event) {
 
 // Reads all four boxes before storing any of them, so that a box that cannot be read sends
 // nothing and leaves the parameters as they were.
-bool ConfigZORV::readBoxes() {
+bool DeploymentDialog::readBoxes() {
     struct Refusal {
         QLineEdit* box;
         QString text;
@@ -151,7 +152,7 @@ bool ConfigZORV::readBoxes() {
     return true;
 }
 
-void ConfigZORV::ConfigOK_Click() {
+void DeploymentDialog::ConfigOK_Click() {
     if (!readBoxes())
         return;
     Module1& m = module1();
@@ -165,7 +166,7 @@ void ConfigZORV::ConfigOK_Click() {
     hide();
     try {
         sendDeployment();
-    } catch (const SaxCommError& e) {
+    } catch (const TerminalError& e) {
         m_prompter.message(e.text(), Prompter::Buttons::Ok, Prompter::Icon::Warning);
     }
     accept();
@@ -173,7 +174,7 @@ void ConfigZORV::ConfigOK_Click() {
     m_comm.setAfterCommand(1);
 }
 
-void ConfigZORV::sendDeployment() {
+void DeploymentDialog::sendDeployment() {
     const Module1& m = module1();
     m_sender.configSend(DeploymentText::startDateLine(m.StartDate));
     m_sender.configSend(DeploymentText::startTimeLine(m.StartTime));
@@ -183,7 +184,7 @@ void ConfigZORV::sendDeployment() {
     m_sender.configSend(ZorvProtocol::Log);
 }
 
-void ConfigZORV::ConfigNot_Click() {
+void DeploymentDialog::ConfigNot_Click() {
     reject();
     m_comm.setFocus();
 }

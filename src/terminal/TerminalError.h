@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 // The one error kind of the terminal control: a code and a text meant for the user.
-class SaxCommError : public std::runtime_error {
+class TerminalError : public std::runtime_error {
 public:
     enum Code {
         PortOpenFailed = 8002,
@@ -15,7 +15,7 @@ public:
         FileFailed = 8100,
         TransferBusy = 8101,
     };
-    SaxCommError(int code, const QString& text)
+    TerminalError(int code, const QString& text)
         : std::runtime_error(text.toStdString()), m_code(code), m_text(text) {}
     int code() const { return m_code; }
     QString text() const { return m_text; }

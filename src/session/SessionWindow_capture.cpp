@@ -1,25 +1,25 @@
 // Capture of the session text: Open Log File, Close Log File, Save Text Data.
-#include "frmTerminal.h"
+#include "SessionWindow.h"
 
-CaptureControl& frmTerminal::capture() {
+CaptureControl& SessionWindow::capture() {
     if (!m_capture)
         m_capture =
             std::make_unique<CaptureControl>(*SaxComm1, m_sender, m_state, *this, *m_prompter);
     return *m_capture;
 }
 
-void frmTerminal::mnuOpenLog_Click() {
+void SessionWindow::mnuOpenLog_Click() {
     guarded([this] { capture().openLogFile(); });
 }
 
-void frmTerminal::mnuCloseLog_Click() {
+void SessionWindow::mnuCloseLog_Click() {
     guarded([this] { capture().closeLogFile(); });
 }
 
-void frmTerminal::cmdSaveTextData_Click() {
+void SessionWindow::cmdSaveTextData_Click() {
     guarded([this] { capture().saveTextData(); });
 }
 
-void frmTerminal::SaxComm1_CaptureFailed(const QString& message) {
+void SessionWindow::SaxComm1_CaptureFailed(const QString& message) {
     guarded([&] { capture().captureFailed(message); });
 }

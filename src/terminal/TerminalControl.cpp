@@ -1,13 +1,13 @@
-#include "SaxComm.h"
+#include "TerminalControl.h"
 
 #include "AppSettings.h"
 #include "CaptureFile.h"
 #include "PortName.h"
 #include "PromptWatcher.h"
-#include "SaxCommError.h"
 #include "Screen.h"
 #include "ScreenView.h"
 #include "SerialLine.h"
+#include "TerminalError.h"
 #include "TransferProgress.h"
 #include "XmodemReceiver.h"
 #include "XmodemTransfer.h"
@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 #include <climits>
 
-SaxComm::SaxComm(QWidget* parent, LineFactory lineFactory)
+TerminalControl::TerminalControl(QWidget* parent, LineFactory lineFactory)
     : QWidget(parent), m_lineFactory(std::move(lineFactory)), m_screen(std::make_unique<Screen>()),
       m_watcher(std::make_unique<PromptWatcher>()), m_capture(std::make_unique<CaptureFile>()) {
     if (!m_lineFactory)
@@ -32,10 +32,10 @@ SaxComm::SaxComm(QWidget* parent, LineFactory lineFactory)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
-    connect(m_view, &ScreenView::keyPressed, this, &SaxComm::KeyPress);
+    connect(m_view, &ScreenView::keyPressed, this, &TerminalControl::KeyPress);
 }
 
-SaxComm::~SaxComm() {
+TerminalControl::~TerminalControl() {
     delete m_view; // it paints from m_screen, which goes before the children
     if (m_line) {
         m_line->disconnect(this);
@@ -45,15 +45,15 @@ SaxComm::~SaxComm() {
 
 // ---- line
 
-bool SaxComm::lineOpen() const {
+bool TerminalControl::lineOpen() const {
     return m_line && m_line->isOpen();
 }
 
-Line* SaxComm::line() const {
+Line* TerminalControl::line() const {
     return lineOpen() ? m_line.get() : nullptr;
 }
 
-void SaxComm::setLineOpen(bool open) {
+void TerminalControl::setLineOpen(bool open) {
     if (open == lineOpen())
         return;
     if (!open) {
@@ -65,8 +65,8 @@ void SaxComm::setLineOpen(bool open) {
     std::unique_ptr<Line> line = m_lineFactory();
     QString error;
     if (!line->open(device, m_lineSettings, Handshaking(m_handshaking), &error))
-        throw SaxCommError(SaxCommError::PortOpenFailed,
-                           QStringLiteral("%1: %2").arg(m_commPort, error));
+        throw TerminalError(TerminalError::PortOpenFailed,
+                            QStringLiteral("%1: %2").arg(m_commPort, error));
     m_line = std::move(line);
     m_openedPort = m_commPort;
     m_openedDevice = device;
@@ -74,16 +74,16 @@ void SaxComm::setLineOpen(bool open) {
     m_watcher->reset();
 }
 
-void SaxComm::attach(Line* line) {
-    connect(line, &Line::received, this, &SaxComm::onReceived);
+void TerminalControl::attach(Line* line) {
+    connect(line, &Line::received, this, &TerminalControl::onReceived);
     connect(line, &Line::lineError, this, [this](int code) {
         notify({Notification::Event, code, {}});
     });
-    connect(line, &Line::lost, this, &SaxComm::onLost);
+    connect(line, &Line::lost, this, &TerminalControl::onLost);
 }
 
 // The line object may be inside one of its own signals here, so it is deleted later.
-void SaxComm::detachLine() {
+void TerminalControl::detachLine() {
     if (!m_line)
         return;
     abortReceive(QStringLiteral("the line was closed")); // XMODEM
@@ -93,7 +93,7 @@ void SaxComm::detachLine() {
     line->deleteLater();
 }
 
-void SaxComm::onLost(const QString& reason) {
+void TerminalControl::onLost(const QString& reason) {
     abortReceive(QStringLiteral("the line was lost (%1)").arg(reason)); // XMODEM
     detachLine();
     notify({Notification::Lost, 0,
@@ -101,15 +101,15 @@ void SaxComm::onLost(const QString& reason) {
                 .arg(m_openedPort, QDir::toNativeSeparators(m_openedDevice), reason)});
 }
 
-QString SaxComm::settings() const {
+QString TerminalControl::settings() const {
     return m_lineSettings.toString();
 }
 
-void SaxComm::setSettings(const QString& settings) {
+void TerminalControl::setSettings(const QString& settings) {
     QString error;
     const std::optional<LineSettings> parsed = LineSettings::parse(settings, &error);
     if (!parsed)
-        throw SaxCommError(SaxCommError::InvalidSettings, error);
+        throw TerminalError(TerminalError::InvalidSettings, error);
     refuseWhileReceiving();
     if (lineOpen()) {
         const Hold hold(*this);
@@ -117,61 +117,61 @@ void SaxComm::setSettings(const QString& settings) {
         line->drain(); // what was sent leaves at the old speed
         // The line may be lost while draining; then the settings wait for the next open.
         if (m_line.get() == line && line->isOpen() && !line->applySettings(*parsed, &error))
-            throw SaxCommError(SaxCommError::InvalidSettings, error);
+            throw TerminalError(TerminalError::InvalidSettings, error);
     }
     m_lineSettings = *parsed;
 }
 
-QString SaxComm::commPort() const {
+QString TerminalControl::commPort() const {
     return m_commPort;
 }
 
-void SaxComm::setCommPort(const QString& port) {
+void TerminalControl::setCommPort(const QString& port) {
     m_commPort = port;
 }
 
-int SaxComm::handshaking() const {
+int TerminalControl::handshaking() const {
     return m_handshaking;
 }
 
-void SaxComm::setHandshaking(int mode) {
+void TerminalControl::setHandshaking(int mode) {
     if (!isValidHandshaking(mode))
-        throw SaxCommError(SaxCommError::InvalidHandshaking,
-                           QStringLiteral("Invalid handshaking %1: it must be 0 to 3").arg(mode));
+        throw TerminalError(TerminalError::InvalidHandshaking,
+                            QStringLiteral("Invalid handshaking %1: it must be 0 to 3").arg(mode));
     refuseWhileReceiving();
     QString error;
     if (lineOpen() && !m_line->applyHandshaking(Handshaking(mode), &error))
-        throw SaxCommError(SaxCommError::InvalidHandshaking, error);
+        throw TerminalError(TerminalError::InvalidHandshaking, error);
     m_handshaking = mode;
 }
 
 // ---- output
 
-void SaxComm::setSendText(const QString& text) {
+void TerminalControl::setSendText(const QString& text) {
     sendBytes(text.toLatin1());
 }
 
-void SaxComm::refuseWhileReceiving() const {
+void TerminalControl::refuseWhileReceiving() const {
     if (receiving())
-        throw SaxCommError(SaxCommError::TransferBusy, DownloadRunning);
+        throw TerminalError(TerminalError::TransferBusy, DownloadRunning);
 }
 
-void SaxComm::sendBytes(const QByteArray& bytes) {
+void TerminalControl::sendBytes(const QByteArray& bytes) {
     refuseWhileReceiving();
     if (lineOpen())
         m_line->write(bytes);
 }
 
-int SaxComm::pendingOutput() const {
+int TerminalControl::pendingOutput() const {
     return lineOpen() ? int(std::min<qint64>(INT_MAX, m_line->pendingOutput())) : 0;
 }
 
-void SaxComm::setPendingOutput(int value) {
+void TerminalControl::setPendingOutput(int value) {
     if (value == 0 && lineOpen())
         m_line->discardOutput();
 }
 
-void SaxComm::setPauseMs(int ms) {
+void TerminalControl::setPauseMs(int ms) {
     if (ms <= 0)
         return;
     const Hold hold(*this);
@@ -187,11 +187,11 @@ void SaxComm::setPauseMs(int ms) {
         m_line->readPending();
 }
 
-SaxComm::Hold::Hold(SaxComm& comm) : m_comm(comm) {
+TerminalControl::Hold::Hold(TerminalControl& comm) : m_comm(comm) {
     ++m_comm.m_holdDepth;
 }
 
-SaxComm::Hold::~Hold() {
+TerminalControl::Hold::~Hold() {
     // Not from here: the caller of the pause or member is still running.
     if (--m_comm.m_holdDepth == 0)
         m_comm.scheduleDelivery();
@@ -199,7 +199,7 @@ SaxComm::Hold::~Hold() {
 
 // ---- received data and notifications
 
-void SaxComm::onReceived(const QByteArray& bytes) {
+void TerminalControl::onReceived(const QByteArray& bytes) {
     if (receiving()) { // XMODEM: its bytes are its own, only what follows its end is not
         const qsizetype used = m_transfer->feed(bytes);
         if (used < bytes.size())
@@ -226,7 +226,7 @@ void SaxComm::onReceived(const QByteArray& bytes) {
     deliverIfIdle();
 }
 
-void SaxComm::notify(Notification notification) {
+void TerminalControl::notify(Notification notification) {
     m_pending.push_back(std::move(notification));
     deliverIfIdle();
 }
@@ -235,25 +235,25 @@ void SaxComm::notify(Notification notification) {
 // handler never runs nested inside a pause and two commands never interleave on the line. A
 // handler's message box is not a pause: what arrives while one is open runs at once, nested,
 // so that an alert left open cannot hold up the instrument's dialogue.
-void SaxComm::deliverIfIdle() {
+void TerminalControl::deliverIfIdle() {
     if (m_holdDepth == 0 && !m_pending.empty())
         deliverNotifications();
 }
 
-void SaxComm::scheduleDelivery() {
+void TerminalControl::scheduleDelivery() {
     if (!m_deliveryScheduled && !m_pending.empty()) {
         m_deliveryScheduled = true;
-        QTimer::singleShot(0, this, &SaxComm::deliverNotifications);
+        QTimer::singleShot(0, this, &TerminalControl::deliverNotifications);
     }
 }
 
-void SaxComm::deliverNotifications() {
+void TerminalControl::deliverNotifications() {
     m_deliveryScheduled = false;
     if (m_holdDepth > 0)
         return;
-    QPointer<SaxComm> self(this);
+    QPointer<TerminalControl> self(this);
     struct Reset {
-        QPointer<SaxComm>& self;
+        QPointer<TerminalControl>& self;
         ~Reset() {
             if (self && self->m_holdDepth == 0)
                 self->scheduleDelivery(); // a handler failed and left some waiting
@@ -283,24 +283,24 @@ void SaxComm::deliverNotifications() {
 
 // ---- screen
 
-QString SaxComm::screenText() const {
+QString TerminalControl::screenText() const {
     return m_screen->text();
 }
 
-void SaxComm::setScreenText(const QString& text) {
+void TerminalControl::setScreenText(const QString& text) {
     m_screen->clear();
     m_screen->feed(text.toLatin1());
     m_view->scrollToEnd();
 }
 
-void SaxComm::setAfterCommand(int value) {
+void TerminalControl::setAfterCommand(int value) {
     if (value == 1)
         m_view->scrollToEnd();
 }
 
 // ---- capture
 
-void SaxComm::setCaptureTo(const QString& path) {
+void TerminalControl::setCaptureTo(const QString& path) {
     if (lineOpen()) {
         const Hold hold(*this);
         m_line->readPending(); // what has already arrived belongs to the running capture
@@ -311,38 +311,38 @@ void SaxComm::setCaptureTo(const QString& path) {
     }
     QString error;
     if (!m_capture->open(path, &error))
-        throw SaxCommError(SaxCommError::FileFailed, error);
+        throw TerminalError(TerminalError::FileFailed, error);
 }
 
-QString SaxComm::captureTo() const {
+QString TerminalControl::captureTo() const {
     return m_capture->path();
 }
 
 // ---- prompt watching
 
-QString SaxComm::triggerDelimiter() const {
+QString TerminalControl::triggerDelimiter() const {
     return m_triggerDelimiter;
 }
 
-void SaxComm::setTriggerDelimiter(const QString& delimiter) {
+void TerminalControl::setTriggerDelimiter(const QString& delimiter) {
     m_triggerDelimiter = delimiter;
     m_watcher->setPrompts(m_triggerList, m_triggerDelimiter);
 }
 
-QString SaxComm::triggerList() const {
+QString TerminalControl::triggerList() const {
     return m_triggerList;
 }
 
-void SaxComm::setTriggerList(const QString& list) {
+void TerminalControl::setTriggerList(const QString& list) {
     m_triggerList = list;
     m_watcher->setPrompts(m_triggerList, m_triggerDelimiter);
 }
 
-int SaxComm::triggerIndex() const {
+int TerminalControl::triggerIndex() const {
     return m_triggerIndex;
 }
 
-int SaxComm::eventCode() const {
+int TerminalControl::eventCode() const {
     return m_eventCode;
 }
 
@@ -354,34 +354,34 @@ QString native(const QString& path) {
 }
 } // namespace
 
-void SaxComm::setReceiveFile(const QString& path) {
+void TerminalControl::setReceiveFile(const QString& path) {
     if (path.isEmpty()) { // "" gives up a running receive
         if (receiving())
             m_transfer->cancel();
         return;
     }
     if (receiving())
-        throw SaxCommError(SaxCommError::TransferBusy,
-                           QStringLiteral("Cannot receive into %1: a receive into %2 is running")
-                               .arg(native(path), native(m_transfer->target())));
+        throw TerminalError(TerminalError::TransferBusy,
+                            QStringLiteral("Cannot receive into %1: a receive into %2 is running")
+                                .arg(native(path), native(m_transfer->target())));
     if (!lineOpen())
-        throw SaxCommError(
-            SaxCommError::PortNotOpen,
+        throw TerminalError(
+            TerminalError::PortNotOpen,
             QStringLiteral("Cannot receive into %1: the line is not open").arg(native(path)));
     auto* transfer = new XmodemTransfer(path, this);
     connect(transfer, &XmodemTransfer::sendBytes, this, [this](const QByteArray& bytes) {
         if (lineOpen())
             m_line->write(bytes);
     });
-    connect(transfer, &XmodemTransfer::finished, this, &SaxComm::onReceiveFinished);
+    connect(transfer, &XmodemTransfer::finished, this, &TerminalControl::onReceiveFinished);
     QString error;
     if (!transfer->start(&error)) {
         delete transfer;
         // The sender is waiting for us: cancel at once, so that it gives up and goes back to
         // its console speed instead of holding the line at the download speed for a minute.
         m_line->write(XmodemReceiver::cancelSequence());
-        throw SaxCommError(SaxCommError::FileFailed,
-                           error + QStringLiteral("\nThe download was cancelled."));
+        throw TerminalError(TerminalError::FileFailed,
+                            error + QStringLiteral("\nThe download was cancelled."));
     }
     m_transfer = transfer;
     if (!m_progress) {
@@ -392,11 +392,11 @@ void SaxComm::setReceiveFile(const QString& path) {
     m_progress->follow(transfer);
 }
 
-bool SaxComm::receiving() const {
+bool TerminalControl::receiving() const {
     return m_transfer && m_transfer->active();
 }
 
-void SaxComm::onReceiveFinished(bool ok, const QString& message) {
+void TerminalControl::onReceiveFinished(bool ok, const QString& message) {
     if (m_transfer)
         m_transfer->deleteLater(); // it may still be inside feed()
     m_transfer = nullptr;
@@ -405,27 +405,27 @@ void SaxComm::onReceiveFinished(bool ok, const QString& message) {
     emit receiveFinished(ok, message);
 }
 
-void SaxComm::abortReceive(const QString& reason) {
+void TerminalControl::abortReceive(const QString& reason) {
     if (receiving())
         m_transfer->abort(reason);
 }
 
-void SaxComm::transfer(int operation) {
+void TerminalControl::transfer(int operation) {
     if (operation != 10)
         return;
     if (!lineOpen()) // no use naming a file that cannot be received
-        throw SaxCommError(SaxCommError::PortNotOpen,
-                           QStringLiteral("Cannot receive a file: the line is not open"));
+        throw TerminalError(TerminalError::PortNotOpen,
+                            QStringLiteral("Cannot receive a file: the line is not open"));
     const QString path = m_saveFileAsker ? m_saveFileAsker() : askSaveFile();
     if (!path.isEmpty())
         setReceiveFile(path);
 }
 
-void SaxComm::setSaveFileAsker(std::function<QString()> asker) {
+void TerminalControl::setSaveFileAsker(std::function<QString()> asker) {
     m_saveFileAsker = std::move(asker);
 }
 
-QString SaxComm::askSaveFile() {
+QString TerminalControl::askSaveFile() {
     return QFileDialog::getSaveFileName(this, tr("Receive a File by XMODEM-1K"),
                                         QStringLiteral("data.DATX"),
                                         tr("Data files (*.DATX);;All files (*)"));

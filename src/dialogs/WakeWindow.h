@@ -3,14 +3,14 @@
 #include <QDialog>
 
 class QToolButton;
-class SaxComm;
+class TerminalControl;
 
 // The modeless window that wakes a sleeping instrument: one picture, one click. Made on the
 // first "SNOOZING" and afterwards only shown and hidden.
-class WakeZORV : public QDialog {
+class WakeWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit WakeZORV(SaxComm& comm, QWidget* parent = nullptr);
+    explicit WakeWindow(TerminalControl& comm, QWidget* parent = nullptr);
 
     static inline const QString Caption = QStringLiteral("WAKE the Sleeping Sensor");
     // Sizes in 1/1440 inch.
@@ -27,6 +27,6 @@ public slots:
     void WakeUpPic_Click();
 
 private:
-    SaxComm& m_comm;
+    TerminalControl& m_comm;
     QToolButton* m_pic;
 };

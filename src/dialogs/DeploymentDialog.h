@@ -7,14 +7,15 @@ class Prompter;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class SaxComm;
+class TerminalControl;
 
 // "Configure ZORV for Deployment": shows the deployment parameters of Module1 for editing;
 // OK stores them, sends them to the instrument and starts logging; Cancel sends nothing.
-class ConfigZORV : public QDialog {
+class DeploymentDialog : public QDialog {
     Q_OBJECT
 public:
-    ConfigZORV(SaxComm& comm, CommandSender& sender, Prompter& prompter, QWidget* parent = nullptr);
+    DeploymentDialog(TerminalControl& comm, CommandSender& sender, Prompter& prompter,
+                     QWidget* parent = nullptr);
 
     // Centres the window and fills the boxes from the deployment parameters.
     void load();
@@ -38,7 +39,7 @@ private:
     bool readBoxes();
     void sendDeployment();
 
-    SaxComm& m_comm;
+    TerminalControl& m_comm;
     CommandSender& m_sender;
     Prompter& m_prompter;
 };

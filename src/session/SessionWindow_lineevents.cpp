@@ -1,17 +1,17 @@
 // Line events and the clearing of the status panel.
-#include "frmTerminal.h"
+#include "SessionWindow.h"
 
-LineEventHandler& frmTerminal::lineEvents() {
+LineEventHandler& SessionWindow::lineEvents() {
     if (!m_lineEvents)
         m_lineEvents = std::make_unique<LineEventHandler>(
             *SaxComm1, *this, *m_prompter, responder(), m_timer2, [this] { showLineState(); });
     return *m_lineEvents;
 }
 
-void frmTerminal::SaxComm1_LineEvent() {
+void SessionWindow::SaxComm1_LineEvent() {
     guarded([this] { lineEvents().onLineEvent(); });
 }
 
-void frmTerminal::Timer2_Timer() {
+void SessionWindow::Timer2_Timer() {
     lineEvents().timer2Tick();
 }

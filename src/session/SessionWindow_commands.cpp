@@ -1,40 +1,40 @@
 // The command panel's handlers.
-#include "frmTerminal.h"
+#include "SessionWindow.h"
 
 #include "ConnectionGuard.h"
 
-void frmTerminal::Frame2_Click() {
+void SessionWindow::Frame2_Click() {
     guarded([this] { connectionGuard(); });
 }
 
-void frmTerminal::cmdSendInterrupt_Click() {
+void SessionWindow::cmdSendInterrupt_Click() {
     guarded([this] { m_commands.sendInterrupt(); });
 }
 
-void frmTerminal::cmdShowStatus_Click() {
+void SessionWindow::cmdShowStatus_Click() {
     guarded([this] { m_commands.showStatus(); });
 }
 
-void frmTerminal::cmdShowDate_Click() {
+void SessionWindow::cmdShowDate_Click() {
     guarded([this] { m_commands.showDate(); });
 }
 
-void frmTerminal::cmdShowTime_Click() {
+void SessionWindow::cmdShowTime_Click() {
     guarded([this] { m_commands.showTime(); });
 }
 
-void frmTerminal::cmdSetDate_Click() {
+void SessionWindow::cmdSetDate_Click() {
     guarded([this] { m_commands.setDate(); });
 }
 
-void frmTerminal::cmdSetTime_Click() {
+void SessionWindow::cmdSetTime_Click() {
     guarded([this] { m_commands.setTime(); });
 }
 
-void frmTerminal::cmdLogNow_Click() {
+void SessionWindow::cmdLogNow_Click() {
     guarded([this] { m_commands.logNow(); });
 }
 
-void frmTerminal::cmdViewData_Click() {
+void SessionWindow::cmdViewData_Click() {
     guarded([this] { m_commands.viewData(); });
 }

@@ -21,17 +21,17 @@ class XmodemTransfer;
 class TransferProgress;
 
 // The serial-terminal control: serial line, screen, keyboard, prompt watching, capture and
-// XMODEM-1K receive. Every failing member throws SaxCommError; the control itself never
+// XMODEM-1K receive. Every failing member throws TerminalError; the control itself never
 // shows a message box for a member call.
-class SaxComm : public QWidget {
+class TerminalControl : public QWidget {
     Q_OBJECT
 public:
     // Makes the line on each open; the default makes a QSerialPort line. Tests pass one that
     // returns an in-memory line.
     using LineFactory = std::function<std::unique_ptr<Line>()>;
 
-    explicit SaxComm(QWidget* parent = nullptr, LineFactory lineFactory = {});
-    ~SaxComm() override;
+    explicit TerminalControl(QWidget* parent = nullptr, LineFactory lineFactory = {});
+    ~TerminalControl() override;
 
     static inline const QString DesignSettings = QStringLiteral("57600,n,8,1");
     // Why output and line changes are refused while a receive runs.
@@ -111,11 +111,11 @@ private:
     // delivered from the main loop once the outermost hold has ended.
     class Hold {
     public:
-        explicit Hold(SaxComm& comm);
+        explicit Hold(TerminalControl& comm);
         ~Hold();
 
     private:
-        SaxComm& m_comm;
+        TerminalControl& m_comm;
     };
 
     void refuseWhileReceiving() const;

@@ -1,4 +1,4 @@
-#include "frmTerminal.h"
+#include "SessionWindow.h"
 
 #include "AppSettings.h"
 #include "Clock.h"
@@ -8,10 +8,10 @@
 #include "IconPainter.h"
 #include "Module1.h"
 #include "Prompter.h"
-#include "SaxCommError.h"
 #include "SessionStatusBar.h"
 #include "SessionToolBar.h"
 #include "StartUp.h"
+#include "TerminalError.h"
 #include "Units.h"
 
 #include <QApplication>
@@ -30,10 +30,10 @@ constexpr int DesignClientWidth = 8772;
 constexpr int DesignClientHeight = 5544;
 } // namespace
 
-frmTerminal::frmTerminal(Prompter* prompter, Clock* clock, SaxComm::LineFactory lineFactory,
-                         QWidget* parent)
+SessionWindow::SessionWindow(Prompter* prompter, Clock* clock,
+                             TerminalControl::LineFactory lineFactory, QWidget* parent)
     : QMainWindow(parent), m_prompter(prompter), m_clock(clock), m_dpi(screenDpi()),
-      SaxComm1(new SaxComm(nullptr, std::move(lineFactory))), m_sender(*SaxComm1),
+      SaxComm1(new TerminalControl(nullptr, std::move(lineFactory))), m_sender(*SaxComm1),
       m_connectClock(m_state, *this, *clock),
       m_toggle(*SaxComm1, *this, *prompter, m_sender, m_connectClock),
       m_commands(*SaxComm1, m_sender, *prompter, *clock), m_shutDown(*SaxComm1, *prompter, *clock) {
@@ -49,11 +49,11 @@ frmTerminal::frmTerminal(Prompter* prompter, Clock* clock, SaxComm::LineFactory 
 
     tbrToolBar = new SessionToolBar(m_dpi, this);
     addToolBar(Qt::TopToolBarArea, tbrToolBar);
-    connect(tbrToolBar, &SessionToolBar::buttonClick, this, &frmTerminal::tbrToolBar_ButtonClick);
+    connect(tbrToolBar, &SessionToolBar::buttonClick, this, &SessionWindow::tbrToolBar_ButtonClick);
     connect(tbrToolBar->image(true), &IndicatorImage::clicked, this,
-            &frmTerminal::imgConnected_Click);
+            &SessionWindow::imgConnected_Click);
     connect(tbrToolBar->image(false), &IndicatorImage::clicked, this,
-            &frmTerminal::imgNotConnected_Click);
+            &SessionWindow::imgNotConnected_Click);
 
     sbrStatus = new SessionStatusBar(m_dpi, this);
     setStatusBar(sbrStatus);
@@ -67,21 +67,23 @@ frmTerminal::frmTerminal(Prompter* prompter, Clock* clock, SaxComm::LineFactory 
     Frame2->raise(); // in front of the terminal
     wirePanel();
 
-    connect(SaxComm1, &SaxComm::KeyPress, this, &frmTerminal::SaxComm1_KeyPress);
-    connect(SaxComm1, &SaxComm::LineEvent, this, &frmTerminal::SaxComm1_LineEvent);
-    connect(SaxComm1, &SaxComm::TriggerMatched, this, &frmTerminal::SaxComm1_TriggerMatched);
-    connect(SaxComm1, &SaxComm::lineLost, this, &frmTerminal::SaxComm1_LineLost);
-    connect(SaxComm1, &SaxComm::captureFailed, this, &frmTerminal::SaxComm1_CaptureFailed);
+    connect(SaxComm1, &TerminalControl::KeyPress, this, &SessionWindow::SaxComm1_KeyPress);
+    connect(SaxComm1, &TerminalControl::LineEvent, this, &SessionWindow::SaxComm1_LineEvent);
+    connect(SaxComm1, &TerminalControl::TriggerMatched, this,
+            &SessionWindow::SaxComm1_TriggerMatched);
+    connect(SaxComm1, &TerminalControl::lineLost, this, &SessionWindow::SaxComm1_LineLost);
+    connect(SaxComm1, &TerminalControl::captureFailed, this,
+            &SessionWindow::SaxComm1_CaptureFailed);
 
     // The clock box changes right after each whole second: one precise wake-up a second
     // instead of polling every millisecond.
     m_sysTime.setObjectName(QStringLiteral("SysTime"));
     m_sysTime.setSingleShot(true);
     m_sysTime.setTimerType(Qt::PreciseTimer);
-    connect(&m_sysTime, &QTimer::timeout, this, &frmTerminal::SysTime_Timer);
+    connect(&m_sysTime, &QTimer::timeout, this, &SessionWindow::SysTime_Timer);
     m_timer2.setObjectName(QStringLiteral("Timer2"));
     m_timer2.setInterval(2000);
-    connect(&m_timer2, &QTimer::timeout, this, &frmTerminal::Timer2_Timer);
+    connect(&m_timer2, &QTimer::timeout, this, &SessionWindow::Timer2_Timer);
 
     setIndicator(false);
     const int menuHeight = menuBar()->sizeHint().height();
@@ -89,9 +91,9 @@ frmTerminal::frmTerminal(Prompter* prompter, Clock* clock, SaxComm::LineFactory 
            menuHeight + Units::toPixels(DesignClientHeight, m_dpi));
 }
 
-frmTerminal::~frmTerminal() = default;
+SessionWindow::~SessionWindow() = default;
 
-void frmTerminal::buildMenus() {
+void SessionWindow::buildMenus() {
     auto item = [this](QMenu* menu, const char* name, const char* caption) {
         QAction* a = menu->addAction(QString::fromLatin1(caption));
         a->setObjectName(QString::fromLatin1(name));
@@ -107,59 +109,59 @@ void frmTerminal::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
     connect(item(file, "mnuOpenLog", "&Open Log File..."), &QAction::triggered, this,
-            &frmTerminal::mnuOpenLog_Click);
+            &SessionWindow::mnuOpenLog_Click);
     QAction* closeLog = item(file, "mnuCloseLog", "&Close Log File");
     closeLog->setEnabled(false);
-    connect(closeLog, &QAction::triggered, this, &frmTerminal::mnuCloseLog_Click);
+    connect(closeLog, &QAction::triggered, this, &SessionWindow::mnuCloseLog_Click);
     separator(file, "M3");
     QAction* sendText = item(file, "mnuSendText", "&Transmit Text File...");
     sendText->setEnabled(false);
-    connect(sendText, &QAction::triggered, this, &frmTerminal::mnuSendText_Click);
+    connect(sendText, &QAction::triggered, this, &SessionWindow::mnuSendText_Click);
     item(file, "Bar2", " -"); // an item of its own that does nothing, not a separator
     connect(item(file, "mnuFileExit", "E&xit"), &QAction::triggered, this,
-            &frmTerminal::mnuFileExit_Click);
+            &SessionWindow::mnuFileExit_Click);
 
     QMenu* port = menuBar()->addMenu(QStringLiteral("&ZORV"));
     port->setObjectName(QStringLiteral("mnuPort"));
     QAction* open = item(port, "mnuOpen", "&Connect to ZORV");
     open->setCheckable(true);
-    connect(open, &QAction::triggered, this, &frmTerminal::mnuOpen_Click);
+    connect(open, &QAction::triggered, this, &SessionWindow::mnuOpen_Click);
     connect(item(port, "mnuDisconnectZORV", "&Disconnect ZORV Session"), &QAction::triggered, this,
-            &frmTerminal::mnuDisconnectZORV_Click);
+            &SessionWindow::mnuDisconnectZORV_Click);
     separator(port, "MBar1");
     connect(item(port, "mnuProperties", "Properties..."), &QAction::triggered, this,
-            &frmTerminal::mnuProperties_Click);
+            &SessionWindow::mnuProperties_Click);
 }
 
-void frmTerminal::wirePanel() {
-    const QHash<QString, void (frmTerminal::*)()> handlers = {
-        {QStringLiteral("cmdSendInterrupt"), &frmTerminal::cmdSendInterrupt_Click},
-        {QStringLiteral("cmdShowStatus"), &frmTerminal::cmdShowStatus_Click},
-        {QStringLiteral("cmdShowDate"), &frmTerminal::cmdShowDate_Click},
-        {QStringLiteral("cmdShowTime"), &frmTerminal::cmdShowTime_Click},
-        {QStringLiteral("cmdSetDate"), &frmTerminal::cmdSetDate_Click},
-        {QStringLiteral("cmdSetTime"), &frmTerminal::cmdSetTime_Click},
-        {QStringLiteral("cmdConfigZORV"), &frmTerminal::cmdConfigZORV_Click},
-        {QStringLiteral("cmdXmodemDataDump"), &frmTerminal::cmdXmodemDataDump_Click},
-        {QStringLiteral("cmdSaveTextData"), &frmTerminal::cmdSaveTextData_Click},
-        {QStringLiteral("cmdViewData"), &frmTerminal::cmdViewData_Click},
-        {QStringLiteral("cmdLogNow"), &frmTerminal::cmdLogNow_Click},
+void SessionWindow::wirePanel() {
+    const QHash<QString, void (SessionWindow::*)()> handlers = {
+        {QStringLiteral("cmdSendInterrupt"), &SessionWindow::cmdSendInterrupt_Click},
+        {QStringLiteral("cmdShowStatus"), &SessionWindow::cmdShowStatus_Click},
+        {QStringLiteral("cmdShowDate"), &SessionWindow::cmdShowDate_Click},
+        {QStringLiteral("cmdShowTime"), &SessionWindow::cmdShowTime_Click},
+        {QStringLiteral("cmdSetDate"), &SessionWindow::cmdSetDate_Click},
+        {QStringLiteral("cmdSetTime"), &SessionWindow::cmdSetTime_Click},
+        {QStringLiteral("cmdConfigZORV"), &SessionWindow::cmdConfigZORV_Click},
+        {QStringLiteral("cmdXmodemDataDump"), &SessionWindow::cmdXmodemDataDump_Click},
+        {QStringLiteral("cmdSaveTextData"), &SessionWindow::cmdSaveTextData_Click},
+        {QStringLiteral("cmdViewData"), &SessionWindow::cmdViewData_Click},
+        {QStringLiteral("cmdLogNow"), &SessionWindow::cmdLogNow_Click},
     };
     connect(Frame2, &CommandPanel::clicked, this, [this, handlers](const QString& name) {
         if (auto h = handlers.value(name))
             (this->*h)();
     });
-    connect(Frame2, &CommandPanel::backgroundClicked, this, &frmTerminal::Frame2_Click);
+    connect(Frame2, &CommandPanel::backgroundClicked, this, &SessionWindow::Frame2_Click);
 }
 
-QAction* frmTerminal::menuItem(const QString& name) const {
+QAction* SessionWindow::menuItem(const QString& name) const {
     return m_menuItems.value(name);
 }
 
-void frmTerminal::guarded(const std::function<void()>& handler) {
+void SessionWindow::guarded(const std::function<void()>& handler) {
     try {
         handler();
-    } catch (const SaxCommError& e) {
+    } catch (const TerminalError& e) {
         m_prompter->message(e.text(), Prompter::Buttons::Ok, Prompter::Icon::Warning);
     } catch (const std::exception& e) {
         m_prompter->message(QString::fromLocal8Bit(e.what()), Prompter::Buttons::Ok,
@@ -167,13 +169,13 @@ void frmTerminal::guarded(const std::function<void()>& handler) {
     }
 }
 
-bool frmTerminal::connectionGuard() {
+bool SessionWindow::connectionGuard() {
     return ConnectionGuard::passes(*SaxComm1, *m_prompter);
 }
 
 // ---- Start-up
 
-void frmTerminal::Form_Load() {
+void SessionWindow::Form_Load() {
     guarded([this] {
         setIndicator(false);
         // Centre on the screen.
@@ -190,7 +192,7 @@ void frmTerminal::Form_Load() {
 
 // ---- Connection
 
-void frmTerminal::mnuOpen_Click() {
+void SessionWindow::mnuOpen_Click() {
     guarded([this] {
         m_toggle.run();
         if (SaxComm1->lineOpen())
@@ -200,17 +202,17 @@ void frmTerminal::mnuOpen_Click() {
     setConnectMenus(SaxComm1->lineOpen());
 }
 
-void frmTerminal::mnuDisconnectZORV_Click() {
+void SessionWindow::mnuDisconnectZORV_Click() {
     mnuOpen_Click();
 }
-void frmTerminal::imgConnected_Click() {
+void SessionWindow::imgConnected_Click() {
     mnuOpen_Click();
 }
-void frmTerminal::imgNotConnected_Click() {
+void SessionWindow::imgNotConnected_Click() {
     mnuOpen_Click();
 }
 
-void frmTerminal::showLineState() {
+void SessionWindow::showLineState() {
     if (SaxComm1->lineOpen()) {
         m_lossReported = false; // a later loss is news again
         setConnectMenus(true);
@@ -222,7 +224,7 @@ void frmTerminal::showLineState() {
     }
 }
 
-void frmTerminal::SaxComm1_LineLost(const QString& reason) {
+void SessionWindow::SaxComm1_LineLost(const QString& reason) {
     m_toggle.showClosed();
     if (m_lossReported)
         return;
@@ -231,11 +233,11 @@ void frmTerminal::SaxComm1_LineLost(const QString& reason) {
                         Prompter::Buttons::Ok, Prompter::Icon::Warning);
 }
 
-void frmTerminal::mnuSendText_Click() {
+void SessionWindow::mnuSendText_Click() {
     // Transmit Text File sends nothing.
 }
 
-void frmTerminal::SaxComm1_KeyPress(int keyAscii) {
+void SessionWindow::SaxComm1_KeyPress(int keyAscii) {
     if (SaxComm1->receiving()) { // a key on the line would corrupt the download
         m_prompter->beep();
         SaxComm1->setFocus();
@@ -246,13 +248,13 @@ void frmTerminal::SaxComm1_KeyPress(int keyAscii) {
 
 // ---- Shut-down
 
-void frmTerminal::endProgram() {
+void SessionWindow::endProgram() {
     m_ended = true;
     if (m_programEnder)
         m_programEnder();
 }
 
-void frmTerminal::mnuFileExit_Click() {
+void SessionWindow::mnuFileExit_Click() {
     if (m_shuttingDown)
         return; // already waiting for the output to drain
     m_shuttingDown = true;
@@ -263,7 +265,7 @@ void frmTerminal::mnuFileExit_Click() {
         endProgram();
 }
 
-void frmTerminal::closeEvent(QCloseEvent* event) {
+void SessionWindow::closeEvent(QCloseEvent* event) {
     if (m_ended) {
         event->accept();
         return;
@@ -276,7 +278,7 @@ void frmTerminal::closeEvent(QCloseEvent* event) {
 
 // ---- Toolbar
 
-void frmTerminal::tbrToolBar_ButtonClick(const QString& key) {
+void SessionWindow::tbrToolBar_ButtonClick(const QString& key) {
     if (key == QLatin1String("OpenLogFile"))
         mnuOpenLog_Click();
     else if (key == QLatin1String("CloseLogFile"))
@@ -295,24 +297,24 @@ void frmTerminal::tbrToolBar_ButtonClick(const QString& key) {
 
 // ---- Clock
 
-void frmTerminal::armSysTime() {
+void SessionWindow::armSysTime() {
     m_sysTime.start(ClockText::msToNextSecond(QTime::currentTime()));
 }
 
-void frmTerminal::SysTime_Timer() {
+void SessionWindow::SysTime_Timer() {
     Frame2->showSysTime()->setText(ClockText::systemTime(m_clock->now().time()));
     armSysTime();
 }
 
 // ---- Layout
 
-QRect frmTerminal::clientArea() const {
+QRect SessionWindow::clientArea() const {
     const int top =
         menuWidget() && menuWidget()->isVisible() ? menuWidget()->geometry().bottom() + 1 : 0;
     return QRect(0, top, width(), height() - top);
 }
 
-LayoutRule::Input frmTerminal::layoutInput() const {
+LayoutRule::Input SessionWindow::layoutInput() const {
     const QRect client = clientArea();
     auto u = [this](double px) { return Units::fromPixels(px, m_dpi); };
     return {u(tbrToolBar->height()), u(sbrStatus->isVisible() ? sbrStatus->height() : 0),
@@ -320,7 +322,7 @@ LayoutRule::Input frmTerminal::layoutInput() const {
             u(Frame2->width()),      u(tbrToolBar->indicatorFrame()->width())};
 }
 
-void frmTerminal::applyLayout() {
+void SessionWindow::applyLayout() {
     if (isMinimized())
         return;
     const LayoutRule::Input in = layoutInput();
@@ -339,21 +341,21 @@ void frmTerminal::applyLayout() {
     SaxComm1->setAfterCommand(1);
 }
 
-void frmTerminal::Form_Resize() {
+void SessionWindow::Form_Resize() {
     guarded([this] { applyLayout(); });
 }
 
-void frmTerminal::resizeEvent(QResizeEvent* event) {
+void SessionWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     Form_Resize();
 }
 
-void frmTerminal::showEvent(QShowEvent* event) {
+void SessionWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     Form_Resize();
 }
 
-void frmTerminal::changeEvent(QEvent* event) {
+void SessionWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
         Form_Resize();
@@ -361,28 +363,28 @@ void frmTerminal::changeEvent(QEvent* event) {
 
 // ---- SessionView
 
-void frmTerminal::setStatusPanel(const QString& text) {
+void SessionWindow::setStatusPanel(const QString& text) {
     sbrStatus->setPanelText(QStringLiteral("Status"), text);
 }
 
-void frmTerminal::setSettingsPanel(const QString& text) {
+void SessionWindow::setSettingsPanel(const QString& text) {
     sbrStatus->setPanelText(QStringLiteral("Settings"), text);
 }
 
-void frmTerminal::setConnectTimePanel(const QString& text) {
+void SessionWindow::setConnectTimePanel(const QString& text) {
     sbrStatus->setPanelText(QStringLiteral("ConnectTime"), text);
 }
 
-void frmTerminal::setConnectMenus(bool lineOpen) {
+void SessionWindow::setConnectMenus(bool lineOpen) {
     menuItem(QStringLiteral("mnuOpen"))->setChecked(lineOpen);
     menuItem(QStringLiteral("mnuSendText"))->setEnabled(lineOpen);
 }
 
-void frmTerminal::setIndicator(bool connected) {
+void SessionWindow::setIndicator(bool connected) {
     tbrToolBar->setIndicator(connected);
 }
 
-void frmTerminal::setCaptureState(bool capturing, const QString& fileTitle) {
+void SessionWindow::setCaptureState(bool capturing, const QString& fileTitle) {
     setWindowTitle(capturing ? AppSettings::Name + QStringLiteral(" - ") + fileTitle
                              : AppSettings::Name);
     menuItem(QStringLiteral("mnuOpenLog"))->setEnabled(!capturing);

@@ -1,7 +1,7 @@
-#include "WakeZORV.h"
+#include "WakeWindow.h"
 
 #include "CommandSender.h"
-#include "SaxComm.h"
+#include "TerminalControl.h"
 #include "Twips.h"
 
 #include <QApplication>
@@ -9,7 +9,7 @@
 #include <QPainterPath>
 #include <QToolButton>
 
-WakeZORV::WakeZORV(SaxComm& comm, QWidget* parent)
+WakeWindow::WakeWindow(TerminalControl& comm, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_comm(comm), m_pic(new QToolButton(this)) {
@@ -31,17 +31,17 @@ WakeZORV::WakeZORV(SaxComm& comm, QWidget* parent)
     m_pic->setCursor(Qt::PointingHandCursor);
     m_pic->setToolTip(tr("Click to wake the sensor"));
     m_pic->setAccessibleName(tr("Wake the sensor"));
-    connect(m_pic, &QToolButton::clicked, this, &WakeZORV::WakeUpPic_Click);
+    connect(m_pic, &QToolButton::clicked, this, &WakeWindow::WakeUpPic_Click);
 }
 
-void WakeZORV::WakeUpPic_Click() {
+void WakeWindow::WakeUpPic_Click() {
     CommandSender(m_comm).wakeSequence();
     m_comm.setFocus();
     m_comm.setAfterCommand(1);
     hide();
 }
 
-QPixmap WakeZORV::wakePicture() {
+QPixmap WakeWindow::wakePicture() {
     // An alarm clock with its two bells: the instrument sleeps, a click rings it awake.
     QPixmap pm(32, 32);
     pm.fill(Qt::transparent);

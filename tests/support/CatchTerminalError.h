@@ -1,0 +1,18 @@
+#pragma once
+
+#include "TerminalError.h"
+
+#include <optional>
+
+// Runs the call and returns the TerminalError it threw, or nothing when it did not throw:
+//     const auto e = catchTerminalError([&] { comm.setLineOpen(true); });
+//     QVERIFY(e);
+//     QCOMPARE(e->code(), int(TerminalError::PortOpenFailed));
+template <typename Call> std::optional<TerminalError> catchTerminalError(Call&& call) {
+    try {
+        call();
+    } catch (const TerminalError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
