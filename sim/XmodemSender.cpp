@@ -15,12 +15,12 @@ quint16 XmodemSender::crc16(const QByteArray& data) {
     return crc;
 }
 
-QByteArray XmodemSender::frame(const QByteArray& data, int block, bool crc) {
-    QByteArray payload = data.left(BlockSize);
-    payload.append(QByteArray(BlockSize - payload.size(), PAD));
+QByteArray XmodemSender::frame(const QByteArray& data, int block, bool crc, int size) {
+    QByteArray payload = data.left(size);
+    payload.append(QByteArray(size - payload.size(), PAD));
     QByteArray out;
-    out.reserve(BlockSize + 5);
-    out.append(STX);
+    out.reserve(size + 5);
+    out.append(size == BlockSize ? STX : SOH);
     out.append(char(block & 0xFF));
     out.append(char(~block & 0xFF));
     out.append(payload);

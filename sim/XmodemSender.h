@@ -48,8 +48,11 @@ public:
     bool crcMode() const { return m_crc; }
 
     static quint16 crc16(const QByteArray& data); // CRC-16/XMODEM (poly 0x1021, init 0)
-    // The block frame as sent: STX, number, complement, 1024 data bytes, CRC or checksum.
-    static QByteArray frame(const QByteArray& data, int block, bool crc);
+    // The block frame as sent: STX (SOH for 128 bytes), number, complement, the data padded
+    // with 0x1A to the size, CRC or checksum. The tests build what a sender puts on the line
+    // with it too; the receiver has its own code on purpose, so that each checks the other
+    // (and lrzsz checks both).
+    static QByteArray frame(const QByteArray& data, int block, bool crc, int size = BlockSize);
 
 private:
     QByteArray blockFrame(int block, bool crc) const;

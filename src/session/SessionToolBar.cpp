@@ -77,7 +77,6 @@ SessionToolBar::SessionToolBar(double dpi, QWidget* parent) : QToolBar(parent) {
         img->setAccessibleName(img->toolTip());
         img->setAccessibleDescription(connected ? tr("Connected") : tr("Not connected"));
         img->setGeometry(0, 0, side, side);
-        connect(img, &IndicatorImage::clicked, this, &SessionToolBar::indicatorClicked);
         return img;
     };
     m_imgConnected = makeImage(true);

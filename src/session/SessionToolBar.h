@@ -34,7 +34,6 @@ public:
 signals:
     // A press on a toolbar button, with the button's key.
     void buttonClick(const QString& key);
-    void indicatorClicked();
 
 private:
     QHash<QString, QAction*> m_buttons;

@@ -48,8 +48,6 @@ public:
     CaptureControl& capture();
     PromptResponder& responder();
     LineEventHandler& lineEvents();
-    // The wake window, once "SNOOZING" has made it.
-    WakeWindow* wakeWindow() const { return m_wake; }
     QTimer& sysTime() { return m_sysTime; }
     ConnectClock& connectClock() { return m_connectClock; }
     ShutDown& shutDown() { return m_shutDown; }

@@ -55,10 +55,6 @@ void Screen::newLine() {
     }
 }
 
-void Screen::put(char c) {
-    putRun(&c, 1);
-}
-
 // Writes printable bytes at the cursor, overwriting what stands there and wrapping at the
 // column limit.
 void Screen::putRun(const char* data, qsizetype size) {

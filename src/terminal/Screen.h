@@ -37,7 +37,6 @@ public:
 private:
     enum class State { Text, Escape, EscapeIntermediate, Csi, String, StringEscape };
 
-    void put(char c);
     void putRun(const char* data, qsizetype size);
     void newLine();
     void control(unsigned char c);

@@ -1,4 +1,4 @@
-#include "../unit/XmodemBlocks.h"
+#include "XmodemBlocks.h"
 #include "AppSettings.h"
 #include "CommandPanel.h"
 #include "FakeClock.h"

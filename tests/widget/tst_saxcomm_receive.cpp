@@ -5,7 +5,7 @@
 #include "MemoryWire.h"
 #include "TerminalControl.h"
 
-#include "../unit/XmodemBlocks.h"
+#include "XmodemBlocks.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "TransferProgress.h"
 #include "XmodemTransfer.h"
 
-#include "../unit/XmodemBlocks.h"
+#include "XmodemBlocks.h"
 
 #include <QLocale>
 #include <QPushButton>

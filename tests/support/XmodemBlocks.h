@@ -1,6 +1,8 @@
 #pragma once
 
-// Builds what an XMODEM sender puts on the line, for tests.
+// Builds what an XMODEM sender puts on the line, for tests, with the simulator's sender.
+
+#include "XmodemSender.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,35 +14,9 @@ inline const QByteArray Cancel = QByteArray(5, CAN) + QByteArray(5, '\b');
 // How a sender ends: EOT, and EOT again once the receiver has answered the first with NAK.
 inline const QByteArray EndOfTransfer(2, EOT);
 
-inline quint16 crc16(const QByteArray& data) {
-    quint16 crc = 0;
-    for (char c : data) {
-        crc ^= quint16(quint8(c) << 8);
-        for (int b = 0; b < 8; ++b)
-            crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
-    }
-    return crc;
-}
-
 // A block as a sender puts it on the line; the data is padded with 0x1A to the block size.
-inline QByteArray block(int number, QByteArray data, int size = 1024, bool crc = true) {
-    data = data.leftJustified(size, 0x1A);
-    QByteArray b;
-    b.append(size == 1024 ? STX : SOH);
-    b.append(char(number & 0xFF));
-    b.append(char(~number & 0xFF));
-    b.append(data);
-    if (crc) {
-        const quint16 c = crc16(data);
-        b.append(char(c >> 8));
-        b.append(char(c & 0xFF));
-    } else {
-        quint8 sum = 0;
-        for (char ch : data)
-            sum = quint8(sum + quint8(ch));
-        b.append(char(sum));
-    }
-    return b;
+inline QByteArray block(int number, const QByteArray& data, int size = 1024, bool crc = true) {
+    return XmodemSender::frame(data, number, crc, size);
 }
 
 inline QByteArray damaged(QByteArray b, int index) {

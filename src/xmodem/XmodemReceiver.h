@@ -58,7 +58,6 @@ public:
     bool finished() const { return m_state == State::Done || m_state == State::Failed; }
     bool succeeded() const { return m_state == State::Done; }
     QString failure() const { return m_failure; }
-    bool crcMode() const { return m_crc; }
     const Progress& progress() const { return m_progress; }
 
     // Bytes to send, in order. Take them after every start, feed, tick and cancel.
