@@ -8,6 +8,7 @@
 // block in, ACK handed to the port) and, last, xmodem_time_ratio=<ours/lrzsz>.
 
 #include "AppSettings.h"
+#include "StoredSettings.h"
 #include "SenderPty.h"
 #include "TerminalControl.h"
 #include "XmodemTransfer.h"
@@ -75,7 +76,7 @@ Run runOurs(const QString& source, const QByteArray& data, const QString& target
         fprintf(stderr, "%s\n", qPrintable(error));
         return run;
     }
-    AppSettings::open()->setValue("Ports/COM1", pty.slavePath());
+    AppSettings::setPortDevice(1, pty.slavePath());
     TerminalControl comm;
     comm.setCommPort("COM1");
     comm.setSettings("115200,n,8,1");

@@ -18,7 +18,7 @@ CommandLine::CommandLine(const QStringList& arguments)
                        "COMn opens the device mapped in the settings file, section Ports (for "
                        "example\nCOM1=/dev/ttyS0), else /dev/ttyUSB<n-1>. The session opens "
                        "COM1.\nSettings file: %1")
-            .arg(AppSettings::open()->fileName()));
+            .arg(AppSettings::fileName()));
     // Our own help and version options: Qt's would add --help-all, which lists Qt's options
     // of a GUI application that this command line does not take.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},

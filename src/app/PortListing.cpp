@@ -3,7 +3,6 @@
 #include "PortName.h"
 
 #include <QSerialPortInfo>
-#include <QSettings>
 #include <QStringList>
 
 namespace {
@@ -48,14 +47,15 @@ QList<SerialDevice> PortListing::found() {
     return devices;
 }
 
-QString PortListing::text(const QList<SerialDevice>& devices, QSettings& store) {
+QString PortListing::text(const QList<SerialDevice>& devices, const PortName::PortMap& ports,
+                          const QString& settingsFile) {
     if (devices.isEmpty())
         return QStringLiteral("No serial devices found: plug in the instrument's cable and try "
                               "again.\n");
     QString out;
     QString unmapped; // the first device that no COM port opens, for the hint below
     for (const SerialDevice& d : devices) {
-        const QList<int> numbers = PortName::numbersFor(d.path, store);
+        const QList<int> numbers = PortName::numbersFor(d.path, ports);
         if (numbers.isEmpty() && unmapped.isEmpty())
             unmapped = d.path;
         out += QStringLiteral("%1 (%2)\n").arg(d.path, portsText(numbers));
@@ -69,7 +69,7 @@ QString PortListing::text(const QList<SerialDevice>& devices, QSettings& store) 
             QStringLiteral("\nTo open a device that has no COM port, map one in section Ports of "
                            "the settings file\n%1\n(for example COM1=%2), or for one run: "
                            "zorv-terminal --port %2\n")
-                .arg(store.fileName(), unmapped);
+                .arg(settingsFile, unmapped);
     }
     return out;
 }

@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
         print(stdout, CommandLine::versionText());
         return 0;
     case CommandLine::Action::ListPorts:
-        print(stdout, PortListing::text(PortListing::found(), *AppSettings::open()));
+        print(stdout, PortListing::text(PortListing::found(), AppSettings::loadPorts(),
+                                        AppSettings::fileName()));
         return 0;
     case CommandLine::Action::Fail:
     case CommandLine::Action::Run:

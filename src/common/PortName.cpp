@@ -1,7 +1,6 @@
 #include "PortName.h"
 
 #include <QHash>
-#include <QSettings>
 
 namespace {
 
@@ -24,14 +23,13 @@ int PortName::number(const QString& name) {
     return ok ? n : 0;
 }
 
-QString PortName::device(const QString& name, QSettings& store) {
+QString PortName::device(const QString& name, const PortMap& ports) {
     const int n = number(name);
     if (n <= 0)
         return name;
     if (const auto it = overrides().constFind(n); it != overrides().constEnd())
         return *it;
-    const QString key = QStringLiteral("Ports/COM%1").arg(n);
-    const QString mapped = store.value(key).toString();
+    const QString mapped = ports.value(n);
     if (!mapped.isEmpty())
         return mapped;
 #ifdef Q_OS_WIN
@@ -41,12 +39,12 @@ QString PortName::device(const QString& name, QSettings& store) {
 #endif
 }
 
-QList<int> PortName::numbersFor(const QString& device, QSettings& store) {
+QList<int> PortName::numbersFor(const QString& device, const PortMap& ports) {
     QList<int> numbers;
     if (device.isEmpty())
         return numbers;
     for (int n = 1; n <= Count; ++n) {
-        if (PortName::device(QStringLiteral("COM%1").arg(n), store) == device)
+        if (PortName::device(QStringLiteral("COM%1").arg(n), ports) == device)
             numbers.append(n);
     }
     return numbers;

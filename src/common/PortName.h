@@ -1,24 +1,25 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
-
-class QSettings;
 
 // Port names are "COM" and a number ("Com1" is written by one tool, so case is ignored).
 class PortName {
 public:
     static constexpr int Count = 16; // COM1 to COM16
+    // The devices that the settings store maps port numbers to (COMn -> device).
+    using PortMap = QMap<int, QString>;
 
     // The whole number at the end of the name, or 0 when there is none.
     static int number(const QString& name);
-    // The device to open: the run's override when there is one, else section Ports, key COMn
-    // of the store when present, else COMn on Windows and /dev/ttyUSB<n-1> elsewhere. A name
-    // without a number is used as a path.
-    static QString device(const QString& name, QSettings& store);
+    // The device to open: the run's override when there is one, else the stored map's when
+    // present, else COMn on Windows and /dev/ttyUSB<n-1> elsewhere. A name without a number
+    // is used as a path.
+    static QString device(const QString& name, const PortMap& ports);
     // The numbers n of COM1 to COM16 that open this device, in order (none when no name
     // stands for it).
-    static QList<int> numbersFor(const QString& device, QSettings& store);
+    static QList<int> numbersFor(const QString& device, const PortMap& ports);
 
     // For this run only, the name stands for this device, whatever the store says; an empty
     // device ends the override. The store is not changed.

@@ -38,7 +38,8 @@ PropertiesDialog::PropertiesDialog(TerminalControl& comm, SessionView& view, Pro
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     saveSetting = [](const QString& key, const QString& value) {
-        AppSettings::open()->setValue(QStringLiteral("Properties/") + key, value);
+        QSettings(AppSettings::fileName(), QSettings::IniFormat)
+            .setValue(QStringLiteral("Properties/") + key, value);
     };
     buildControls();
 

@@ -183,8 +183,8 @@ void SessionWindow::Form_Load() {
             const QRect avail = s->availableGeometry();
             move(avail.center() - QPoint(width() / 2, height() / 2));
         }
-        auto store = AppSettings::open();
-        StartUp::run(*SaxComm1, *store, *m_prompter, *m_clock, m_state, module1());
+        StartUp::run(*SaxComm1, AppSettings::loadProperties(), *m_prompter, *m_clock, m_state,
+                     module1());
         SaxComm1->setFocus(); // the user can type into the terminal at once
     });
     armSysTime();

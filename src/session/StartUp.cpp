@@ -7,18 +7,7 @@
 #include "TerminalControl.h"
 #include "TerminalError.h"
 
-#include <QSettings>
-
 namespace {
-
-// A value as the person wrote it: the store reads an unquoted text with commas, such as
-// Settings=9600,n,8,1 typed into the file, as a list, which joined is the same text.
-QString stored(QSettings& store, const char* key) {
-    const QVariant value = store.value(QStringLiteral("Properties/") + QLatin1String(key));
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(u',');
-    return value.toString();
-}
 
 void warn(Prompter& prompter, const TerminalError& e) {
     prompter.message(e.text(), Prompter::Buttons::Ok, Prompter::Icon::Warning);
@@ -26,9 +15,9 @@ void warn(Prompter& prompter, const TerminalError& e) {
 
 } // namespace
 
-bool StartUp::run(TerminalControl& comm, QSettings& store, Prompter& prompter, const Clock& clock,
-                  SessionState& state, Module1& module) {
-    const QString settings = stored(store, "Settings");
+bool StartUp::run(TerminalControl& comm, const AppSettings::Properties& stored, Prompter& prompter,
+                  const Clock& clock, SessionState& state, Module1& module) {
+    const QString& settings = stored.settings;
     if (!settings.isEmpty()) {
         try {
             comm.setSettings(settings);
@@ -46,7 +35,7 @@ bool StartUp::run(TerminalControl& comm, QSettings& store, Prompter& prompter, c
     }
 
     // Xon/Xoff always; a stored mode is only tested for being there.
-    const QString handshaking = stored(store, "Handshaking");
+    const QString& handshaking = stored.handshaking;
     try {
         comm.setHandshaking(1);
     } catch (const TerminalError&) {
@@ -60,7 +49,7 @@ bool StartUp::run(TerminalControl& comm, QSettings& store, Prompter& prompter, c
         }
     }
 
-    const QString echo = stored(store, "Echo").trimmed();
+    const QString echo = stored.echo.trimmed();
     if (echo.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
         module.EchoSetting = true;
     else if (echo.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)

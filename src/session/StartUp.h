@@ -1,8 +1,9 @@
 #pragma once
 
+#include "AppSettings.h"
+
 class Clock;
 class Prompter;
-class QSettings;
 class TerminalControl;
 struct Module1;
 struct SessionState;
@@ -13,6 +14,6 @@ class StartUp {
 public:
     // Returns false when it ended early (the handshaking refused); SensorType then stays
     // empty. Stored line settings that the line refuses are told and left out.
-    static bool run(TerminalControl& comm, QSettings& store, Prompter& prompter, const Clock& clock,
-                    SessionState& state, Module1& module);
+    static bool run(TerminalControl& comm, const AppSettings::Properties& stored,
+                    Prompter& prompter, const Clock& clock, SessionState& state, Module1& module);
 };

@@ -61,7 +61,7 @@ void TerminalControl::setLineOpen(bool open) {
         return;
     }
     detachLine(); // a line that was lost
-    const QString device = PortName::device(m_commPort, *AppSettings::open());
+    const QString device = PortName::device(m_commPort, AppSettings::loadPorts());
     std::unique_ptr<Line> line = m_lineFactory();
     QString error;
     if (!line->open(device, m_lineSettings, Handshaking(m_handshaking), &error))

@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "PortName.h"
 #include "SimFixture.h"
+#include "StoredSettings.h"
 #include "TerminalControl.h"
 
 #include <QTest>
@@ -14,8 +15,8 @@ private slots:
     void comOneOpensThePortOption() {
         SimFixture sim({"--records", "12"});
         QVERIFY2(sim.start(), qPrintable(sim.error()));
-        AppSettings::open()->setValue(QStringLiteral("Ports/COM1"),
-                                      QStringLiteral("/dev/zorv-no-such-device"));
+        storedSettings()->setValue(QStringLiteral("Ports/COM1"),
+                                   QStringLiteral("/dev/zorv-no-such-device"));
 
         const CommandLine line({"zorv-terminal", "--port", sim.device()});
         QCOMPARE(line.action(), CommandLine::Action::Run);
@@ -29,7 +30,7 @@ private slots:
         comm.setLineOpen(false);
         PortName::setOverride(QStringLiteral("COM1"), QString());
 
-        QCOMPARE(AppSettings::open()->value(QStringLiteral("Ports/COM1")).toString(),
+        QCOMPARE(storedSettings()->value(QStringLiteral("Ports/COM1")).toString(),
                  QStringLiteral("/dev/zorv-no-such-device")); // the store is not changed
     }
 };

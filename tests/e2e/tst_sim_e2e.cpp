@@ -2,6 +2,7 @@
 #include "LineGarbler.h"
 #include "SimFixture.h"
 #include "SimRecords.h"
+#include "StoredSettings.h"
 #include "XmodemSender.h"
 #include "ZorvEngine.h"
 
@@ -156,7 +157,7 @@ private slots:
     void statusAnsweredAndLogged() {
         SimFixture sim({"--records", "123"});
         QVERIFY2(sim.start(), qPrintable(sim.error()));
-        QCOMPARE(AppSettings::open()->value("Ports/COM1").toString(), sim.device());
+        QCOMPARE(storedSettings()->value("Ports/COM1").toString(), sim.device());
 
         Client c;
         QVERIFY2(c.open(sim.device()), qPrintable(c.port.errorString()));

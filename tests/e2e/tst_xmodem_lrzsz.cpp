@@ -3,6 +3,7 @@
 
 #include "AppSettings.h"
 #include "SenderPty.h"
+#include "StoredSettings.h"
 #include "TerminalControl.h"
 #include "TransferProgress.h"
 
@@ -69,7 +70,7 @@ bool TestXmodemLrzsz::connectControl(SenderPty& pty, TerminalControl& comm) {
         qWarning("%s", qPrintable(error));
         return false;
     }
-    AppSettings::open()->setValue("Ports/COM1", pty.slavePath());
+    AppSettings::setPortDevice(1, pty.slavePath());
     comm.setCommPort("COM1");
     comm.setSettings("115200,n,8,1");
     comm.setLineOpen(true);

@@ -60,9 +60,7 @@ bool SimFixture::start(int timeoutMs) {
         return false;
     }
     m_device = QString::fromLocal8Bit(m_process->readLine()).trimmed();
-    auto settings = AppSettings::open();
-    settings->setValue(QStringLiteral("Ports/COM1"), m_device);
-    settings->sync();
+    AppSettings::setPortDevice(1, m_device);
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include "PortName.h"
 
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,7 +84,8 @@ void TestCommandLine::listPortsShowsTheDevicesFound() {
     const Run r = runProgram({"--list-ports"});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.err, QString());
-    QCOMPARE(r.out, PortListing::text(PortListing::found(), *AppSettings::open()));
+    QCOMPARE(r.out, PortListing::text(PortListing::found(), AppSettings::loadPorts(),
+                                      AppSettings::fileName()));
 }
 
 void TestCommandLine::refused_data() {
@@ -115,9 +115,8 @@ void TestCommandLine::refused() {
 }
 
 void TestCommandLine::portOverridesComOneForTheRun() {
-    QTemporaryDir dir;
-    QSettings store(dir.filePath("s.conf"), QSettings::IniFormat);
-    store.setValue("Ports/COM1", "/dev/ttyS0");
+    AppSettings::setPortDevice(1, "/dev/ttyS0");
+    const PortName::PortMap store = AppSettings::loadPorts();
 
     const CommandLine plain({"zorv-terminal"});
     QCOMPARE(plain.action(), CommandLine::Action::Run);
@@ -128,8 +127,9 @@ void TestCommandLine::portOverridesComOneForTheRun() {
     QCOMPARE(line.action(), CommandLine::Action::Run);
     line.applyPort();
     QCOMPARE(PortName::device("COM1", store), QStringLiteral("/dev/pts/9"));
-    QCOMPARE(store.value("Ports/COM1").toString(), QStringLiteral("/dev/ttyS0"));
+    QCOMPARE(AppSettings::loadPorts().value(1), QStringLiteral("/dev/ttyS0")); // not saved
     PortName::setOverride("COM1", QString());
+    AppSettings::setPortDevice(1, {});
 }
 
 void TestCommandLine::listing_data() {
@@ -163,16 +163,16 @@ void TestCommandLine::listing() {
     QFETCH(QString, port);
     QFETCH(QStringList, headings);
     QFETCH(QString, hintFor);
-    QTemporaryDir dir;
-    QSettings store(dir.filePath("s.conf"), QSettings::IniFormat);
+    PortName::PortMap store;
     for (const QString& entry : mapped)
-        store.setValue("Ports/" + entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        store.insert(PortName::number(entry.section(u'=', 0, 0)), entry.section(u'=', 1));
+    const QString settingsFile = QStringLiteral("/home/tech/.config/ZORV/settings.conf");
     QList<SerialDevice> devices;
     for (const QString& path : paths)
         devices.append(device(path));
     PortName::setOverride("COM1", port);
 
-    const QString text = PortListing::text(devices, store);
+    const QString text = PortListing::text(devices, store, settingsFile);
     PortName::setOverride("COM1", QString());
     const QStringList lines = text.split(u'\n');
     QStringList found;
@@ -183,28 +183,26 @@ void TestCommandLine::listing() {
     QCOMPARE(found, headings);
     QCOMPARE(text.contains("--port"), !hintFor.isEmpty());
     if (!hintFor.isEmpty()) {
-        QVERIFY2(text.contains(store.fileName()), qPrintable(text)); // where to map it
+        QVERIFY2(text.contains(settingsFile), qPrintable(text)); // where to map it
         QVERIFY2(text.contains("COM1=" + hintFor), qPrintable(text));
         QVERIFY2(text.contains("zorv-terminal --port " + hintFor), qPrintable(text));
     }
 }
 
 void TestCommandLine::listingOfOneDevice() {
-    QTemporaryDir dir;
-    QSettings store(dir.filePath("s.conf"), QSettings::IniFormat);
-    store.setValue("Ports/COM3", "/dev/ttyACM0");
+    const PortName::PortMap store{{3, "/dev/ttyACM0"}};
     const SerialDevice adapter{"/dev/ttyACM0", "USB Serial",    "QinHeng Electronics",
                                "0012AB",       quint16(0x1a86), quint16(0x7523)};
     const SerialDevice plain{"/dev/ttyACM1", {}, {}, {}, {}, {}};
     const SerialDevice vendorOnly{"/dev/ttyACM2", {}, {}, {}, quint16(0x0403), {}};
-    QCOMPARE(PortListing::text({adapter}, store),
+    QCOMPARE(PortListing::text({adapter}, store, {}),
              QStringLiteral("/dev/ttyACM0 (COM3)\n"
                             "    Description:    USB Serial\n"
                             "    Manufacturer:   QinHeng "
                             "Electronics\n"
                             "    Serial number:  0012AB\n"
                             "    USB ID:         1a86:7523\n"));
-    const QString text = PortListing::text({plain, vendorOnly}, store);
+    const QString text = PortListing::text({plain, vendorOnly}, store, {});
     QVERIFY2(text.contains("/dev/ttyACM1 (no COM port)\n"
                            "    Description:    -\n"
                            "    Manufacturer:   -\n"
@@ -212,7 +210,7 @@ void TestCommandLine::listingOfOneDevice() {
                            "    USB ID:         -\n"),
              qPrintable(text));
     QVERIFY2(text.contains("    USB ID:         0403:????\n"), qPrintable(text));
-    QCOMPARE(PortListing::text({}, store),
+    QCOMPARE(PortListing::text({}, store, {}),
              QStringLiteral("No serial devices found: plug in the instrument's cable and try "
                             "again.\n"));
 }

@@ -1,9 +1,12 @@
+#include "AppSettings.h"
 #include "DateTimePattern.h"
 #include "LineSettings.h"
 #include "PortName.h"
 #include "TextNumber.h"
 
-#include <QSettings>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +21,7 @@ private slots:
     void portNumbersFor_data();
     void portNumbersFor();
     void portOverride();
+    void settingsStore();
     void pattern_data();
     void pattern();
     void leadingValue_data();
@@ -76,9 +80,7 @@ void TestCommon::portNumber() {
 }
 
 void TestCommon::portDevice() {
-    QTemporaryDir dir;
-    QSettings store(dir.filePath("s.conf"), QSettings::IniFormat);
-    store.setValue("Ports/COM2", "/dev/pts/7");
+    const PortName::PortMap store{{2, "/dev/pts/7"}};
     QCOMPARE(PortName::device("COM2", store), QStringLiteral("/dev/pts/7"));
     QCOMPARE(PortName::device("Com2", store), QStringLiteral("/dev/pts/7"));
 #ifndef Q_OS_WIN
@@ -112,18 +114,14 @@ void TestCommon::portNumbersFor() {
     QFETCH(QStringList, mapped);
     QFETCH(QString, device);
     QFETCH(QList<int>, numbers);
-    QTemporaryDir dir;
-    QSettings store(dir.filePath("s.conf"), QSettings::IniFormat);
+    PortName::PortMap store;
     for (const QString& entry : mapped)
-        store.setValue("Ports/" + entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        store.insert(PortName::number(entry.section(u'=', 0, 0)), entry.section(u'=', 1));
     QCOMPARE(PortName::numbersFor(device, store), numbers);
 }
 
 void TestCommon::portOverride() {
-    QTemporaryDir dir;
-    QSettings store(dir.filePath("s.conf"), QSettings::IniFormat);
-    store.setValue("Ports/COM1", "/dev/ttyS0");
-    store.setValue("Ports/COM2", "/dev/ttyS1");
+    const PortName::PortMap store{{1, "/dev/ttyS0"}, {2, "/dev/ttyS1"}};
 
     PortName::setOverride("COM1", "/dev/pts/9");
     QCOMPARE(PortName::device("COM1", store), QStringLiteral("/dev/pts/9"));
@@ -131,7 +129,6 @@ void TestCommon::portOverride() {
     QCOMPARE(PortName::device("COM2", store), QStringLiteral("/dev/ttyS1")); // others as stored
     QCOMPARE(PortName::numbersFor("/dev/pts/9", store), QList<int>{1});
     QCOMPARE(PortName::numbersFor("/dev/ttyS0", store), QList<int>{});
-    QCOMPARE(store.value("Ports/COM1").toString(), QStringLiteral("/dev/ttyS0")); // not saved
 
     PortName::setOverride("COM1", QString());
     QCOMPARE(PortName::device("COM1", store), QStringLiteral("/dev/ttyS0"));
@@ -194,6 +191,38 @@ void TestCommon::roundHalfEven() {
     QCOMPARE(TextNumber::roundToInt32(2147483647.0), std::optional<qint32>(2147483647));
     QVERIFY(!TextNumber::roundToInt32(2147483648.0).has_value());
     QVERIFY(!TextNumber::roundToInt32(1e300).has_value());
+}
+
+// The store as a person edits it and as the program writes it.
+void TestCommon::settingsStore() {
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    const QString path = AppSettings::fileName();
+    QVERIFY2(path.startsWith(home.path()), qPrintable(path));
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Properties]\nSettings=9600,n,8,1\nEcho=True\n"
+                "[Ports]\nCOM1=/dev/ttyACM0\nCOM12=\"/dev/serial/by-id/usb-FTDI,0\"\nfoo=x\n");
+    }
+    AppSettings::Properties p = AppSettings::loadProperties();
+    QCOMPARE(p.settings, QStringLiteral("9600,n,8,1")); // unquoted commas read as written
+    QCOMPARE(p.echo, QStringLiteral("True"));
+    QVERIFY(p.commPort.isEmpty() && p.handshaking.isEmpty());
+    QCOMPARE(AppSettings::loadPorts(),
+             (PortName::PortMap{{1, "/dev/ttyACM0"}, {12, "/dev/serial/by-id/usb-FTDI,0"}}));
+
+    AppSettings::saveProperties("57600,N,8,1", "COM2", 1, false);
+    AppSettings::setPortDevice(3, "/dev/pts/4");
+    AppSettings::setPortDevice(1, {});
+    p = AppSettings::loadProperties();
+    QCOMPARE(p.settings, QStringLiteral("57600,N,8,1"));
+    QCOMPARE(p.commPort, QStringLiteral("COM2"));
+    QCOMPARE(p.handshaking, QStringLiteral("1"));
+    QCOMPARE(p.echo, QStringLiteral("False"));
+    QCOMPARE(AppSettings::loadPorts(),
+             (PortName::PortMap{{3, "/dev/pts/4"}, {12, "/dev/serial/by-id/usb-FTDI,0"}}));
 }
 
 QTEST_GUILESS_MAIN(TestCommon)

@@ -9,6 +9,7 @@
 #include "SessionStatusBar.h"
 #include "SessionToolBar.h"
 #include "SessionWindow.h"
+#include "StoredSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,7 +68,7 @@ void TestDialogsWindow::initTestCase() {
 }
 
 void TestDialogsWindow::init() {
-    AppSettings::open()->clear();
+    storedSettings()->clear();
     module1() = Module1{};
     prompter = ScriptedPrompter{};
     wire = std::make_unique<MemoryWire>();
@@ -113,7 +114,7 @@ void TestDialogsWindow::propertiesFromMenuAndToolbar() {
     QVERIFY(window->comm().lineOpen());
     QVERIFY(window->menuItem(QStringLiteral("mnuOpen"))->isChecked());
     QCOMPARE(panel(QStringLiteral("Settings")), QStringLiteral("Settings: 57600,N,8,1"));
-    QCOMPARE(AppSettings::open()->value("Properties/CommPort").toString(), QStringLiteral("COM2"));
+    QCOMPARE(storedSettings()->value("Properties/CommPort").toString(), QStringLiteral("COM2"));
     QVERIFY(wire->sent().isEmpty());
 }
 

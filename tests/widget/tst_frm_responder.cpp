@@ -1,4 +1,3 @@
-#include "XmodemBlocks.h"
 #include "AppSettings.h"
 #include "CommandPanel.h"
 #include "FakeClock.h"
@@ -7,7 +6,9 @@
 #include "SessionStatusBar.h"
 #include "SessionToolBar.h"
 #include "SessionWindow.h"
+#include "StoredSettings.h"
 #include "WakeWindow.h"
+#include "XmodemBlocks.h"
 
 #include <QAction>
 #include <QFile>
@@ -58,7 +59,7 @@ private:
 };
 
 void TestFrmResponder::init() {
-    AppSettings::open()->clear();
+    storedSettings()->clear();
     prompter = ScriptedPrompter{};
     dir = std::make_unique<QTemporaryDir>();
     wire = std::make_unique<MemoryWire>();

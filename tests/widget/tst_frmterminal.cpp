@@ -8,6 +8,7 @@
 #include "SessionStatusBar.h"
 #include "SessionToolBar.h"
 #include "SessionWindow.h"
+#include "StoredSettings.h"
 #include "Units.h"
 
 #include <QAccessible>
@@ -118,7 +119,7 @@ void TestFrmTerminal::initTestCase() {
 }
 
 void TestFrmTerminal::init() {
-    AppSettings::open()->clear();
+    storedSettings()->clear();
     module1() = Module1{};
     prompter = ScriptedPrompter{};
     clock.at = QDateTime(QDate(2025, 3, 7), QTime(14, 30, 0));
@@ -424,7 +425,7 @@ void TestFrmTerminal::startUp() {
     QFETCH(QString, sensorType);
     QFETCH(int, warnings);
     {
-        auto store = AppSettings::open();
+        auto store = storedSettings();
         for (auto it = stored.cbegin(); it != stored.cend(); ++it)
             store->setValue(QStringLiteral("Properties/") + it.key(), it.value());
     }
@@ -456,7 +457,7 @@ void TestFrmTerminal::startUpReadsSettingsWrittenByHand_data() {
 void TestFrmTerminal::startUpReadsSettingsWrittenByHand() {
     QFETCH(QByteArray, line);
     {
-        QFile file(AppSettings::open()->fileName());
+        QFile file(AppSettings::fileName());
         QVERIFY(QDir().mkpath(QFileInfo(file).path()));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("[Properties]\n" + line + "\nEcho=True\n");

@@ -4,6 +4,7 @@
 #include "PropertiesDialog.h"
 #include "ScriptedPrompter.h"
 #include "SessionView.h"
+#include "StoredSettings.h"
 #include "TerminalControl.h"
 
 #include <QComboBox>
@@ -233,7 +234,7 @@ void TestProperties::savedInTheStore() {
     module1().EchoSetting = true;
     PropertiesDialog d(b.comm, b.view, b.prompter);
     d.cmdOK->click();
-    auto store = AppSettings::open();
+    auto store = storedSettings();
     QCOMPARE(store->value("Properties/Settings").toString(), QStringLiteral("57600,N,8,1"));
     QCOMPARE(store->value("Properties/CommPort").toString(), QStringLiteral("COM1"));
     QCOMPARE(store->value("Properties/Handshaking").toString(), QStringLiteral("1"));
