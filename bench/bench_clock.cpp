@@ -2,6 +2,7 @@
 // often its timer wakes the program: the window shown, the line closed, for N seconds.
 #include "Clock.h"
 #include "QtPrompter.h"
+#include "Session.h"
 #include "SessionWindow.h"
 
 #include <QApplication>
@@ -17,14 +18,15 @@ int main(int argc, char** argv) {
     started.start();
     QtPrompter prompter;
     SystemClock clock;
-    SessionWindow window(&prompter, &clock);
-    window.Form_Load();
+    Session session(prompter, clock);
+    SessionWindow window(session);
+    window.load();
     window.show();
     const qint64 shownMs = started.elapsed();
 
     QList<int> lateMs; // after the turn of the second, when the text changed
     int ticks = 0;
-    QObject::connect(&window.sysTime(), &QTimer::timeout, [&] {
+    QObject::connect(&window.clockTimer(), &QTimer::timeout, [&] {
         ++ticks;
         lateMs << QTime::currentTime().msec();
     });

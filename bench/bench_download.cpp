@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("data.DATX"));
 
-    LiveSession s; // its own TriggerMatched handler runs the responder
+    LiveSession s; // the session's own wiring runs the responder
     TerminalControl& comm = s.comm;
     QElapsedTimer clock;
     clock.start();
@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
     QString message;
     // The phase starts with the receive: marked right after the responder started it, before
     // the first block can have been read.
-    QObject::connect(&comm, &TerminalControl::TriggerMatched, &comm, [&] {
-        if (comm.triggerIndex() == ZorvProtocol::PromptStartXmodem && xmodemStart < 0)
+    QObject::connect(&comm, &TerminalControl::triggerMatched, &comm, [&](int index) {
+        if (index == ZorvProtocol::PromptStartXmodem && xmodemStart < 0)
             xmodemStart = clock.nsecsElapsed();
     });
     QObject::connect(&comm, &TerminalControl::receiveFinished, &comm,
@@ -50,9 +50,9 @@ int main(int argc, char** argv) {
                      });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-        if (!s.failures.isEmpty())
+        if (!s.failures().isEmpty())
             app.exit(1);
-        else if (xmodemEnd >= 0 && s.state.DownloadActive == 0)
+        else if (xmodemEnd >= 0 && !s.state.downloadActive)
             app.exit(0);
     });
     poll.start(20);
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     const double totalS = (clock.nsecsElapsed() - total0) / 1e9;
     if (rc != 0 || !ok || xmodemStart < 0) {
         std::fprintf(stderr, "download failed (%d): %s\n", rc,
-                     qPrintable(message + s.failures.join(QLatin1Char('\n'))));
+                     qPrintable(message + s.failures().join(QLatin1Char('\n'))));
         return 1;
     }
 

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "PortListing.h"
 #include "QtPrompter.h"
+#include "Session.h"
 #include "SessionWindow.h"
 #include "ZorvApplication.h"
 
@@ -17,10 +18,11 @@ int openWindow(int& argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("zorv-terminal"));
     QtPrompter prompter;
     SystemClock clock;
-    SessionWindow window(&prompter, &clock);
+    Session session(prompter, clock);
+    SessionWindow window(session);
     prompter.setParentWidget(&window);
     app.setPrompter(&prompter);
-    window.Form_Load();
+    window.load();
     window.show();
     return app.exec();
 }

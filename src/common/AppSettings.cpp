@@ -8,13 +8,13 @@ namespace {
 const QString PropertiesSection = QStringLiteral("Properties");
 const QString PortsSection = QStringLiteral("Ports");
 
-std::unique_ptr<QSettings> open() {
+std::unique_ptr<QSettings> openStore() {
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                        AppSettings::Name, AppSettings::Name);
 }
 
 // The store reads an unquoted text with commas as a list; joined it is the text as written.
-QString text(const QVariant& value) {
+QString asWritten(const QVariant& value) {
     if (value.typeId() == QMetaType::QStringList)
         return value.toStringList().join(u',');
     return value.toString();
@@ -23,17 +23,17 @@ QString text(const QVariant& value) {
 } // namespace
 
 AppSettings::Properties AppSettings::loadProperties() {
-    auto store = open();
+    auto store = openStore();
     store->beginGroup(PropertiesSection);
-    return {text(store->value(QStringLiteral("Settings"))),
-            text(store->value(QStringLiteral("CommPort"))),
-            text(store->value(QStringLiteral("Handshaking"))),
-            text(store->value(QStringLiteral("Echo")))};
+    return {asWritten(store->value(QStringLiteral("Settings"))),
+            asWritten(store->value(QStringLiteral("CommPort"))),
+            asWritten(store->value(QStringLiteral("Handshaking"))),
+            asWritten(store->value(QStringLiteral("Echo")))};
 }
 
 void AppSettings::saveProperties(const QString& settings, const QString& commPort, int handshaking,
                                  bool echo) {
-    auto store = open();
+    auto store = openStore();
     store->beginGroup(PropertiesSection);
     store->setValue(QStringLiteral("Settings"), settings);
     store->setValue(QStringLiteral("CommPort"), commPort);
@@ -43,12 +43,12 @@ void AppSettings::saveProperties(const QString& settings, const QString& commPor
 }
 
 PortName::PortMap AppSettings::loadPorts() {
-    auto store = open();
+    auto store = openStore();
     store->beginGroup(PortsSection);
     PortName::PortMap ports;
     for (const QString& key : store->childKeys()) {
         const int n = PortName::number(key);
-        const QString device = text(store->value(key));
+        const QString device = asWritten(store->value(key));
         if (n > 0 && key.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive) &&
             !device.isEmpty())
             ports.insert(n, device);
@@ -57,7 +57,7 @@ PortName::PortMap AppSettings::loadPorts() {
 }
 
 void AppSettings::setPortDevice(int number, const QString& device) {
-    auto store = open();
+    auto store = openStore();
     store->beginGroup(PortsSection);
     const QString key = QStringLiteral("COM%1").arg(number);
     if (device.isEmpty())
@@ -67,5 +67,5 @@ void AppSettings::setPortDevice(int number, const QString& device) {
 }
 
 QString AppSettings::fileName() {
-    return open()->fileName();
+    return openStore()->fileName();
 }

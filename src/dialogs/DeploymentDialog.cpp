@@ -1,14 +1,9 @@
 #include "DeploymentDialog.h"
 
-#include "CommandSender.h"
 #include "DeploymentText.h"
-#include "Module1.h"
 #include "Prompter.h"
-#include "TerminalControl.h"
-#include "TerminalError.h"
 #include "Twips.h"
 #include "WindowPlacement.h"
-#include "ZorvProtocol.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -20,9 +15,9 @@ namespace {
 constexpr int MinimumIntervalSeconds = 5;
 }
 
-DeploymentDialog::DeploymentDialog(TerminalControl& comm, CommandSender& sender, Prompter& prompter,
+DeploymentDialog::DeploymentDialog(DeploymentParameters& parameters, Prompter& prompter,
                                    QWidget* parent)
-    : QDialog(parent), m_comm(comm), m_sender(sender), m_prompter(prompter) {
+    : QDialog(parent), m_parameters(parameters), m_prompter(prompter) {
     setObjectName(QStringLiteral("ConfigZORV"));
     setWindowTitle(QStringLiteral("Configure ZORV for Deployment"));
     // An ordinary sizable frame with minimize and maximize buttons; nothing moves on resize.
@@ -58,54 +53,54 @@ DeploymentDialog::DeploymentDialog(TerminalControl& comm, CommandSender& sender,
     intro->setWordWrap(true);
     intro->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label("Label1", QStringLiteral("Enter Start Date :"), tw.rect(250, 788, 2500, 288));
-    Text1 = box("Text1", tw.rect(3000, 788, 1200, 288));
+    m_startDateBox = box("Text1", tw.rect(3000, 788, 1200, 288));
     label("Label2", QStringLiteral("Enter Start Time :"), tw.rect(250, 1088, 2500, 288));
-    Text2 = box("Text2", tw.rect(3000, 1088, 1200, 288));
+    m_startTimeBox = box("Text2", tw.rect(3000, 1088, 1200, 288));
     label("Label3", QStringLiteral("Enter Sampling Interval :"), tw.rect(250, 1388, 2500, 288));
-    Text3 = box("Text3", tw.rect(3000, 1388, 1200, 288));
+    m_intervalBox = box("Text3", tw.rect(3000, 1388, 1200, 288));
     label("Label4", QStringLiteral("Nephelometer Serial Number :"), tw.rect(240, 1680, 2496, 288));
-    Text4 = box("Text4", tw.rect(3000, 1688, 1200, 288));
+    m_serialBox = box("Text4", tw.rect(3000, 1688, 1200, 288));
 
-    ConfigNot = new QPushButton(QStringLiteral("Cancel"), this);
-    ConfigNot->setObjectName(QStringLiteral("ConfigNot"));
-    ConfigNot->setGeometry(tw.rect(1100, 2300, 750, 400));
-    ConfigOK = new QPushButton(QStringLiteral("OK"), this);
-    ConfigOK->setObjectName(QStringLiteral("ConfigOK"));
-    ConfigOK->setGeometry(tw.rect(2300, 2300, 750, 400));
-    ConfigOK->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancelButton->setObjectName(QStringLiteral("ConfigNot"));
+    m_cancelButton->setGeometry(tw.rect(1100, 2300, 750, 400));
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("ConfigOK"));
+    m_okButton->setGeometry(tw.rect(2300, 2300, 750, 400));
+    m_okButton->setDefault(true);
 
-    setTabOrder(ConfigOK, ConfigNot);
-    setTabOrder(ConfigNot, Text1);
-    setTabOrder(Text1, Text2);
-    setTabOrder(Text2, Text3);
-    setTabOrder(Text3, Text4);
+    setTabOrder(m_okButton, m_cancelButton);
+    setTabOrder(m_cancelButton, m_startDateBox);
+    setTabOrder(m_startDateBox, m_startTimeBox);
+    setTabOrder(m_startTimeBox, m_intervalBox);
+    setTabOrder(m_intervalBox, m_serialBox);
 
-    connect(ConfigOK, &QPushButton::clicked, this, &DeploymentDialog::ConfigOK_Click);
-    connect(ConfigNot, &QPushButton::clicked, this, &DeploymentDialog::ConfigNot_Click);
+    connect(m_okButton, &QPushButton::clicked, this, &DeploymentDialog::confirm);
+    connect(m_cancelButton, &QPushButton::clicked, this, &DeploymentDialog::cancel);
 
     load();
-    ConfigOK->setFocus();
+    m_okButton->setFocus();
 }
 
 void DeploymentDialog::load() {
     WindowPlacement::centre(*this);
-    const Module1& m = module1();
-    Text1->setText(DeploymentText::dateBox(m.StartDate));
-    Text2->setText(DeploymentText::startTimeBox(m.StartTime));
-    Text3->setText(DeploymentText::intervalBox(m.SampleInterval));
-    Text4->setText(DeploymentText::serialBox(m.NephSerialNumber));
+    const DeploymentParameters& p = m_parameters;
+    m_startDateBox->setText(DeploymentText::dateBox(p.startDate));
+    m_startTimeBox->setText(DeploymentText::startTimeBox(p.startTime));
+    m_intervalBox->setText(DeploymentText::intervalBox(p.sampleInterval));
+    m_serialBox->setText(DeploymentText::serialBox(p.nephSerialNumber));
 }
 
 void DeploymentDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     WindowPlacement::centre(*this); // the frame is known now
-    ConfigOK->setFocus();
+    m_okButton->setFocus();
 }
 
 void DeploymentDialog::keyPressEvent(QKeyEvent* event) {
     // Escape does what Cancel does: nothing is sent.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        ConfigNot_Click();
+        cancel();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -118,23 +113,27 @@ bool DeploymentDialog::readBoxes() {
         QLineEdit* box;
         QString text;
     };
-    const auto date = DeploymentText::readDate(Text1->text());
-    const auto start = DeploymentText::readTime(Text2->text());
-    const auto interval = DeploymentText::readTime(Text3->text());
-    const auto serial = DeploymentText::readSerial(Text4->text());
+    const auto date = DeploymentText::readDate(m_startDateBox->text());
+    const auto start = DeploymentText::readTime(m_startTimeBox->text());
+    const auto interval = DeploymentText::readTime(m_intervalBox->text());
+    const auto serial = DeploymentText::readSerial(m_serialBox->text());
     std::optional<Refusal> refusal;
     if (!date)
-        refusal = Refusal{Text1, QStringLiteral("The Start Date \"%1\" is not a date.\n"
-                                                "Enter it as mm/dd/yy, for example 03/07/25.")};
+        refusal =
+            Refusal{m_startDateBox, QStringLiteral("The Start Date \"%1\" is not a date.\n"
+                                                   "Enter it as mm/dd/yy, for example 03/07/25.")};
     else if (!start)
-        refusal = Refusal{Text2, QStringLiteral("The Start Time \"%1\" is not a time of day.\n"
-                                                "Enter it as hh:mm:ss on a 24-hour clock, "
-                                                "for example 14:30:00.")};
+        refusal =
+            Refusal{m_startTimeBox, QStringLiteral("The Start Time \"%1\" is not a time of day.\n"
+                                                   "Enter it as hh:mm:ss on a 24-hour clock, "
+                                                   "for example 14:30:00.")};
     else if (!interval)
-        refusal = Refusal{Text3, QStringLiteral("The Sampling Interval \"%1\" is not a time.\n"
-                                                "Enter it as hh:mm:ss, for example 00:10:00.")};
+        refusal =
+            Refusal{m_intervalBox, QStringLiteral("The Sampling Interval \"%1\" is not a time.\n"
+                                                  "Enter it as hh:mm:ss, for example 00:10:00.")};
     else if (!serial)
-        refusal = Refusal{Text4, QStringLiteral("The Nephelometer Serial Number \"%1\" is not "
+        refusal =
+            Refusal{m_serialBox, QStringLiteral("The Nephelometer Serial Number \"%1\" is not "
                                                 "a whole number.\nEnter a number from "
                                                 "-2147483648 to 2147483647.")};
     if (refusal) {
@@ -144,47 +143,28 @@ bool DeploymentDialog::readBoxes() {
         refusal->box->selectAll();
         return false;
     }
-    Module1& m = module1();
-    m.StartDate = *date;
-    m.StartTime = *start;
-    m.SampleInterval = *interval;
-    m.NephSerialNumber = *serial;
+    m_parameters.startDate = *date;
+    m_parameters.startTime = *start;
+    m_parameters.sampleInterval = *interval;
+    m_parameters.nephSerialNumber = *serial;
     return true;
 }
 
-void DeploymentDialog::ConfigOK_Click() {
+void DeploymentDialog::confirm() {
     if (!readBoxes())
         return;
-    Module1& m = module1();
-    if (QTime(0, 0).secsTo(m.SampleInterval) < MinimumIntervalSeconds) {
+    if (QTime(0, 0).secsTo(m_parameters.sampleInterval) < MinimumIntervalSeconds) {
         m_prompter.message(QStringLiteral("Invalid Sample Interval - must be at least 5 sec"),
                            Prompter::Buttons::Ok, Prompter::Icon::None);
-        m.SampleInterval = QTime(0, 0, MinimumIntervalSeconds);
+        m_parameters.sampleInterval = QTime(0, 0, MinimumIntervalSeconds);
         load();
         return;
     }
-    hide();
-    try {
-        sendDeployment();
-    } catch (const TerminalError& e) {
-        m_prompter.message(e.text(), Prompter::Buttons::Ok, Prompter::Icon::Warning);
-    }
+    m_outcome = Outcome::Send;
     accept();
-    m_comm.setFocus();
-    m_comm.setAfterCommand(1);
 }
 
-void DeploymentDialog::sendDeployment() {
-    const Module1& m = module1();
-    m_sender.configSend(DeploymentText::startDateLine(m.StartDate));
-    m_sender.configSend(DeploymentText::startTimeLine(m.StartTime));
-    m_sender.configSend(DeploymentText::intervalLine(m.SampleInterval));
-    m_sender.configSend(DeploymentText::serialLine(m.NephSerialNumber));
-    CommandSender::busyWait(0.4);
-    m_sender.configSend(ZorvProtocol::Log);
-}
-
-void DeploymentDialog::ConfigNot_Click() {
+void DeploymentDialog::cancel() {
+    m_outcome = Outcome::Cancelled;
     reject();
-    m_comm.setFocus();
 }

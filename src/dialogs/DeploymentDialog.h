@@ -1,45 +1,56 @@
 #pragma once
 
+#include "DeploymentParameters.h"
+
 #include <QDialog>
 
-class CommandSender;
 class Prompter;
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class TerminalControl;
 
-// "Configure ZORV for Deployment": shows the deployment parameters of Module1 for editing;
-// OK stores them, sends them to the instrument and starts logging; Cancel sends nothing.
+// "Configure ZORV for Deployment": shows the deployment parameters for editing. OK stores
+// what the boxes say in them (also when the interval is then refused) and closes the dialog
+// with Outcome::Send; the caller sends the deployment. Cancel sends nothing.
 class DeploymentDialog : public QDialog {
     Q_OBJECT
 public:
-    DeploymentDialog(TerminalControl& comm, CommandSender& sender, Prompter& prompter,
+    enum class Outcome {
+        Send,      // OK with valid boxes
+        Cancelled, // the Cancel button or Escape
+        Closed,    // the close box of the title bar
+    };
+
+    DeploymentDialog(DeploymentParameters& parameters, Prompter& prompter,
                      QWidget* parent = nullptr);
 
-    // Centres the window and fills the boxes from the deployment parameters.
+    // Centres the window and fills the boxes from the parameters.
     void load();
+    Outcome outcome() const { return m_outcome; }
 
-    QLineEdit* Text1 = nullptr; // start date
-    QLineEdit* Text2 = nullptr; // start time
-    QLineEdit* Text3 = nullptr; // sampling interval
-    QLineEdit* Text4 = nullptr; // nephelometer serial number
-    QPushButton* ConfigOK = nullptr;
-    QPushButton* ConfigNot = nullptr;
-
-public slots:
-    void ConfigOK_Click();
-    void ConfigNot_Click();
+    QLineEdit* startDateBox() const { return m_startDateBox; }
+    QLineEdit* startTimeBox() const { return m_startTimeBox; }
+    QLineEdit* intervalBox() const { return m_intervalBox; }
+    QLineEdit* serialBox() const { return m_serialBox; }
+    QPushButton* okButton() const { return m_okButton; }
+    QPushButton* cancelButton() const { return m_cancelButton; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void confirm();
+    void cancel();
     bool readBoxes();
-    void sendDeployment();
 
-    TerminalControl& m_comm;
-    CommandSender& m_sender;
+    DeploymentParameters& m_parameters;
     Prompter& m_prompter;
+    Outcome m_outcome = Outcome::Closed;
+
+    QLineEdit* m_startDateBox = nullptr;
+    QLineEdit* m_startTimeBox = nullptr;
+    QLineEdit* m_intervalBox = nullptr;
+    QLineEdit* m_serialBox = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };

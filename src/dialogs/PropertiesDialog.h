@@ -1,55 +1,49 @@
 #pragma once
 
+#include "Handshaking.h"
+
 #include <QDialog>
 #include <QString>
-#include <QtGlobal>
-#include <functional>
 
-class Prompter;
-class QButtonGroup;
 class QComboBox;
 class QFrame;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class TerminalControl;
-class SessionView;
 
-// "CommPort Properties": port, line settings, flow control and echo. OK applies them to the
-// terminal at once and saves them for the next start; Cancel changes nothing.
+// "CommPort Properties": port, line settings, flow control and echo. It applies nothing
+// itself: OK closes it accepted, and the choice is the caller's to apply.
 class PropertiesDialog : public QDialog {
     Q_OBJECT
 public:
-    PropertiesDialog(TerminalControl& comm, SessionView& view, Prompter& prompter,
-                     QWidget* parent = nullptr);
+    // What the user chose.
+    struct Choice {
+        int port = 0;     // n of COMn; 0 when no port is selected
+        QString settings; // line settings string, parity as a capital: "57600,N,8,1"
+        Handshaking flow = Handshaking::XonXoff;
+        bool echo = false;
+    };
+
+    // The port in use and the echo choice preset the dialog; the line settings always start
+    // from the preset and the flow control from Xon/Xoff, whatever the line has.
+    PropertiesDialog(const QString& commPort, bool echo, QWidget* parent = nullptr);
 
     // Fills the lists and sets the presets; run each time the dialog opens.
-    void LoadPropertySettings();
+    void loadPropertySettings();
+    Choice choice() const;
+    Handshaking flowChoice() const { return m_flowChoice; }
+    bool echoChoice() const { return m_echoChoice; }
 
-    qint16 FlowChoice = 1;
-    bool EchoChoice = false;
-
-    QTabWidget* tabSettings = nullptr;
-    QFrame* fraSettings = nullptr;
-    QComboBox* cboPort = nullptr;
-    QComboBox* cboSpeed = nullptr;
-    QComboBox* cboDataBits = nullptr;
-    QComboBox* cboParity = nullptr;
-    QComboBox* cboStopBits = nullptr;
-    QRadioButton* optEcho[2] = {};
-    QRadioButton* optFlow[4] = {};
-    QPushButton* cmdOK = nullptr;
-    QPushButton* cmdCancel = nullptr;
-
-    // Where OK saves each key of the section "Properties"; the program's settings store by
-    // default. Tests record the writes.
-    std::function<void(const QString& key, const QString& value)> saveSetting;
-
-public slots:
-    void optFlow_Click(int index);
-    void optEcho_Click(int index);
-    void cmdOK_Click();
-    void cmdCancel_Click();
+    QTabWidget* tabs() const { return m_tabs; }
+    QComboBox* portList() const { return m_portList; }
+    QComboBox* speedList() const { return m_speedList; }
+    QComboBox* dataBitsList() const { return m_dataBitsList; }
+    QComboBox* parityList() const { return m_parityList; }
+    QComboBox* stopBitsList() const { return m_stopBitsList; }
+    QRadioButton* echoOption(int index) const { return m_echoOptions[index]; } // 0 Off, 1 On
+    QRadioButton* flowOption(Handshaking mode) const { return m_flowOptions[int(mode)]; }
+    QPushButton* okButton() const { return m_okButton; }
+    QPushButton* cancelButton() const { return m_cancelButton; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -57,11 +51,23 @@ protected:
 
 private:
     void buildControls();
-    void changePort();
-    void showLineState();
-    bool attempt(const std::function<void()>& step);
+    void chooseFlow(int index);
+    void chooseEcho(int index);
 
-    TerminalControl& m_comm;
-    SessionView& m_view;
-    Prompter& m_prompter;
+    QString m_commPort;
+    bool m_echoSetting;
+    Handshaking m_flowChoice = Handshaking::XonXoff;
+    bool m_echoChoice = false;
+
+    QTabWidget* m_tabs = nullptr;
+    QFrame* m_settingsFrame = nullptr;
+    QComboBox* m_portList = nullptr;
+    QComboBox* m_speedList = nullptr;
+    QComboBox* m_dataBitsList = nullptr;
+    QComboBox* m_parityList = nullptr;
+    QComboBox* m_stopBitsList = nullptr;
+    QRadioButton* m_echoOptions[2] = {};
+    QRadioButton* m_flowOptions[4] = {};
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };

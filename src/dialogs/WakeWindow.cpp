@@ -1,7 +1,5 @@
 #include "WakeWindow.h"
 
-#include "CommandSender.h"
-#include "TerminalControl.h"
 #include "Twips.h"
 
 #include <QApplication>
@@ -9,10 +7,10 @@
 #include <QPainterPath>
 #include <QToolButton>
 
-WakeWindow::WakeWindow(TerminalControl& comm, QWidget* parent)
+WakeWindow::WakeWindow(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_comm(comm), m_pic(new QToolButton(this)) {
+      m_pic(new QToolButton(this)) {
     setObjectName(QStringLiteral("WakeZORV"));
     setWindowTitle(Caption);
     // The program's icon, as the session window carries it.
@@ -31,13 +29,13 @@ WakeWindow::WakeWindow(TerminalControl& comm, QWidget* parent)
     m_pic->setCursor(Qt::PointingHandCursor);
     m_pic->setToolTip(tr("Click to wake the sensor"));
     m_pic->setAccessibleName(tr("Wake the sensor"));
-    connect(m_pic, &QToolButton::clicked, this, &WakeWindow::WakeUpPic_Click);
+    connect(m_pic, &QToolButton::clicked, this, &WakeWindow::pictureClicked);
 }
 
-void WakeWindow::WakeUpPic_Click() {
-    CommandSender(m_comm).wakeSequence();
-    m_comm.setFocus();
-    m_comm.setAfterCommand(1);
+void WakeWindow::pictureClicked() {
+    // Whoever wakes the instrument does it before the window goes, so that the keyboard is
+    // back in the terminal when it does.
+    emit wakeRequested();
     hide();
 }
 

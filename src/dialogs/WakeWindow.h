@@ -3,14 +3,13 @@
 #include <QDialog>
 
 class QToolButton;
-class TerminalControl;
 
 // The modeless window that wakes a sleeping instrument: one picture, one click. Made on the
 // first "SNOOZING" and afterwards only shown and hidden.
 class WakeWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit WakeWindow(TerminalControl& comm, QWidget* parent = nullptr);
+    explicit WakeWindow(QWidget* parent = nullptr);
 
     static inline const QString Caption = QStringLiteral("WAKE the Sleeping Sensor");
     // Sizes in 1/1440 inch.
@@ -21,12 +20,12 @@ public:
     // The picture a click on which wakes the instrument (32 by 32, drawn here).
     static QPixmap wakePicture();
 
-public slots:
-    // Sends the wake sequence, hands the keyboard back to the terminal and puts the window
-    // away.
-    void WakeUpPic_Click();
+signals:
+    // The picture was clicked: the instrument is to be woken. The window has put itself away.
+    void wakeRequested();
 
 private:
-    TerminalControl& m_comm;
+    void pictureClicked();
+
     QToolButton* m_pic;
 };

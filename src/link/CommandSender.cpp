@@ -8,36 +8,36 @@
 
 void CommandSender::charToZORV(const QString& cmdString) {
     const qsizetype n = cmdString.size();
-    m_comm.setPendingOutput(0);
+    m_terminal.discardPendingOutput();
     for (qsizetype i = 0; i < n; ++i) {
-        m_comm.setPauseMs(i == n - 1 ? 250 : 30);
-        m_comm.setSendText(cmdString.mid(i, 1));
+        m_terminal.setPauseMs(i == n - 1 ? 250 : 30);
+        m_terminal.setSendText(cmdString.mid(i, 1));
     }
-    m_comm.setPendingOutput(0);
-    m_comm.setFocus();
-    m_comm.setAfterCommand(1);
+    m_terminal.discardPendingOutput();
+    m_terminal.setFocus();
+    m_terminal.showEnd();
 }
 
 void CommandSender::forwardKey(int keyAscii) {
-    if (m_comm.lineOpen()) {
-        m_comm.setSendText(QString(QChar(char16_t(keyAscii)).toUpper()));
-        m_comm.setPauseMs(10);
+    if (m_terminal.lineOpen()) {
+        m_terminal.setSendText(QString(QChar(char16_t(keyAscii)).toUpper()));
+        m_terminal.setPauseMs(10);
     }
-    m_comm.setFocus();
+    m_terminal.setFocus();
 }
 
 void CommandSender::configSend(const QString& text) {
     for (QChar c : text) {
-        m_comm.setSendText(QString(c));
-        m_comm.setPauseMs(10);
+        m_terminal.setSendText(QString(c));
+        m_terminal.setPauseMs(10);
     }
-    m_comm.setFocus();
+    m_terminal.setFocus();
 }
 
 void CommandSender::wakeSequence() {
-    m_comm.setSendText(QString(QChar(ZorvProtocol::ETX)));
-    m_comm.setPauseMs(10);
-    m_comm.setSendText(QString(QChar(ZorvProtocol::ETX)));
+    m_terminal.setSendText(QString(QChar(ZorvProtocol::ETX)));
+    m_terminal.setPauseMs(10);
+    m_terminal.setSendText(QString(QChar(ZorvProtocol::ETX)));
 }
 
 void CommandSender::busyWait(double seconds) {

@@ -9,7 +9,7 @@ class TerminalControl;
 // back, and none catches a failure of the control.
 class CommandSender {
 public:
-    explicit CommandSender(TerminalControl& comm) : m_comm(comm) {}
+    explicit CommandSender(TerminalControl& terminal) : m_terminal(terminal) {}
 
     // The paced command sender: discard, then 30 ms before every character but the last
     // and 250 ms before the last, discard again, focus to the terminal, show the end.
@@ -25,5 +25,5 @@ public:
     static void busyWait(double seconds);
 
 private:
-    TerminalControl& m_comm;
+    TerminalControl& m_terminal;
 };

@@ -2,6 +2,7 @@
 
 #include "CommandSender.h"
 #include "ConnectionGuard.h"
+#include "FailureReport.h"
 #include "Prompter.h"
 #include "SessionState.h"
 #include "SessionView.h"
@@ -12,11 +13,15 @@
 #include <QFile>
 #include <QFileInfo>
 
-CaptureControl::CaptureControl(TerminalControl& comm, CommandSender& sender, SessionState& state,
-                               SessionView& view, Prompter& prompter)
-    : m_comm(comm), m_sender(sender), m_state(state), m_view(view), m_prompter(prompter) {}
+CaptureControl::CaptureControl(TerminalControl& terminal, CommandSender& sender,
+                               SessionState& state, Prompter& prompter)
+    : m_terminal(terminal), m_sender(sender), m_state(state), m_prompter(prompter) {}
 
 void CaptureControl::openLogFile() {
+    reportingFailures(m_prompter, [this] { chooseAndStart(); });
+}
+
+void CaptureControl::chooseAndStart() {
     // CapturePath changes only when a capture really starts, so that it always names the
     // file that the closing message reports.
     QString path;
@@ -44,61 +49,69 @@ void CaptureControl::openLogFile() {
             }
             break;
         }
-        m_state.CaptureOpen = 0;
+        m_state.captureOpen = false;
         return;
     }
     if (startCapture(path))
-        m_comm.setFocus();
+        m_terminal.setFocus();
 }
 
 bool CaptureControl::startCapture(const QString& path) {
-    m_comm.setScreenText(QString());
+    m_terminal.setScreenText(QString());
     try {
-        m_comm.setCaptureTo(path);
+        m_terminal.setCaptureTo(path);
     } catch (const TerminalError& e) {
         // Never show "capturing" while nothing is written: report why and show what the
         // control is really doing (an earlier capture may still be running).
         m_prompter.message(e.text(), Prompter::Buttons::Ok, Prompter::Icon::Warning);
-        if (m_comm.captureTo().isEmpty()) {
-            m_view.setCaptureState(false, QString());
-            m_state.CaptureOpen = 0;
+        if (m_terminal.captureTo().isEmpty()) {
+            m_view->showCapture(false, QString());
+            m_state.captureOpen = false;
         }
         return false;
     }
-    m_state.CapturePath = path;
-    m_view.setCaptureState(true, QFileInfo(m_state.CapturePath).fileName());
-    m_state.CaptureOpen = 1;
+    m_state.capturePath = path;
+    m_view->showCapture(true, QFileInfo(m_state.capturePath).fileName());
+    m_state.captureOpen = true;
     return true;
 }
 
 void CaptureControl::closeLogFile() {
+    reportingFailures(m_prompter, [this] { stop(); });
+}
+
+void CaptureControl::stop() {
     // Lets the last of the received text reach the file; no event runs meanwhile.
     CommandSender::busyWait(0.2);
-    m_comm.setCaptureTo(QString());
-    m_view.setCaptureState(false, QString());
-    m_state.CaptureOpen = 0;
-    m_state.TextDumpActive = 0;
-    m_prompter.message(QStringLiteral("Data has been saved to file ") + m_state.CapturePath,
+    m_terminal.setCaptureTo(QString());
+    m_view->showCapture(false, QString());
+    m_state.captureOpen = false;
+    m_state.textDumpActive = false;
+    m_prompter.message(QStringLiteral("Data has been saved to file ") + m_state.capturePath,
                        Prompter::Buttons::Ok, Prompter::Icon::None);
-    m_comm.setFocus();
+    m_terminal.setFocus();
 }
 
 void CaptureControl::saveTextData() {
-    if (ConnectionGuard::passes(m_comm, m_prompter)) {
-        openLogFile();
-        if (m_state.CaptureOpen == 1) {
-            m_state.TextDumpActive = 1;
-            m_comm.setPendingOutput(0);
+    reportingFailures(m_prompter, [this] { startTextDump(); });
+}
+
+void CaptureControl::startTextDump() {
+    if (ConnectionGuard::passes(m_terminal, m_prompter)) {
+        chooseAndStart();
+        if (m_state.captureOpen) {
+            m_state.textDumpActive = true;
+            m_terminal.discardPendingOutput();
             m_sender.charToZORV(ZorvProtocol::TextDump);
         }
     }
-    m_comm.setFocus();
+    m_terminal.setFocus();
 }
 
 void CaptureControl::captureFailed(const QString& message) {
-    m_state.CaptureOpen = 0;
-    m_state.TextDumpActive = 0;
-    m_view.setCaptureState(false, QString());
+    m_state.captureOpen = false;
+    m_state.textDumpActive = false;
+    m_view->showCapture(false, QString());
     m_prompter.message(message + QStringLiteral("\nThe capture was stopped: what arrived from "
                                                 "here on is not in the file."),
                        Prompter::Buttons::Ok, Prompter::Icon::Warning);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 class CommandSender;
@@ -11,34 +12,43 @@ struct SessionState;
 // Capture of the session text into a file: Open Log File, Close Log File and Save Text
 // Data. Writing the file is the terminal control's; this decides when, into which file,
 // and what the window shows meanwhile.
-class CaptureControl {
+class CaptureControl : public QObject {
+    Q_OBJECT
 public:
-    CaptureControl(TerminalControl& comm, CommandSender& sender, SessionState& state,
-                   SessionView& view, Prompter& prompter);
+    CaptureControl(TerminalControl& terminal, CommandSender& sender, SessionState& state,
+                   Prompter& prompter);
+    void setView(SessionView* view) { m_view = view; }
 
     static inline const QString DialogTitle = QStringLiteral("Save Sensor Data to File");
     static inline const QString DialogFilter =
         QStringLiteral("Log Files (*.DAT)|*.dat|All Files (*.*)|*.*");
     static inline const QString DialogFileName = QStringLiteral("data.DAT");
 
+public slots:
+    // User actions; a failure each leaves unhandled is shown once and the program goes on.
     // Asks for the file, settles an existing one, starts the capture. Its outcome is left in
-    // CaptureOpen.
+    // captureOpen.
     void openLogFile();
     // Stops the capture and tells the user where the data went. Ends a text dump too, so a
     // later "OK" from the instrument cannot close a capture the user opened afterwards.
     void closeLogFile();
     // Opens a capture and asks the instrument for its text dump.
     void saveTextData();
+
+public:
     // The control could not write the file (e.g. the disk is full) and stopped the capture:
     // the window must not go on showing a capture, and the user must know the file is short.
     void captureFailed(const QString& message);
 
 private:
+    void chooseAndStart();
+    void stop();
+    void startTextDump();
     bool startCapture(const QString& path);
 
-    TerminalControl& m_comm;
+    TerminalControl& m_terminal;
     CommandSender& m_sender;
     SessionState& m_state;
-    SessionView& m_view;
     Prompter& m_prompter;
+    SessionView* m_view = nullptr;
 };

@@ -91,7 +91,6 @@ CommandPanel::CommandPanel(double dpi, QWidget* parent) : QFrame(parent) {
         b->setStyleSheet(buttonStyle(d.back));
         b->setGeometry(px(d.left), px(d.top), px(d.width), px(d.height));
         b->setFocusPolicy(Qt::TabFocus); // a click leaves the focus with the terminal
-        connect(b, &QPushButton::clicked, this, [this, name] { emit clicked(name); });
         m_buttons.insert(name, b);
         m_names << name;
     }

@@ -24,8 +24,6 @@ public:
     QLineEdit* showSysTime() const { return m_showSysTime; }
 
 signals:
-    // A button of the panel was clicked; name as "cmdShowStatus".
-    void clicked(const QString& name);
     // A click on the panel between its controls.
     void backgroundClicked();
 

@@ -5,24 +5,23 @@
 #include "SessionState.h"
 #include "SessionView.h"
 
-ConnectClock::ConnectClock(SessionState& state, SessionView& view, const Clock& clock,
-                           QObject* parent)
-    : QObject(parent), m_state(state), m_view(view), m_clock(clock) {
-    m_timer1.setObjectName(QStringLiteral("Timer1"));
-    m_timer1.setInterval(1000);
-    connect(&m_timer1, &QTimer::timeout, this, &ConnectClock::Timer1_Timer);
+ConnectClock::ConnectClock(SessionState& state, const Clock& clock, QObject* parent)
+    : QObject(parent), m_state(state), m_clock(clock) {
+    m_timer.setObjectName(QStringLiteral("Timer1"));
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &ConnectClock::tick);
 }
 
 void ConnectClock::start() {
-    m_state.ConnectStart = m_clock.now();
-    m_timer1.start();
+    m_state.connectStart = m_clock.now();
+    m_timer.start();
 }
 
 void ConnectClock::stop() {
-    m_timer1.stop();
-    m_view.setConnectTimePanel(QString());
+    m_timer.stop();
 }
 
-void ConnectClock::Timer1_Timer() {
-    m_view.setConnectTimePanel(ClockText::connectTime(m_state.ConnectStart, m_clock.now()));
+void ConnectClock::tick() {
+    if (m_view)
+        m_view->showConnectTime(ClockText::connectTime(m_state.connectStart, m_clock.now()));
 }

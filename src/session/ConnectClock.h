@@ -7,24 +7,25 @@ class Clock;
 class SessionView;
 struct SessionState;
 
-// The connect-time clock: Timer1 shows the time since connecting in the ConnectTime panel,
-// once a second while the line is open.
+// The connect-time clock: once a second while it runs (Timer1), the ConnectTime panel shows
+// the time since the line was opened.
 class ConnectClock : public QObject {
     Q_OBJECT
 public:
-    ConnectClock(SessionState& state, SessionView& view, const Clock& clock,
-                 QObject* parent = nullptr);
+    ConnectClock(SessionState& state, const Clock& clock, QObject* parent = nullptr);
 
-    void start(); // ConnectStart := now; the panel stays empty until the first tick
-    void stop();  // Timer1 off, panel emptied
-    QTimer& timer() { return m_timer1; }
-
-public slots:
-    void Timer1_Timer();
+    void setView(SessionView* view) { m_view = view; }
+    // ConnectStart := now; the panel stays empty until the first tick, a second later.
+    void start();
+    void stop();
+    bool running() const { return m_timer.isActive(); }
+    QTimer& timer() { return m_timer; }
+    // The tick: shows the time since connecting.
+    void tick();
 
 private:
     SessionState& m_state;
-    SessionView& m_view;
     const Clock& m_clock;
-    QTimer m_timer1;
+    SessionView* m_view = nullptr;
+    QTimer m_timer;
 };

@@ -59,7 +59,6 @@ SessionToolBar::SessionToolBar(double dpi, QWidget* parent) : QToolBar(parent) {
         // The buttons show only a picture: a screen reader says the tooltip instead.
         if (QWidget* button = widgetForAction(a))
             button->setAccessibleName(a->toolTip());
-        connect(a, &QAction::triggered, this, [this, key] { emit buttonClick(key); });
         m_buttons.insert(key, a);
     }
 

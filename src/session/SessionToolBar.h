@@ -31,10 +31,6 @@ public:
     void setIndicator(bool connected); // brings that image to the front
     bool indicatorShowsConnected() const;
 
-signals:
-    // A press on a toolbar button, with the button's key.
-    void buttonClick(const QString& key);
-
 private:
     QHash<QString, QAction*> m_buttons;
     QWidget* m_frame1 = nullptr;

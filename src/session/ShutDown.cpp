@@ -18,14 +18,14 @@ int ShutDown::msToDeadline() const {
 }
 
 bool ShutDown::run() {
-    if (m_comm.lineOpen()) {
+    if (m_terminal.lineOpen()) {
         QDeadlineTimer deadline(msToDeadline(), Qt::PreciseTimer);
         // Wakes the wait below now and then, so it sleeps between events instead of spinning.
         QTimer wake;
         wake.start(20);
-        while (m_comm.pendingOutput() != 0) {
+        while (m_terminal.pendingOutput() != 0) {
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-            if (m_comm.pendingOutput() == 0 || !deadline.hasExpired())
+            if (m_terminal.pendingOutput() == 0 || !deadline.hasExpired())
                 continue;
             const auto answer =
                 m_prompter.message(QStringLiteral("Data cannot be sent"),
@@ -37,7 +37,7 @@ bool ShutDown::run() {
             deadline = QDeadlineTimer(msToDeadline(), Qt::PreciseTimer);
         }
         try {
-            m_comm.setLineOpen(false);
+            m_terminal.setLineOpen(false);
         } catch (const TerminalError&) {
             // The program ends anyway; closing the port is the system's business then.
         }

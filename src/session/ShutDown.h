@@ -8,8 +8,8 @@ class TerminalControl;
 // "Data cannot be sent" each time the deadline passes.
 class ShutDown {
 public:
-    ShutDown(TerminalControl& comm, Prompter& prompter, const Clock& clock)
-        : m_comm(comm), m_prompter(prompter), m_clock(clock) {}
+    ShutDown(TerminalControl& terminal, Prompter& prompter, const Clock& clock)
+        : m_terminal(terminal), m_prompter(prompter), m_clock(clock) {}
 
     // Ten seconds in the program; tests shorten it.
     void setDeadlineSeconds(int seconds) { m_deadlineSeconds = seconds; }
@@ -23,7 +23,7 @@ private:
     // of the time of day; counted on a monotonic clock, so midnight does not matter.
     int msToDeadline() const;
 
-    TerminalControl& m_comm;
+    TerminalControl& m_terminal;
     Prompter& m_prompter;
     const Clock& m_clock;
     int m_deadlineSeconds = 10;

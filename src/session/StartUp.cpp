@@ -1,7 +1,7 @@
 #include "StartUp.h"
 
 #include "Clock.h"
-#include "Module1.h"
+#include "DeploymentParameters.h"
 #include "Prompter.h"
 #include "SessionState.h"
 #include "TerminalControl.h"
@@ -15,12 +15,13 @@ void warn(Prompter& prompter, const TerminalError& e) {
 
 } // namespace
 
-bool StartUp::run(TerminalControl& comm, const AppSettings::Properties& stored, Prompter& prompter,
-                  const Clock& clock, SessionState& state, Module1& module) {
+bool StartUp::run(TerminalControl& terminal, const AppSettings::Properties& stored,
+                  Prompter& prompter, const Clock& clock, SessionState& state,
+                  DeploymentParameters& deployment) {
     const QString& settings = stored.settings;
     if (!settings.isEmpty()) {
         try {
-            comm.setSettings(settings);
+            terminal.setSettings(settings);
         } catch (const TerminalError& e) {
             // Told, and the line keeps its own settings; the rest of the start-up still runs,
             // or a typo in the file would leave handshaking, echo and the deployment unset.
@@ -30,19 +31,19 @@ bool StartUp::run(TerminalControl& comm, const AppSettings::Properties& stored, 
 
     // The stored port is not read: the session always starts on COM1.
     try {
-        comm.setCommPort(QStringLiteral("COM1"));
+        terminal.setCommPort(QStringLiteral("COM1"));
     } catch (const TerminalError&) {
     }
 
     // Xon/Xoff always; a stored mode is only tested for being there.
     const QString& handshaking = stored.handshaking;
     try {
-        comm.setHandshaking(1);
+        terminal.setHandshaking(1);
     } catch (const TerminalError&) {
     }
     if (!handshaking.isEmpty()) {
         try {
-            comm.setHandshaking(1);
+            terminal.setHandshaking(1);
         } catch (const TerminalError& e) {
             warn(prompter, e);
             return false;
@@ -51,17 +52,17 @@ bool StartUp::run(TerminalControl& comm, const AppSettings::Properties& stored, 
 
     const QString echo = stored.echo.trimmed();
     if (echo.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
-        module.EchoSetting = true;
+        state.echo = true;
     else if (echo.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
-        module.EchoSetting = false;
+        state.echo = false;
 
     const QDateTime now = clock.now();
-    module.StartDate = now.date();
-    module.StartTime = now.time().addSecs(3600);
-    module.SampleInterval = QTime(0, 0, 5);
-    module.NephSerialNumber = 0;
-    state.SensorType = QStringLiteral("ZORV");
-    state.CaptureOpen = 0;
-    state.DownloadActive = 0;
+    deployment.startDate = now.date();
+    deployment.startTime = now.time().addSecs(3600);
+    deployment.sampleInterval = QTime(0, 0, 5);
+    deployment.nephSerialNumber = 0;
+    state.sensorType = QStringLiteral("ZORV");
+    state.captureOpen = false;
+    state.downloadActive = false;
     return true;
 }

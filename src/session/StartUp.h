@@ -5,7 +5,7 @@
 class Clock;
 class Prompter;
 class TerminalControl;
-struct Module1;
+struct DeploymentParameters;
 struct SessionState;
 
 // Restores the stored line settings and sets the start values of the session and of the
@@ -14,6 +14,7 @@ class StartUp {
 public:
     // Returns false when it ended early (the handshaking refused); SensorType then stays
     // empty. Stored line settings that the line refuses are told and left out.
-    static bool run(TerminalControl& comm, const AppSettings::Properties& stored,
-                    Prompter& prompter, const Clock& clock, SessionState& state, Module1& module);
+    static bool run(TerminalControl& terminal, const AppSettings::Properties& stored,
+                    Prompter& prompter, const Clock& clock, SessionState& state,
+                    DeploymentParameters& deployment);
 };

@@ -26,13 +26,13 @@ TerminalControl::TerminalControl(QWidget* parent, LineFactory lineFactory)
       m_watcher(std::make_unique<PromptWatcher>()), m_capture(std::make_unique<CaptureFile>()) {
     if (!m_lineFactory)
         m_lineFactory = [] { return std::make_unique<SerialLine>(); };
-    m_lineSettings = *LineSettings::parse(DesignSettings);
+    m_lineSettings = *LineSettings::parse(AppSettings::LinePreset);
     m_view = new ScreenView(*m_screen, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
-    connect(m_view, &ScreenView::keyPressed, this, &TerminalControl::KeyPress);
+    connect(m_view, &ScreenView::keyPressed, this, &TerminalControl::keyPress);
 }
 
 TerminalControl::~TerminalControl() {
@@ -58,6 +58,7 @@ void TerminalControl::setLineOpen(bool open) {
         return;
     if (!open) {
         detachLine();
+        emit connectionChanged(false, {});
         return;
     }
     detachLine(); // a line that was lost
@@ -72,6 +73,7 @@ void TerminalControl::setLineOpen(bool open) {
     m_openedDevice = device;
     attach(m_line.get());
     m_watcher->reset();
+    emit connectionChanged(true, {});
 }
 
 void TerminalControl::attach(Line* line) {
@@ -166,8 +168,8 @@ int TerminalControl::pendingOutput() const {
     return lineOpen() ? int(std::min<qint64>(INT_MAX, m_line->pendingOutput())) : 0;
 }
 
-void TerminalControl::setPendingOutput(int value) {
-    if (value == 0 && lineOpen())
+void TerminalControl::discardPendingOutput() {
+    if (lineOpen())
         m_line->discardOutput();
 }
 
@@ -185,6 +187,19 @@ void TerminalControl::setPauseMs(int ms) {
     // What has arrived by the end of the pause is on the screen when it returns.
     if (lineOpen())
         m_line->readPending();
+}
+
+QByteArray TerminalControl::collectWhile(const std::function<void()>& work) {
+    struct Collecting {
+        TerminalControl& comm;
+        explicit Collecting(TerminalControl& c) : comm(c) {
+            comm.m_collected.clear();
+            comm.m_collecting = true;
+        }
+        ~Collecting() { comm.m_collecting = false; }
+    } collecting(*this);
+    work();
+    return std::exchange(m_collected, QByteArray());
 }
 
 TerminalControl::Hold::Hold(TerminalControl& comm) : m_comm(comm) {
@@ -206,6 +221,8 @@ void TerminalControl::onReceived(const QByteArray& bytes) {
             onReceived(bytes.mid(used));
         return;
     }
+    if (m_collecting)
+        m_collected += bytes;
     if (m_capture->isOpen()) {
         QString error;
         if (!m_capture->write(bytes, &error)) {
@@ -265,14 +282,14 @@ void TerminalControl::deliverNotifications() {
         switch (n.kind) {
         case Notification::Trigger:
             m_triggerIndex = n.value;
-            emit TriggerMatched();
+            emit triggerMatched(n.value);
             break;
         case Notification::Event:
             m_eventCode = n.value;
-            emit LineEvent();
+            emit lineEvent(n.value);
             break;
         case Notification::Lost:
-            emit lineLost(n.text);
+            emit connectionChanged(false, n.text);
             break;
         case Notification::CaptureFailed:
             emit captureFailed(n.text);
@@ -293,9 +310,8 @@ void TerminalControl::setScreenText(const QString& text) {
     m_view->scrollToEnd();
 }
 
-void TerminalControl::setAfterCommand(int value) {
-    if (value == 1)
-        m_view->scrollToEnd();
+void TerminalControl::showEnd() {
+    m_view->scrollToEnd();
 }
 
 // ---- capture
@@ -410,9 +426,7 @@ void TerminalControl::abortReceive(const QString& reason) {
         m_transfer->abort(reason);
 }
 
-void TerminalControl::transfer(int operation) {
-    if (operation != 10)
-        return;
+void TerminalControl::receiveAskingForFile() {
     if (!lineOpen()) // no use naming a file that cannot be received
         throw TerminalError(TerminalError::PortNotOpen,
                             QStringLiteral("Cannot receive a file: the line is not open"));

@@ -33,7 +33,6 @@ public:
     explicit TerminalControl(QWidget* parent = nullptr, LineFactory lineFactory = {});
     ~TerminalControl() override;
 
-    static inline const QString DesignSettings = QStringLiteral("57600,n,8,1");
     // Why output and line changes are refused while a receive runs.
     static inline const QString DownloadRunning =
         QStringLiteral("A download is running: wait for it to end, or cancel it.");
@@ -47,25 +46,27 @@ public:
     void setCommPort(const QString& port);
     int handshaking() const;
     void setHandshaking(int mode);
-    Line* line() const; // the open line, or null
+    Line* line() const; // the open line, or null (tests play the device through it)
 
     // Output. Writing with the line closed does nothing and does not fail; while a receive
     // runs it fails with DownloadRunning, as a byte on the line would corrupt the transfer.
     void setSendText(const QString& text); // Latin-1, one byte per character
     void sendBytes(const QByteArray& bytes);
     int pendingOutput() const;
-    void setPendingOutput(int value); // 0 discards what was not yet handed to the system
+    void discardPendingOutput(); // drops only what was not yet handed to the system
 
     // Waits N ms while received data keeps flowing; user input waits. Notifications found
     // meanwhile are delivered once the outermost pause has ended and control is back in an
     // event loop, so a handler never runs inside a pause. (A message box is no pause: while
     // one is open, notifications run at once, nested.)
     void setPauseMs(int ms);
+    // Runs `work` (commands and pauses) and returns what arrived from the line meanwhile.
+    QByteArray collectWhile(const std::function<void()>& work);
 
     // Screen.
     QString screenText() const;              // lines joined with CR LF
     void setScreenText(const QString& text); // "" clears
-    void setAfterCommand(int value);         // 1: show the end of the terminal text
+    void showEnd();                          // scrolls to the end of the terminal text
 
     // Capture: a path starts copying the raw received bytes into the file; "" stops.
     void setCaptureTo(const QString& path);
@@ -76,26 +77,29 @@ public:
     void setTriggerDelimiter(const QString& delimiter);
     QString triggerList() const;
     void setTriggerList(const QString& list);
-    int triggerIndex() const; // valid during TriggerMatched
-    int eventCode() const;    // valid during LineEvent
+    int triggerIndex() const; // the last prompt reported by triggerMatched
+    int eventCode() const;    // the last code reported by lineEvent
 
     // XMODEM-1K receive into the path; the target is replaced only when the transfer
     // completed.
     void setReceiveFile(const QString& path);
     bool receiving() const;
-    // The transfer operation: 10 asks for a file in the control's own dialog and receives
-    // into it; cancelling the dialog does nothing. Other operations are ignored.
-    void transfer(int operation);
+    // The control's own transfer operation: asks for a file in its own dialog and receives
+    // into it; cancelling the dialog does nothing.
+    void receiveAskingForFile();
     // Replaces the control's own save dialog (tests).
     void setSaveFileAsker(std::function<QString()> asker);
 
 signals:
-    void KeyPress(int keyAscii);
-    void LineEvent();
-    void TriggerMatched();
-    // The device went away; the line is closed already. The text names the port, its device
-    // and the cause.
-    void lineLost(const QString& reason);
+    // A key typed into the terminal (the control does not send it).
+    void keyPress(int keyAscii);
+    // A fault or a modem-signal change of the line, by its line-event code.
+    void lineEvent(int code);
+    // A watched prompt arrived: its index in the trigger list.
+    void triggerMatched(int index);
+    // The line was opened or closed. When it went away by itself, `lostReason` names the
+    // port, its device and the cause; it is empty when a member call opened or closed it.
+    void connectionChanged(bool open, const QString& lostReason);
     // Writing the capture file failed (e.g. the disk is full); the capture has been stopped.
     void captureFailed(const QString& message);
     void receiveFinished(bool ok, const QString& message);
@@ -148,6 +152,8 @@ private:
 
     int m_holdDepth = 0;
     bool m_deliveryScheduled = false;
+    bool m_collecting = false;
+    QByteArray m_collected;
     std::deque<Notification> m_pending;
 
     // ---- XMODEM-1K receive

@@ -1,11 +1,6 @@
-#include "CommandSender.h"
-#include "ConfigureAction.h"
 #include "DeploymentDialog.h"
-#include "Module1.h"
-#include "ScriptedPrompter.h"
-#include "SessionState.h"
+#include "LiveSession.h"
 #include "SimFixture.h"
-#include "TerminalControl.h"
 
 #include <QDeadlineTimer>
 #include <QLineEdit>
@@ -22,16 +17,13 @@ private slots:
 void TestDialogsSim::configureDeployment() {
     SimFixture sim({QStringLiteral("--neph-sn"), QStringLiteral("2207")});
     QVERIFY2(sim.start(), qPrintable(sim.error()));
-    TerminalControl comm; // COM1, which the fixture maps to the simulator
+    LiveSession s; // COM1, which the fixture maps to the simulator
+    TerminalControl& comm = s.comm;
     comm.setCommPort(QStringLiteral("COM1"));
     comm.setLineOpen(true);
-    CommandSender sender(comm);
-    ScriptedPrompter prompter;
-    SessionState state;
-    state.SensorType = QStringLiteral("ZORV");
-    module1().StartDate = QDate(2025, 3, 7);
-    module1().StartTime = QTime(14, 30, 0);
-    module1().SampleInterval = QTime(0, 0, 5);
+    CommandSender& sender = s.session.sender();
+    s.state.sensorType = QStringLiteral("ZORV");
+    s.session.deployment() = {QDate(2025, 3, 7), QTime(14, 30, 0), QTime(0, 0, 5), 0};
 
     // An older answer on the screen must not be the one read.
     sender.configSend(QStringLiteral("NEPH.SN= 1111\r"));
@@ -41,19 +33,20 @@ void TestDialogsSim::configureDeployment() {
     QVERIFY(comm.screenText().contains(QStringLiteral("NEPH.SN= 1111")));
     const qsizetype before = sim.receivedLog().size();
 
-    ConfigureAction action(comm, sender, state, prompter);
     QString serialShown;
-    action.showDialog = [&](DeploymentDialog& d) {
-        serialShown = d.Text4->text();
-        d.Text1->setText(QStringLiteral("12/31/30"));
-        d.Text2->setText(QStringLiteral("06:15:45"));
-        d.Text3->setText(QStringLiteral("00:10:00"));
-        d.Text4->setText(QStringLiteral("31337"));
-        d.ConfigOK->click();
+    s.deployment = [&](DeploymentParameters& parameters) {
+        DeploymentDialog d(parameters, s.prompter);
+        serialShown = d.serialBox()->text();
+        d.startDateBox()->setText(QStringLiteral("12/31/30"));
+        d.startTimeBox()->setText(QStringLiteral("06:15:45"));
+        d.intervalBox()->setText(QStringLiteral("00:10:00"));
+        d.serialBox()->setText(QStringLiteral("31337"));
+        d.okButton()->click();
+        return d.outcome();
     };
-    action.run();
+    s.session.configure();
     QCOMPARE(serialShown, QStringLiteral("2207"));
-    QVERIFY2(prompter.messages.isEmpty(), qPrintable(prompter.texts().join(u'\n')));
+    QVERIFY2(s.prompter.messages.isEmpty(), qPrintable(s.prompter.texts().join(u'\n')));
 
     // What the instrument received, each character with its time.
     const QList<SimFixture::Received> log = sim.receivedLog().mid(before);

@@ -1,6 +1,7 @@
 #include "LiveSession.h"
 #include "SimFixture.h"
 #include "SimRecords.h"
+#include "TestFiles.h"
 #include "ZorvEngine.h"
 
 #include <QFile>
@@ -10,10 +11,7 @@
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test_files::readAll;
 
 // zorv-sim with these options, and a live session on COM1 whose file dialog will name
 // `fileName` in a temporary folder.
@@ -71,10 +69,10 @@ void TestResponderE2E::download() {
     LiveSession& s = run.s;
     const QString& target = run.target;
     s.responder.transferData();
-    QCOMPARE(int(s.state.DownloadActive), 1);
+    QCOMPARE(int(s.state.downloadActive), 1);
 
-    QTRY_VERIFY_WITH_TIMEOUT(s.state.DownloadActive == 0, 30000);
-    QVERIFY2(s.failures.isEmpty(), qPrintable(s.failures.join('\n')));
+    QTRY_VERIFY_WITH_TIMEOUT(!s.state.downloadActive, 30000);
+    QVERIFY2(s.failures().isEmpty(), qPrintable(s.failures().join('\n')));
     QVERIFY(s.finished);
     QVERIFY2(s.finishedOk, qPrintable(s.finishMessage));
 
@@ -109,7 +107,7 @@ void TestResponderE2E::downloadWithoutSwitchBack() {
     QTRY_VERIFY_WITH_TIMEOUT(s.finished, 30000);
     QVERIFY2(s.finishedOk, qPrintable(s.finishMessage));
     QTest::qWait(1000); // time enough for an announcement that does not come
-    QCOMPARE(int(s.state.DownloadActive), 1);
+    QCOMPARE(int(s.state.downloadActive), 1);
     QCOMPARE(s.comm.settings(), QStringLiteral("115200,n,8,1"));
     QCOMPARE(s.settings, QStringLiteral("Settings: 115200,n,8,1"));
     QCOMPARE(readAll(target).left(1600), SimRecords::binaryImage(100, SimRecords::DefaultSeed));
@@ -122,11 +120,11 @@ void TestResponderE2E::textDump() {
     LiveSession& s = run.s;
     const QString& target = run.target;
     s.capture.saveTextData();
-    QCOMPARE(int(s.state.TextDumpActive), 1);
+    QCOMPARE(int(s.state.textDumpActive), 1);
     QVERIFY(s.capturing);
 
-    QTRY_VERIFY_WITH_TIMEOUT(s.state.CaptureOpen == 0, 60000);
-    QCOMPARE(int(s.state.TextDumpActive), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!s.state.captureOpen, 60000);
+    QCOMPARE(int(s.state.textDumpActive), 0);
     QVERIFY(!s.capturing);
     QCOMPARE(s.prompter.texts(),
              QStringList{QStringLiteral("Data has been saved to file ") + target});

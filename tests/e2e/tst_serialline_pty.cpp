@@ -180,10 +180,10 @@ void TestSerialLinePty::pauseTakesInTextAndDefersNotification() {
     comm.setCommPort(QStringLiteral("COM9"));
     comm.setTriggerList(QStringLiteral("OK|SNOOZING"));
     comm.setLineOpen(true);
-    QSignalSpy events(&comm, &TerminalControl::LineEvent);
+    QSignalSpy events(&comm, &TerminalControl::lineEvent);
     bool pausing = false;
     QList<int> seen;
-    connect(&comm, &TerminalControl::TriggerMatched, this, [&] {
+    connect(&comm, &TerminalControl::triggerMatched, this, [&] {
         QVERIFY(!pausing);
         seen.append(comm.triggerIndex());
     });
@@ -245,7 +245,7 @@ void TestSerialLinePty::masterClosingIsReportedOnceWithoutSpinning() {
     TerminalControl comm;
     comm.setCommPort(QStringLiteral("COM9"));
     comm.setLineOpen(true);
-    QSignalSpy lost(&comm, &TerminalControl::lineLost);
+    QSignalSpy lost(&comm, &TerminalControl::connectionChanged);
     writeMaster("bye\r\n");
     QTRY_VERIFY(comm.screenText().contains(u"bye"));
     ::close(m_master);
@@ -255,7 +255,8 @@ void TestSerialLinePty::masterClosingIsReportedOnceWithoutSpinning() {
     QVERIFY(!comm.line());
     // Once, with the port, its device and the real cause: whatever errno QSerialPort happened
     // to see is not news to the user.
-    QCOMPARE(lost.at(0).at(0).toString(),
+    QCOMPARE(lost.at(0).at(0).toBool(), false);
+    QCOMPARE(lost.at(0).at(1).toString(),
              QStringLiteral("The connection to COM9 (%1) was lost: the device was unplugged or "
                             "switched off")
                  .arg(m_slave));

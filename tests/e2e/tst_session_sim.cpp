@@ -5,6 +5,7 @@
 #include "SessionWindow.h"
 #include "SimFixture.h"
 #include "SimRecords.h"
+#include "WindowFixture.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -13,6 +14,18 @@
 
 #include <QPushButton>
 #include <QTest>
+
+namespace {
+// Starts the window and connects it to the instrument at its console speed, 9600 baud.
+bool connectAtConsoleSpeed(WindowFixture& f) {
+    f.window.load();
+    f.session.toggleConnection();
+    if (!f.session.terminal().lineOpen())
+        return false;
+    f.session.terminal().setSettings(QStringLiteral("9600,n,8,1"));
+    return true;
+}
+} // namespace
 
 // The session window on COM1, the simulated instrument at the other end of a real
 // pseudo-terminal: connect, each panel command, and the instrument's answer on the screen.
@@ -51,27 +64,25 @@ void TestSessionSim::panelCommand() {
     QFETCH(QString, answer);
     SimFixture sim;
     QVERIFY2(sim.start(), qPrintable(sim.error()));
-    ScriptedPrompter prompter;
-    FakeClock clock; // 2025-03-07 14:30:00
-    int ended = 0;
-    SessionWindow window(&prompter, &clock);
-    window.setProgramEnder([&] { ++ended; });
-    window.Form_Load();
+    WindowFixture f(WindowFixture::Line::Serial); // the clock stands at 2025-03-07 14:30:00
+    SessionWindow& window = f.window;
+    ScriptedPrompter& prompter = f.prompter;
+    window.load();
     window.show();
 
-    window.mnuOpen_Click();
+    f.session.toggleConnection();
     QVERIFY2(prompter.messages.isEmpty(), qPrintable(prompter.texts().join(u'\n')));
-    QVERIFY(window.comm().lineOpen());
+    QVERIFY(f.session.terminal().lineOpen());
     QTRY_COMPARE(sim.receivedBytes(), QByteArray("\r\r\r"));
 
     window.commandPanel()->button(button)->click();
     QTRY_COMPARE(sim.receivedBytes(), QByteArray("\r\r\r") + sent);
-    QTRY_VERIFY2_WITH_TIMEOUT(window.comm().screenText().contains(answer),
-                              qPrintable(window.comm().screenText()), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(f.session.terminal().screenText().contains(answer),
+                              qPrintable(f.session.terminal().screenText()), 5000);
 
     window.menuItem(QStringLiteral("mnuFileExit"))->trigger();
-    QCOMPARE(ended, 1);
-    QVERIFY(!window.comm().lineOpen());
+    QCOMPARE(f.ended, 1);
+    QVERIFY(!f.session.terminal().lineOpen());
 }
 
 void TestSessionSim::hangUpShowsClosedState() {
@@ -79,19 +90,18 @@ void TestSessionSim::hangUpShowsClosedState() {
     // progress keeps what arrived before.
     SimFixture sim({QStringLiteral("--hangup-after"), QStringLiteral("1.5")});
     QVERIFY2(sim.start(), qPrintable(sim.error()));
-    ScriptedPrompter prompter;
-    FakeClock clock;
-    SessionWindow window(&prompter, &clock);
-    window.setProgramEnder([] {});
-    window.Form_Load();
-    window.mnuOpen_Click();
-    QVERIFY(window.comm().lineOpen());
+    WindowFixture f(WindowFixture::Line::Serial);
+    SessionWindow& window = f.window;
+    ScriptedPrompter& prompter = f.prompter;
+    window.load();
+    f.session.toggleConnection();
+    QVERIFY(f.session.terminal().lineOpen());
     QTemporaryDir dir;
     const QString capture = dir.filePath(QStringLiteral("data.DAT"));
-    window.comm().setCaptureTo(capture);
+    f.session.terminal().setCaptureTo(capture);
     window.commandPanel()->button(QStringLiteral("cmdShowStatus"))->click();
 
-    QTRY_VERIFY_WITH_TIMEOUT(!window.comm().lineOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.session.terminal().lineOpen(), 5000);
     QTRY_COMPARE(prompter.messages.size(), 1);
     QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Warning);
     QCOMPARE(prompter.messages[0].text,
@@ -104,9 +114,9 @@ void TestSessionSim::hangUpShowsClosedState() {
              QStringLiteral("Status: "));
     QTest::qWait(300);
     QCOMPARE(prompter.messages.size(), 1);
-    QFile f(capture);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QVERIFY(f.readAll().contains("NUMBER RECORDS IS"));
+    QFile file(capture);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("NUMBER RECORDS IS"));
 }
 
 void TestSessionSim::downloadThatCannotStartFreesTheLine() {
@@ -116,19 +126,15 @@ void TestSessionSim::downloadThatCannotStartFreesTheLine() {
     SimFixture sim({QStringLiteral("--records"), QStringLiteral("100")});
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     QTemporaryDir dir;
-    ScriptedPrompter prompter;
-    FakeClock clock;
-    SessionWindow window(&prompter, &clock);
-    window.setProgramEnder([] {});
-    window.Form_Load();
-    window.mnuOpen_Click();
-    QVERIFY(window.comm().lineOpen());
-    window.comm().setSettings(QStringLiteral("9600,n,8,1"));
+    WindowFixture f(WindowFixture::Line::Serial);
+    SessionWindow& window = f.window;
+    ScriptedPrompter& prompter = f.prompter;
+    QVERIFY(connectAtConsoleSpeed(f));
     prompter.files.enqueue(dir.path());
     window.commandPanel()->button(QStringLiteral("cmdXmodemDataDump"))->click();
 
-    QTRY_VERIFY_WITH_TIMEOUT(window.state().DownloadActive == 0, 5000);
-    QCOMPARE(window.comm().settings(), QStringLiteral("9600,n,8,1"));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.session.state().downloadActive, 5000);
+    QCOMPARE(f.session.terminal().settings(), QStringLiteral("9600,n,8,1"));
     QCOMPARE(prompter.messages.size(), 1);
     QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Warning);
     QVERIFY2(prompter.messages[0].text.contains(dir.path()) &&
@@ -136,8 +142,8 @@ void TestSessionSim::downloadThatCannotStartFreesTheLine() {
              qPrintable(prompter.messages[0].text));
     QVERIFY(QFileInfo(dir.path()).isDir());
     QVERIFY(sim.receivedBytes().contains("\r\x18\x18\x18\x18\x18"));
-    QTRY_VERIFY_WITH_TIMEOUT(window.comm().screenText().contains(QStringLiteral("TRANSFER FAILED")),
-                             2000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        f.session.terminal().screenText().contains(QStringLiteral("TRANSFER FAILED")), 2000);
     QTest::qWait(300);
     QCOMPARE(prompter.messages.size(), 1);
 }
@@ -151,29 +157,25 @@ void TestSessionSim::alertLeftOpenDoesNotHoldTheDownload() {
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("data.DATX"));
-    ScriptedPrompter prompter;
-    FakeClock clock;
-    SessionWindow window(&prompter, &clock);
-    window.setProgramEnder([] {});
-    window.Form_Load();
-    window.mnuOpen_Click();
-    QVERIFY(window.comm().lineOpen());
-    window.comm().setSettings(QStringLiteral("9600,n,8,1"));
+    WindowFixture f(WindowFixture::Line::Serial);
+    SessionWindow& window = f.window;
+    ScriptedPrompter& prompter = f.prompter;
+    QVERIFY(connectAtConsoleSpeed(f));
 
     bool doneBeforeAnswer = false;
     prompter.whileShown = [&](const ScriptedPrompter::Asked& asked) {
         if (asked.text != QStringLiteral("Framing Error"))
             return;
         QDeadlineTimer deadline(20000);
-        while (window.state().DownloadActive == 1 && !deadline.hasExpired())
+        while (f.session.state().downloadActive && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        doneBeforeAnswer = window.state().DownloadActive == 0;
+        doneBeforeAnswer = !f.session.state().downloadActive;
     };
     bool raised = false;
-    connect(&window.comm(), &TerminalControl::TriggerMatched, &window, [&] {
-        if (window.comm().triggerIndex() == 2 && !raised) { // after its "Y" went out
+    connect(&f.session.terminal(), &TerminalControl::triggerMatched, &window, [&] {
+        if (f.session.terminal().triggerIndex() == 2 && !raised) { // after its "Y" went out
             raised = true;
-            emit window.comm().line()->lineError(1004);
+            emit f.session.terminal().line()->lineError(1004);
         }
     });
     prompter.files.enqueue(target);
@@ -182,11 +184,11 @@ void TestSessionSim::alertLeftOpenDoesNotHoldTheDownload() {
     QTRY_VERIFY_WITH_TIMEOUT(raised && prompter.messages.size() == 1, 30000);
     QVERIFY(doneBeforeAnswer);
     QCOMPARE(prompter.messages[0].title, QStringLiteral("Click Cancel to quit, OK to ignore."));
-    QFile f(target);
-    QVERIFY(f.open(QIODevice::ReadOnly));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray expected = SimRecords::binaryImage(records, SimRecords::DefaultSeed);
-    QCOMPARE(f.readAll().left(expected.size()), expected);
-    QCOMPARE(window.comm().settings(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(file.readAll().left(expected.size()), expected);
+    QCOMPARE(f.session.terminal().settings(), QStringLiteral("9600,n,8,1"));
 }
 
 QTEST_MAIN(TestSessionSim)

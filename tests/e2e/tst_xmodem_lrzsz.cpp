@@ -5,6 +5,7 @@
 #include "SenderPty.h"
 #include "StoredSettings.h"
 #include "TerminalControl.h"
+#include "TestFiles.h"
 #include "TransferProgress.h"
 
 #include <QDir>
@@ -27,15 +28,8 @@ QByteArray randomBytes(qsizetype size, quint32 seed) {
     return QByteArray(reinterpret_cast<const char*>(words.constData()), size);
 }
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
+using test_files::readAll;
+using test_files::writeFile;
 
 } // namespace
 
@@ -100,7 +94,7 @@ void TestXmodemLrzsz::receive() {
     comm.setTriggerDelimiter("|");
     comm.setTriggerList("Setting to 9600 baud|OK");
     QSignalSpy finished(&comm, &TerminalControl::receiveFinished);
-    QSignalSpy prompts(&comm, &TerminalControl::TriggerMatched);
+    QSignalSpy prompts(&comm, &TerminalControl::triggerMatched);
 
     comm.setReceiveFile(target);
     QVERIFY(comm.receiving());

@@ -1,12 +1,8 @@
 #pragma once
 
-#include "CaptureControl.h"
-#include "CommandSender.h"
-#include "PromptResponder.h"
+#include "Clock.h"
 #include "ScriptedPrompter.h"
-#include "SessionState.h"
-#include "TerminalControl.h"
-#include "TerminalError.h"
+#include "Session.h"
 #include "ViewRecorder.h"
 #include "WakeWindow.h"
 #include "ZorvProtocol.h"
@@ -14,30 +10,24 @@
 #include <QObject>
 #include <memory>
 
-// The session's automatic procedures on the real control and the real serial line (COM1,
-// mapped to the simulator's pseudo-terminal), wired the way the session window wires them.
+// A session on the real serial line (COM1, which the test maps to the simulator's
+// pseudo-terminal), with a scripted user and a recording view that shows a real wake window.
 class LiveSession : public ViewRecorder {
 public:
-    TerminalControl comm;
-    CommandSender sender{comm};
-    SessionState state;
     ScriptedPrompter prompter;
-    CaptureControl capture{comm, sender, state, *this, prompter};
-    PromptResponder responder{comm, sender, state, *this, prompter, capture};
+    SystemClock clock;
+    Session session{prompter, clock};
+    TerminalControl& comm = session.terminal();
+    SessionState& state = session.state();
+    CaptureControl& capture = session.capture();
+    PromptResponder& responder = session.responder();
     std::unique_ptr<WakeWindow> wake;
-    QStringList failures; // failures of the control that a handler left unhandled
     bool finished = false;
     bool finishedOk = false;
     QString finishMessage;
 
     LiveSession() {
-        QObject::connect(&comm, &TerminalControl::TriggerMatched, &comm, [this] {
-            try {
-                responder.onTriggerMatched();
-            } catch (const TerminalError& e) {
-                failures << e.text();
-            }
-        });
+        session.setView(this);
         QObject::connect(&comm, &TerminalControl::receiveFinished, &comm,
                          [this](bool ok, const QString& message) {
                              finished = true;
@@ -45,6 +35,7 @@ public:
                              finishMessage = message;
                          });
     }
+    ~LiveSession() override { session.setView(nullptr); }
 
     // Opens COM1 at the instrument's console speed and installs the prompt list.
     void open() {
@@ -56,10 +47,21 @@ public:
         comm.setTriggerList(ZorvProtocol::TriggerList);
     }
 
+    // Failures that reached the user as warnings: none is expected in a clean run.
+    QStringList failures() const {
+        QStringList texts;
+        for (const auto& m : prompter.messages)
+            if (m.icon == Prompter::Icon::Warning)
+                texts << m.text;
+        return texts;
+    }
+
     void showWakeWindow() override {
         ViewRecorder::showWakeWindow();
-        if (!wake)
-            wake = std::make_unique<WakeWindow>(comm);
+        if (!wake) {
+            wake = std::make_unique<WakeWindow>();
+            QObject::connect(wake.get(), &WakeWindow::wakeRequested, &session, &Session::wake);
+        }
         wake->show();
     }
 };

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QQueue>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -28,10 +29,15 @@ public:
     // Runs while a message is shown, before it is answered: a test can leave a box open
     // (run an event loop here, as a real one does) while the instrument goes on talking.
     std::function<void(const Asked&)> whileShown;
+    // When set, each message ("alert:" and its text) and beep is appended here too, so that a
+    // test can check their order against what else it records.
+    QStringList* order = nullptr;
 
     Answer message(const QString& text, Buttons buttons, Icon icon,
                    const QString& title = QString()) override {
         messages.append({text, buttons, icon, title});
+        if (order)
+            *order << QStringLiteral("alert:") + text;
         if (whileShown)
             whileShown(messages.constLast());
         if (!answers.isEmpty())
@@ -49,7 +55,11 @@ public:
         fileRequests.append(request);
         return files.isEmpty() ? std::nullopt : files.dequeue();
     }
-    void beep() override { ++beeps; }
+    void beep() override {
+        ++beeps;
+        if (order)
+            *order << QStringLiteral("beep");
+    }
 
     QStringList texts() const {
         QStringList t;

@@ -3,41 +3,50 @@
 #include "SessionView.h"
 
 #include <QStringList>
+#include <functional>
 
-// A SessionView that remembers the last state of everything and logs every call in order.
+// A SessionView that remembers the last state of everything, logs every call in order, and
+// answers the dialogs from the test.
 class ViewRecorder : public SessionView {
 public:
     QStringList log;
+    // The panels as the window would show them.
     QString status = QStringLiteral("Status:");
     QString settings = QStringLiteral("Settings:");
     QString connectTime;
-    bool connectMenus = false;
-    bool indicator = false;
+    bool connected = false; // check mark, Transmit Text File and the indicator
     bool capturing = false;
     QString fileTitle;
     int wakeShown = 0;
 
-    void setStatusPanel(const QString& text) override {
-        status = text;
-        log << QStringLiteral("status:") + text;
+    // The dialogs' answers: nothing chosen and the close box, unless a test says otherwise.
+    std::function<std::optional<PropertiesDialog::Choice>(const QString& port, bool echo)>
+        properties;
+    std::function<DeploymentDialog::Outcome(DeploymentParameters&)> deployment;
+    int propertiesAsked = 0;
+    int deploymentAsked = 0;
+
+    void showConnection(bool open, const QString& port, const QString& lineSettings) override {
+        connected = open;
+        status = QStringLiteral("Status: ") + port;
+        settings = QStringLiteral("Settings: ") + lineSettings;
+        if (!open)
+            connectTime.clear();
+        log << QStringLiteral("connection:%1:%2:%3").arg(open).arg(port, lineSettings);
     }
-    void setSettingsPanel(const QString& text) override {
-        settings = text;
-        log << QStringLiteral("settings:") + text;
+    void showLineSettings(const QString& lineSettings) override {
+        settings = QStringLiteral("Settings: ") + lineSettings;
+        log << QStringLiteral("settings:") + lineSettings;
     }
-    void setConnectTimePanel(const QString& text) override {
+    void showStatus(const QString& message) override {
+        status = QStringLiteral("Status: ") + message;
+        log << QStringLiteral("status:") + message;
+    }
+    void showConnectTime(const QString& text) override {
         connectTime = text;
         log << QStringLiteral("connectTime:") + text;
     }
-    void setConnectMenus(bool lineOpen) override {
-        connectMenus = lineOpen;
-        log << QStringLiteral("menus:%1").arg(lineOpen);
-    }
-    void setIndicator(bool connected) override {
-        indicator = connected;
-        log << QStringLiteral("indicator:%1").arg(connected);
-    }
-    void setCaptureState(bool on, const QString& title) override {
+    void showCapture(bool on, const QString& title) override {
         capturing = on;
         fileTitle = title;
         log << QStringLiteral("capture:%1:%2").arg(on).arg(title);
@@ -45,5 +54,13 @@ public:
     void showWakeWindow() override {
         ++wakeShown;
         log << QStringLiteral("wake");
+    }
+    std::optional<PropertiesDialog::Choice> askProperties(const QString& port, bool echo) override {
+        ++propertiesAsked;
+        return properties ? properties(port, echo) : std::nullopt;
+    }
+    DeploymentDialog::Outcome askDeployment(DeploymentParameters& parameters) override {
+        ++deploymentAsked;
+        return deployment ? deployment(parameters) : DeploymentDialog::Outcome::Closed;
     }
 };

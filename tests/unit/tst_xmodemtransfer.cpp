@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "XmodemBlocks.h"
 #include "XmodemTransfer.h"
 
@@ -19,15 +20,11 @@ XmodemReceiver::Timing quick() {
     return t;
 }
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using test_files::readAll;
 
+// Writes a file the test needs.
 void writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
+    QVERIFY(test_files::writeFile(path, data));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "SessionFixture.h"
+#include "TestFiles.h"
 #include "ZorvProtocol.h"
 
 #include <QDir>
@@ -9,15 +10,10 @@
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using test_files::readAll;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    QVERIFY(test_files::writeFile(path, bytes));
 }
 
 const QString Guard =
@@ -94,6 +90,7 @@ void TestCapture::openLogFile() {
                                                 : std::optional<QString>(path(name)));
     for (int a : answers)
         f.prompter.answers.enqueue(Prompter::Answer(a));
+    f.view.log.clear();
 
     f.capture.openLogFile();
 
@@ -111,14 +108,14 @@ void TestCapture::openLogFile() {
         QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::Question);
         QCOMPARE(f.prompter.messages[0].buttons, Prompter::Buttons::YesNoCancel);
     }
-    QCOMPARE(int(f.state.CaptureOpen), captureOpenAfter);
+    QCOMPARE(int(f.state.captureOpen), captureOpenAfter);
     if (captured.isEmpty()) {
         QVERIFY(f.comm.captureTo().isEmpty());
         QVERIFY(!f.view.capturing);
         QVERIFY(f.view.log.isEmpty());
         QVERIFY(f.comm.screenText().contains(QStringLiteral("earlier text")));
     } else {
-        QCOMPARE(f.state.CapturePath, path(captured));
+        QCOMPARE(f.state.capturePath, path(captured));
         QCOMPARE(f.comm.captureTo(), path(captured));
         QVERIFY(f.view.capturing);
         QCOMPARE(f.view.fileTitle, captured);
@@ -164,7 +161,7 @@ void TestCapture::unwritableFolder() {
     QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::Warning);
     QCOMPARE(f.prompter.messages[0].buttons, Prompter::Buttons::Ok);
     QVERIFY(!f.prompter.messages[0].text.isEmpty());
-    QCOMPARE(int(f.state.CaptureOpen), 0);
+    QCOMPARE(int(f.state.captureOpen), 0);
     QVERIFY(!f.view.capturing);
     QVERIFY(f.comm.captureTo().isEmpty());
 
@@ -174,7 +171,7 @@ void TestCapture::unwritableFolder() {
     f.wire.clearSent();
     f.capture.saveTextData();
     QVERIFY(f.wire.sent().isEmpty());
-    QCOMPARE(int(f.state.TextDumpActive), 0);
+    QCOMPARE(int(f.state.textDumpActive), 0);
 
     // With a capture running, the window afterwards shows what the control really does.
     f.prompter.files.enqueue(path(QStringLiteral("good.DAT")));
@@ -184,9 +181,9 @@ void TestCapture::unwritableFolder() {
     f.capture.openLogFile();
     QCOMPARE(f.prompter.messages.constLast().icon, Prompter::Icon::Warning);
     QCOMPARE(f.view.capturing, !f.comm.captureTo().isEmpty());
-    QCOMPARE(int(f.state.CaptureOpen), f.view.capturing ? 1 : 0);
+    QCOMPARE(int(f.state.captureOpen), f.view.capturing ? 1 : 0);
     if (f.view.capturing)
-        QCOMPARE(f.state.CapturePath, f.comm.captureTo());
+        QCOMPARE(f.state.capturePath, f.comm.captureTo());
     QFile::setPermissions(path(QStringLiteral("ro")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -196,7 +193,7 @@ void TestCapture::closeLogFile() {
     f.prompter.files.enqueue(path(QStringLiteral("log.DAT")));
     f.capture.openLogFile();
     QVERIFY(f.view.capturing);
-    f.state.TextDumpActive = 1;
+    f.state.textDumpActive = true;
     f.wire.receive("line one\r\n");
 
     QElapsedTimer t;
@@ -208,9 +205,9 @@ void TestCapture::closeLogFile() {
     QCOMPARE(f.prompter.texts(), QStringList{QStringLiteral("Data has been saved to file ") +
                                              path(QStringLiteral("log.DAT"))});
     QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::None);
-    QCOMPARE(int(f.state.CaptureOpen), 0);
-    QCOMPARE(int(f.state.TextDumpActive), 0);
-    QCOMPARE(f.state.CapturePath, path(QStringLiteral("log.DAT")));
+    QCOMPARE(int(f.state.captureOpen), 0);
+    QCOMPARE(int(f.state.textDumpActive), 0);
+    QCOMPARE(f.state.capturePath, path(QStringLiteral("log.DAT")));
     QVERIFY(!f.view.capturing);
     QVERIFY(f.comm.captureTo().isEmpty());
 }
@@ -250,7 +247,7 @@ void TestCapture::saveTextData() {
     if (openBefore) {
         f.prompter.files.enqueue(path(QStringLiteral("first.DAT")));
         f.capture.openLogFile();
-        QCOMPARE(int(f.state.CaptureOpen), 1);
+        QCOMPARE(int(f.state.captureOpen), 1);
     }
     f.prompter.fileRequests.clear();
     f.prompter.files.enqueue(chosen.isEmpty() ? std::optional<QString>()
@@ -262,16 +259,16 @@ void TestCapture::saveTextData() {
     QCOMPARE(f.wire.sent(), sent);
     QCOMPARE(f.prompter.texts(), messages);
     QCOMPARE(f.prompter.fileRequests.size(), lineOpen ? 1 : 0);
-    QCOMPARE(int(f.state.TextDumpActive), sent.isEmpty() ? 0 : 1);
+    QCOMPARE(int(f.state.textDumpActive), sent.isEmpty() ? 0 : 1);
     QCOMPARE(f.comm.captureTo(), capturingInto.isEmpty() ? QString() : path(capturingInto));
-    QCOMPARE(int(f.state.CaptureOpen), capturingInto.isEmpty() ? 0 : 1);
+    QCOMPARE(int(f.state.captureOpen), capturingInto.isEmpty() ? 0 : 1);
     if (!capturingInto.isEmpty()) {
-        QCOMPARE(f.state.CapturePath, path(capturingInto));
+        QCOMPARE(f.state.capturePath, path(capturingInto));
         // The instrument's dump and its closing "OK" end the capture by themselves.
         f.wire.receive("TEXT.DUMP\r\n1,2,3\r\nOK\r\n");
         f.responder.respond(ZorvProtocol::PromptOk);
-        QCOMPARE(int(f.state.CaptureOpen), 0);
-        QCOMPARE(int(f.state.TextDumpActive), 0);
+        QCOMPARE(int(f.state.captureOpen), 0);
+        QCOMPARE(int(f.state.textDumpActive), 0);
         QCOMPARE(f.prompter.texts().constLast(),
                  QStringLiteral("Data has been saved to file ") + path(capturingInto));
         QVERIFY(readAll(path(capturingInto)).endsWith("1,2,3\r\nOK\r\n"));
@@ -284,9 +281,9 @@ void TestCapture::handClosedDumpIsOver() {
     SessionFixture f;
     f.prompter.files.enqueue(path(QStringLiteral("dump.DAT")));
     f.capture.saveTextData();
-    QCOMPARE(int(f.state.TextDumpActive), 1);
+    QCOMPARE(int(f.state.textDumpActive), 1);
     f.capture.closeLogFile();
-    QCOMPARE(int(f.state.TextDumpActive), 0);
+    QCOMPARE(int(f.state.textDumpActive), 0);
     f.prompter.files.enqueue(path(QStringLiteral("mine.DAT")));
     f.capture.openLogFile();
     f.prompter.messages.clear();
@@ -295,7 +292,7 @@ void TestCapture::handClosedDumpIsOver() {
     f.responder.respond(ZorvProtocol::PromptOk);
 
     QVERIFY(f.prompter.messages.isEmpty());
-    QCOMPARE(int(f.state.CaptureOpen), 1);
+    QCOMPARE(int(f.state.captureOpen), 1);
     QCOMPARE(f.comm.captureTo(), path(QStringLiteral("mine.DAT")));
 }
 
@@ -304,11 +301,9 @@ void TestCapture::writeFailureStopsCapture() {
     if (!QFile::exists(QStringLiteral("/dev/full")))
         QSKIP("no /dev/full here");
     SessionFixture f;
-    QObject::connect(&f.comm, &TerminalControl::captureFailed, &f.comm,
-                     [&](const QString& m) { f.capture.captureFailed(m); });
     f.prompter.files.enqueue(QStringLiteral("/dev/full"));
     f.capture.saveTextData();
-    QCOMPARE(int(f.state.CaptureOpen), 1);
+    QCOMPARE(int(f.state.captureOpen), 1);
 
     f.wire.receive("00001 01/01/2026\r\n");
     f.wire.receive("00002 01/01/2026\r\n");
@@ -317,8 +312,8 @@ void TestCapture::writeFailureStopsCapture() {
     QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::Warning);
     QVERIFY2(f.prompter.messages[0].text.contains(QStringLiteral("/dev/full")),
              qPrintable(f.prompter.messages[0].text));
-    QCOMPARE(int(f.state.CaptureOpen), 0);
-    QCOMPARE(int(f.state.TextDumpActive), 0);
+    QCOMPARE(int(f.state.captureOpen), 0);
+    QCOMPARE(int(f.state.textDumpActive), 0);
     QVERIFY(!f.view.capturing);
     QVERIFY(f.comm.captureTo().isEmpty());
     QVERIFY(f.comm.screenText().contains(QStringLiteral("00002"))); // the screen goes on

@@ -3,13 +3,13 @@
 #include "DeploymentDialog.h"
 #include "FakeClock.h"
 #include "MemoryWire.h"
-#include "Module1.h"
 #include "PropertiesDialog.h"
 #include "ScriptedPrompter.h"
 #include "SessionStatusBar.h"
 #include "SessionToolBar.h"
 #include "SessionWindow.h"
 #include "StoredSettings.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,13 +53,10 @@ private slots:
 
 private:
     void open();
-    QString panel(const QString& key) const { return window->statusBarPanels()->panelText(key); }
+    QString panel(const QString& key) const { return f->window.statusBarPanels()->panelText(key); }
 
     QTemporaryDir config;
-    std::unique_ptr<MemoryWire> wire;
-    ScriptedPrompter prompter;
-    FakeClock clock;
-    std::unique_ptr<SessionWindow> window;
+    std::unique_ptr<WindowFixture> f;
 };
 
 void TestDialogsWindow::initTestCase() {
@@ -69,24 +66,19 @@ void TestDialogsWindow::initTestCase() {
 
 void TestDialogsWindow::init() {
     storedSettings()->clear();
-    module1() = Module1{};
-    prompter = ScriptedPrompter{};
-    wire = std::make_unique<MemoryWire>();
-    window = std::make_unique<SessionWindow>(&prompter, &clock, wire->factory());
-    window->setProgramEnder([] {});
-    window->Form_Load();
+    f = std::make_unique<WindowFixture>();
+    f->window.load();
 }
 
 void TestDialogsWindow::cleanup() {
-    window.reset();
-    wire.reset();
+    f.reset();
 }
 
 void TestDialogsWindow::open() {
-    window->mnuOpen_Click();
-    QVERIFY(window->comm().lineOpen());
-    wire->clearSent();
-    prompter.messages.clear();
+    f->session.toggleConnection();
+    QVERIFY(f->session.terminal().lineOpen());
+    f->wire.clearSent();
+    f->prompter.messages.clear();
 }
 
 void TestDialogsWindow::propertiesFromMenuAndToolbar_data() {
@@ -101,59 +93,59 @@ void TestDialogsWindow::propertiesFromMenuAndToolbar() {
     const bool shown = whenModal<PropertiesDialog>(
         [&] {
             if (toolbar)
-                window->toolBar()->button(QStringLiteral("Properties"))->trigger();
+                f->window.toolBar()->button(QStringLiteral("Properties"))->trigger();
             else
-                window->menuItem(QStringLiteral("mnuProperties"))->trigger();
+                f->window.menuItem(QStringLiteral("mnuProperties"))->trigger();
         },
         [](PropertiesDialog& d) {
-            d.cboPort->setCurrentIndex(1);
-            d.cmdOK->click();
+            d.portList()->setCurrentIndex(1);
+            d.okButton()->click();
         });
     QVERIFY(shown);
-    QCOMPARE(window->comm().commPort(), QStringLiteral("COM2"));
-    QVERIFY(window->comm().lineOpen());
-    QVERIFY(window->menuItem(QStringLiteral("mnuOpen"))->isChecked());
+    QCOMPARE(f->session.terminal().commPort(), QStringLiteral("COM2"));
+    QVERIFY(f->session.terminal().lineOpen());
+    QVERIFY(f->window.menuItem(QStringLiteral("mnuOpen"))->isChecked());
     QCOMPARE(panel(QStringLiteral("Settings")), QStringLiteral("Settings: 57600,N,8,1"));
     QCOMPARE(storedSettings()->value("Properties/CommPort").toString(), QStringLiteral("COM2"));
-    QVERIFY(wire->sent().isEmpty());
+    QVERIFY(f->wire.sent().isEmpty());
 }
 
 void TestDialogsWindow::refusedPortShowsClosedWindow() {
     open();
-    wire->failOpen(QStringLiteral("no such device"));
+    f->wire.failOpen(QStringLiteral("no such device"));
     QVERIFY(whenModal<PropertiesDialog>(
-        [&] { window->menuItem(QStringLiteral("mnuProperties"))->trigger(); },
+        [&] { f->window.menuItem(QStringLiteral("mnuProperties"))->trigger(); },
         [](PropertiesDialog& d) {
-            d.cboPort->setCurrentIndex(6);
-            d.cmdOK->click();
+            d.portList()->setCurrentIndex(6);
+            d.okButton()->click();
         }));
-    QCOMPARE(prompter.messages.size(), 1);
-    QVERIFY(prompter.messages[0].text.contains(QStringLiteral("no such device")));
-    QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Warning);
-    QVERIFY(!window->comm().lineOpen());
-    QVERIFY(!window->menuItem(QStringLiteral("mnuOpen"))->isChecked());
+    QCOMPARE(f->prompter.messages.size(), 1);
+    QVERIFY(f->prompter.messages[0].text.contains(QStringLiteral("no such device")));
+    QCOMPARE(f->prompter.messages[0].icon, Prompter::Icon::Warning);
+    QVERIFY(!f->session.terminal().lineOpen());
+    QVERIFY(!f->window.menuItem(QStringLiteral("mnuOpen"))->isChecked());
     QCOMPARE(panel(QStringLiteral("Status")), QStringLiteral("Status: "));
-    QVERIFY(!window->connectClock().timer().isActive());
+    QVERIFY(!f->session.connectClock().timer().isActive());
 }
 
 void TestDialogsWindow::configureFromPanel() {
-    QPushButton* button = window->commandPanel()->button(QStringLiteral("cmdConfigZORV"));
+    QPushButton* button = f->window.commandPanel()->button(QStringLiteral("cmdConfigZORV"));
     button->click(); // line closed: the guard only
-    QCOMPARE(prompter.texts(),
+    QCOMPARE(f->prompter.texts(),
              QStringList{QStringLiteral(
                  "These options are not available until a Terminal session is Connected")});
-    QVERIFY(wire->sent().isEmpty());
+    QVERIFY(f->wire.sent().isEmpty());
 
     open();
-    wire->receiveLater(450, "NEPH.SN 345  \r\n>");
+    f->wire.receiveLater(450, "NEPH.SN 345  \r\n>");
     QString serial;
     QVERIFY(whenModal<DeploymentDialog>([&] { button->click(); },
                                         [&](DeploymentDialog& d) {
-                                            serial = d.Text4->text();
-                                            d.ConfigNot->click();
+                                            serial = d.serialBox()->text();
+                                            d.cancelButton()->click();
                                         }));
     QCOMPARE(serial, QStringLiteral("345"));
-    QCOMPARE(wire->sent(), QByteArray("NEPH.SN\r"));
+    QCOMPARE(f->wire.sent(), QByteArray("NEPH.SN\r"));
 }
 
 QTEST_MAIN(TestDialogsWindow)

@@ -7,35 +7,20 @@
 
 namespace {
 
-// Logs beeps and questions into the same list as the window's changes, to check their order.
-class OrderedPrompter : public ScriptedPrompter {
-public:
-    explicit OrderedPrompter(QStringList& log) : m_log(log) {}
-    Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) override {
-        m_log << QStringLiteral("alert:") + text;
-        return ScriptedPrompter::message(text, buttons, icon, title);
-    }
-    void beep() override {
-        m_log << QStringLiteral("beep");
-        ScriptedPrompter::beep();
-    }
-
-private:
-    QStringList& m_log;
-};
-
+// The session's line-event handler, its alerts and beeps logged in order with the window's
+// changes.
 struct LineEventFixture : SessionFixture {
-    OrderedPrompter alerts{view.log};
-    QTimer timer2;
-    int lineStateShown = 0;
-    bool timer2ActiveWhenAsked = true;
-    LineEventHandler handler{comm, view, alerts, responder, timer2, [this] { ++lineStateShown; }};
+    LineEventHandler& handler = session.lineEvents();
+    QTimer& timer2 = handler.statusClearTimer();
+    ScriptedPrompter& alerts = prompter;
 
     LineEventFixture() {
-        timer2.setInterval(LineEventHandler::Timer2Interval);
-        view.setStatusPanel(QStringLiteral("Status: COM1"));
+        prompter.order = &view.log;
+        QCOMPARE(view.status, QStringLiteral("Status: COM1"));
         view.log.clear();
     }
+    // How often the window was shown the closed line.
+    int closedShown() const { return int(view.log.filter(QStringLiteral("connection:0")).size()); }
 };
 
 } // namespace
@@ -108,30 +93,30 @@ void TestLineEvents::event() {
         QCOMPARE(f.alerts.messages[0].buttons, Prompter::Buttons::OkCancel);
         QCOMPARE(f.alerts.messages[0].icon, Prompter::Icon::None);
         // The panel first, then the beep, then the alert.
-        QCOMPARE(f.view.log,
-                 (QStringList{QStringLiteral("status:") + status, QStringLiteral("beep"),
-                              QStringLiteral("alert:") + text}));
+        QCOMPARE(f.view.log, (QStringList{QStringLiteral("status:") + text, QStringLiteral("beep"),
+                                          QStringLiteral("alert:") + text}));
         QVERIFY(f.comm.lineOpen()); // OK ignores the fault
     }
     QCOMPARE(f.timer2.isActive(), timer2);
-    QCOMPARE(f.lineStateShown, 0);
+    QCOMPARE(f.closedShown(), 0);
     QVERIFY(f.wire.sent().isEmpty());
 }
 
 void TestLineEvents::cancelClosesTheLine() {
     LineEventFixture f;
-    f.state.DownloadActive = 1;
-    f.state.TextDumpActive = 1;
+    f.state.downloadActive = true;
+    f.state.textDumpActive = true;
     f.alerts.answers.enqueue(Prompter::Answer::Cancel);
     // Timer2 starts only once the alert is answered.
     f.alerts.answers.enqueue(Prompter::Answer::Ok);
     f.handler.handle(1004);
     QVERIFY(!f.comm.lineOpen());
     QVERIFY(!f.wire.isOpen());
-    QCOMPARE(f.lineStateShown, 1);
+    QCOMPARE(f.closedShown(), 1); // the window follows the line
+    QVERIFY(!f.view.connected);
     QVERIFY(f.timer2.isActive());
-    QCOMPARE(int(f.state.DownloadActive), 1);
-    QCOMPARE(int(f.state.TextDumpActive), 1);
+    QVERIFY(f.state.downloadActive);
+    QVERIFY(f.state.textDumpActive);
 
     // The same error twice shows the alert twice.
     f.comm.setLineOpen(true);
@@ -140,12 +125,11 @@ void TestLineEvents::cancelClosesTheLine() {
     QCOMPARE(f.alerts.messages.size(), 3);
     QCOMPARE(f.alerts.beeps, 3);
     QVERIFY(f.comm.lineOpen());
-    QCOMPARE(f.lineStateShown, 1);
+    QCOMPARE(f.closedShown(), 1);
 }
 
 void TestLineEvents::timer2ClearsTheStatus() {
     LineEventFixture f;
-    QObject::connect(&f.timer2, &QTimer::timeout, [&] { f.handler.timer2Tick(); });
     f.handler.handle(3);
     QVERIFY(f.timer2.isActive());
     QCOMPARE(f.timer2.interval(), 2000);
@@ -163,7 +147,7 @@ void TestLineEvents::statusAfterError() {
     f.handler.handle(1009);
     f.view.log.clear();
     f.handler.handle(5);
-    QCOMPARE(f.view.log, QStringList{QStringLiteral("status:Status: Change in CD Detected")});
+    QCOMPARE(f.view.log, QStringList{QStringLiteral("status:Change in CD Detected")});
     QCOMPARE(f.alerts.beeps, 1);
     f.handler.handle(1002);
     QCOMPARE(f.alerts.beeps, 2);
@@ -171,14 +155,14 @@ void TestLineEvents::statusAfterError() {
 }
 
 void TestLineEvents::code8RunsTheResponder() {
-    // Code 8 reacts to the prompt the control last reported, as TriggerMatched would.
+    // Code 8 reacts to the prompt the control last reported, as its report did.
     LineEventFixture f;
     f.comm.setTriggerDelimiter(QStringLiteral("|"));
     f.comm.setTriggerList(ZorvProtocol::TriggerList);
-    QObject::connect(&f.comm, &TerminalControl::TriggerMatched, &f.comm,
-                     [&] { f.handler.handle(8); });
     f.wire.receive("zzz SNOOZING\r\n");
     QTRY_COMPARE(f.view.wakeShown, 1);
+    f.handler.handle(8);
+    QCOMPARE(f.view.wakeShown, 2);
     QCOMPARE(f.view.status, QStringLiteral("Status: COM1"));
     QVERIFY(!f.timer2.isActive());
     QCOMPARE(f.alerts.beeps, 0);

@@ -1,11 +1,7 @@
 #include "AppSettings.h"
-#include "MemoryWire.h"
-#include "Module1.h"
 #include "PropertiesDialog.h"
-#include "ScriptedPrompter.h"
-#include "SessionView.h"
+#include "SessionFixture.h"
 #include "StoredSettings.h"
-#include "TerminalControl.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -15,40 +11,45 @@
 #include <QTest>
 
 namespace {
-// Records what the dialog changes on the session window.
-struct ViewRecorder : SessionView {
-    QStringList calls;
-    void setStatusPanel(const QString& t) override { calls << "status:" + t; }
-    void setSettingsPanel(const QString& t) override { calls << "settings:" + t; }
-    void setConnectTimePanel(const QString& t) override { calls << "time:" + t; }
-    void setConnectMenus(bool open) override { calls << QStringLiteral("menus:%1").arg(open); }
-    void setIndicator(bool c) override { calls << QStringLiteral("indicator:%1").arg(c); }
-    void setCaptureState(bool, const QString&) override { calls << "capture"; }
-    void showWakeWindow() override { calls << "wake"; }
-};
 
-struct Bench {
-    MemoryWire wire;
-    TerminalControl comm{nullptr, wire.factory()};
-    ScriptedPrompter prompter;
-    ViewRecorder view;
-    QStringList saved; // "key=value" in the order written
+using Choice = PropertiesDialog::Choice;
+
+// A session on an in-memory line, its Properties... shown as the window shows it: the test
+// acts on the real dialog, and the session applies what it returns.
+struct Bench : SessionFixture {
+    std::function<void(PropertiesDialog&)> act; // the user's part; OK when not set
 
     // The line as a download leaves it: 9600 baud without flow control.
-    Bench(const QString& port, bool open) {
+    Bench(const QString& port, bool open) : SessionFixture(false) {
         comm.setCommPort(port);
         comm.setSettings(QStringLiteral("9600,n,8,1"));
         comm.setHandshaking(0);
         if (open)
             comm.setLineOpen(true);
         wire.clearSent();
+        view.log.clear();
+        view.properties = [this](const QString& p, bool echo) -> std::optional<Choice> {
+            PropertiesDialog d(p, echo);
+            if (act)
+                act(d);
+            else
+                d.okButton()->click();
+            if (d.result() != QDialog::Accepted)
+                return std::nullopt;
+            return d.choice();
+        };
     }
     std::unique_ptr<PropertiesDialog> dialog() {
-        auto d = std::make_unique<PropertiesDialog>(comm, view, prompter);
-        d->saveSetting = [this](const QString& key, const QString& value) {
-            saved << key + u'=' + value;
-        };
-        return d;
+        return std::make_unique<PropertiesDialog>(comm.commPort(), state.echo);
+    }
+    // What the store holds now, "key=value" in the order the keys are written.
+    static QStringList saved() {
+        const AppSettings::Properties p = AppSettings::loadProperties();
+        if (p.settings.isEmpty() && p.commPort.isEmpty() && p.handshaking.isEmpty() &&
+            p.echo.isEmpty())
+            return {};
+        return {"Settings=" + p.settings, "CommPort=" + p.commPort, "Handshaking=" + p.handshaking,
+                "Echo=" + p.echo};
     }
 };
 } // namespace
@@ -58,6 +59,7 @@ class TestProperties : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
     void presets_data();
     void presets();
     void okWithoutChange();
@@ -79,6 +81,10 @@ void TestProperties::initTestCase() {
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
 }
 
+void TestProperties::init() {
+    storedSettings()->clear();
+}
+
 void TestProperties::presets_data() {
     QTest::addColumn<QString>("port");
     QTest::addColumn<bool>("echo");
@@ -93,37 +99,36 @@ void TestProperties::presets() {
     QFETCH(bool, echo);
     QFETCH(int, portItem);
     Bench b(port, false);
-    module1().EchoSetting = echo;
+    b.state.echo = echo;
     auto d = b.dialog();
-    QCOMPARE(d->cboPort->count(), 16);
-    QCOMPARE(d->cboPort->currentIndex(), portItem);
-    QCOMPARE(d->cboPort->currentText(), QStringLiteral("Com%1").arg(portItem + 1));
+    QCOMPARE(d->portList()->count(), 16);
+    QCOMPARE(d->portList()->currentIndex(), portItem);
+    QCOMPARE(d->portList()->currentText(), QStringLiteral("Com%1").arg(portItem + 1));
     // Never the line's own 9600 without flow control.
-    QCOMPARE(d->cboSpeed->currentText(), QStringLiteral("57600"));
-    QCOMPARE(d->cboParity->currentText(), QStringLiteral("None"));
-    QCOMPARE(d->cboDataBits->currentText(), QStringLiteral("8"));
-    QCOMPARE(d->cboStopBits->currentText(), QStringLiteral("1"));
-    QVERIFY(d->optFlow[1]->isChecked());
-    QCOMPARE(d->FlowChoice, qint16(1));
-    QVERIFY(d->optEcho[echo ? 1 : 0]->isChecked());
-    QCOMPARE(d->EchoChoice, echo);
+    QCOMPARE(d->speedList()->currentText(), QStringLiteral("57600"));
+    QCOMPARE(d->parityList()->currentText(), QStringLiteral("None"));
+    QCOMPARE(d->dataBitsList()->currentText(), QStringLiteral("8"));
+    QCOMPARE(d->stopBitsList()->currentText(), QStringLiteral("1"));
+    QVERIFY(d->flowOption(Handshaking::XonXoff)->isChecked());
+    QCOMPARE(d->flowChoice(), Handshaking::XonXoff);
+    QVERIFY(d->echoOption(echo ? 1 : 0)->isChecked());
+    QCOMPARE(d->echoChoice(), echo);
 }
 
 void TestProperties::okWithoutChange() {
     Bench b(QStringLiteral("COM1"), true);
-    module1().EchoSetting = false;
-    auto d = b.dialog();
+    b.state.echo = false;
     const int opens = b.wire.openCount();
-    d->cmdOK->click();
-    QCOMPARE(d->result(), int(QDialog::Accepted));
+    b.session.openProperties();
+    QCOMPARE(b.view.propertiesAsked, 1);
     QCOMPARE(b.comm.settings(), QStringLiteral("57600,N,8,1"));
     QCOMPARE(b.comm.handshaking(), 1);
     QCOMPARE(b.wire.settings().speed, 57600);
     QCOMPARE(b.wire.handshaking(), Handshaking::XonXoff);
     QCOMPARE(b.wire.openCount(), opens); // the same port: the line is left alone
     QVERIFY(b.comm.lineOpen());
-    QCOMPARE(b.view.calls, QStringList{"settings:Settings: 57600,N,8,1"});
-    QCOMPARE(b.saved,
+    QCOMPARE(b.view.log, QStringList{"settings:57600,N,8,1"});
+    QCOMPARE(b.saved(),
              (QStringList{"Settings=57600,N,8,1", "CommPort=COM1", "Handshaking=1", "Echo=False"}));
     QVERIFY(b.wire.sent().isEmpty());
     QVERIFY(b.prompter.messages.isEmpty());
@@ -146,94 +151,112 @@ void TestProperties::portChange() {
     QFETCH(int, item);
     QFETCH(QString, to);
     Bench b(from, open);
-    auto d = b.dialog();
     const int opens = b.wire.openCount();
-    d->cboPort->setCurrentIndex(item);
-    d->cmdOK->click();
+    const qint64 connectedSince = b.state.connectStart.toMSecsSinceEpoch();
+    b.act = [&](PropertiesDialog& d) {
+        d.portList()->setCurrentIndex(item);
+        d.okButton()->click();
+    };
+    b.session.openProperties();
     QCOMPARE(b.comm.commPort(), to);
     QCOMPARE(b.comm.lineOpen(), open);
     QCOMPARE(b.wire.openCount(), opens + (open ? 1 : 0));
     QVERIFY(b.wire.sent().isEmpty()); // no carriage returns after reopening
     QVERIFY(b.prompter.messages.isEmpty());
-    QCOMPARE(b.view.calls.contains("menus:1"), open);
-    QVERIFY(!b.view.calls.contains("menus:0"));
-    QCOMPARE(b.saved.value(1), "CommPort=" + to);
+    // An open line shows itself open on the new port once, never closed on the way; the
+    // connect clock goes on.
+    QCOMPARE(b.view.log.filter("connection:1").size(), open ? 1 : 0);
+    QVERIFY(b.view.log.filter("connection:0").isEmpty());
+    if (open) {
+        QCOMPARE(b.view.status, "Status: " + to);
+        QVERIFY(b.session.connectClock().running());
+        QCOMPARE(b.state.connectStart.toMSecsSinceEpoch(), connectedSince);
+    }
+    QCOMPARE(b.saved().value(1), "CommPort=" + to);
 }
 
 void TestProperties::refusedPort() {
     Bench b(QStringLiteral("COM1"), true);
-    auto d = b.dialog();
     b.wire.failOpen(QStringLiteral("no such device"));
-    d->cboPort->setCurrentIndex(4);
-    d->cmdOK->click();
+    b.act = [](PropertiesDialog& d) {
+        d.portList()->setCurrentIndex(4);
+        d.okButton()->click();
+    };
+    b.session.openProperties();
     QCOMPARE(b.prompter.messages.size(), 1);
     QVERIFY2(b.prompter.messages[0].text.contains("no such device"),
              qPrintable(b.prompter.messages[0].text));
     QCOMPARE(b.prompter.messages[0].icon, Prompter::Icon::Warning);
     QVERIFY(!b.comm.lineOpen());
     // The window shows the line closed, not the connection it had.
-    QVERIFY(b.view.calls.contains("menus:0"));
-    QVERIFY(b.view.calls.contains("indicator:0"));
-    QVERIFY(b.view.calls.contains("status:Status: "));
+    QCOMPARE(b.view.log.filter("connection:0").size(), 1);
+    QVERIFY(!b.view.connected);
+    QCOMPARE(b.view.status, QStringLiteral("Status: "));
+    QVERIFY(!b.session.connectClock().running());
     // The rest of OK still applies and saves.
     QCOMPARE(b.comm.settings(), QStringLiteral("57600,N,8,1"));
-    QCOMPARE(b.saved.value(1), QStringLiteral("CommPort=COM5"));
+    QCOMPARE(b.saved().value(1), QStringLiteral("CommPort=COM5"));
 }
 
 void TestProperties::choicesApplied() {
     Bench b(QStringLiteral("COM1"), false);
-    module1().EchoSetting = false;
-    auto d = b.dialog();
-    d->cboSpeed->setCurrentText(QStringLiteral("9600"));
-    d->cboParity->setCurrentText(QStringLiteral("Even"));
-    d->cboDataBits->setCurrentText(QStringLiteral("7"));
-    d->cboStopBits->setCurrentText(QStringLiteral("1.5"));
-    d->optFlow[2]->click();
-    d->optEcho[1]->click();
-    QCOMPARE(d->FlowChoice, qint16(2));
-    QVERIFY(d->EchoChoice);
-    d->cmdOK->click();
+    b.state.echo = false;
+    b.act = [](PropertiesDialog& d) {
+        d.speedList()->setCurrentText(QStringLiteral("9600"));
+        d.parityList()->setCurrentText(QStringLiteral("Even"));
+        d.dataBitsList()->setCurrentText(QStringLiteral("7"));
+        d.stopBitsList()->setCurrentText(QStringLiteral("1.5"));
+        d.flowOption(Handshaking::Rts)->click();
+        d.echoOption(1)->click();
+        QCOMPARE(d.flowChoice(), Handshaking::Rts);
+        QVERIFY(d.echoChoice());
+        d.okButton()->click();
+    };
+    b.session.openProperties();
     QCOMPARE(b.comm.settings(), QStringLiteral("9600,E,7,1.5"));
     QCOMPARE(b.comm.handshaking(), 2);
-    QVERIFY(module1().EchoSetting);
-    QCOMPARE(b.saved,
+    QVERIFY(b.state.echo);
+    QCOMPARE(b.saved(),
              (QStringList{"Settings=9600,E,7,1.5", "CommPort=COM1", "Handshaking=2", "Echo=True"}));
     // The echo choice comes back at the next opening; flow control does not.
     auto again = b.dialog();
-    QVERIFY(again->optEcho[1]->isChecked());
-    QVERIFY(again->optFlow[1]->isChecked());
+    QVERIFY(again->echoOption(1)->isChecked());
+    QVERIFY(again->flowOption(Handshaking::XonXoff)->isChecked());
 }
 
 void TestProperties::cancelAndKeys() {
     Bench b(QStringLiteral("COM1"), true);
-    module1().EchoSetting = false;
-    auto d = b.dialog();
-    d->show();
-    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
-    d->optEcho[1]->click();
-    d->cboPort->setCurrentIndex(3);
-    QTest::keyClick(d.get(), Qt::Key_Escape); // answers nothing
-    QVERIFY(d->isVisible());
-    d->cmdCancel->click();
-    QCOMPARE(d->result(), int(QDialog::Rejected));
+    b.state.echo = false;
+    b.act = [](PropertiesDialog& d) {
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.echoOption(1)->click();
+        d.portList()->setCurrentIndex(3);
+        QTest::keyClick(&d, Qt::Key_Escape); // answers nothing
+        QVERIFY(d.isVisible());
+        d.cancelButton()->click();
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+    };
+    b.session.openProperties();
     QCOMPARE(b.comm.settings(), QStringLiteral("9600,n,8,1"));
     QCOMPARE(b.comm.commPort(), QStringLiteral("COM1"));
-    QVERIFY(!module1().EchoSetting);
-    QVERIFY(b.saved.isEmpty() && b.view.calls.isEmpty());
+    QVERIFY(!b.state.echo);
+    QVERIFY(b.saved().isEmpty() && b.view.log.isEmpty());
 
-    auto e = b.dialog();
-    e->show();
-    QVERIFY(QTest::qWaitForWindowExposed(e.get()));
-    QTest::keyClick(e->cboSpeed, Qt::Key_Return); // Enter presses OK
-    QCOMPARE(e->result(), int(QDialog::Accepted));
+    b.act = [](PropertiesDialog& d) {
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTest::keyClick(d.speedList(), Qt::Key_Return); // Enter presses OK
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    };
+    b.session.openProperties();
     QCOMPARE(b.comm.settings(), QStringLiteral("57600,N,8,1"));
 }
 
 void TestProperties::savedInTheStore() {
     Bench b(QStringLiteral("COM1"), false);
-    module1().EchoSetting = true;
-    PropertiesDialog d(b.comm, b.view, b.prompter);
-    d.cmdOK->click();
+    b.state.echo = true;
+    b.session.openProperties();
     auto store = storedSettings();
     QCOMPARE(store->value("Properties/Settings").toString(), QStringLiteral("57600,N,8,1"));
     QCOMPARE(store->value("Properties/CommPort").toString(), QStringLiteral("COM1"));
@@ -247,13 +270,21 @@ void TestProperties::window() {
     d->show();
     QCOMPARE(d->windowTitle(), QStringLiteral("CommPort Properties"));
     QCOMPARE(d->size(), QSize(401, 284)); // 6012 by 4260 units at 96 dpi
-    QCOMPARE(d->tabSettings->count(), 1);
-    QCOMPARE(d->tabSettings->tabText(0), QStringLiteral("Properties"));
+    QCOMPARE(d->tabs()->count(), 1);
+    QCOMPARE(d->tabs()->tabText(0), QStringLiteral("Properties"));
     QVERIFY(!d->windowIcon().isNull());
-    QVERIFY(d->cmdOK->isDefault());
+    QVERIFY(d->okButton()->isDefault());
     QVERIFY(!(d->windowFlags() & Qt::WindowMinMaxButtonsHint));
-    for (QComboBox* list : {d->cboPort, d->cboSpeed, d->cboDataBits, d->cboParity, d->cboStopBits})
+    for (QComboBox* list :
+         {d->portList(), d->speedList(), d->dataBitsList(), d->parityList(), d->stopBitsList()})
         QVERIFY(!list->isEditable());
+    // Everything keeps its design name.
+    for (const char* name :
+         {"frmProperties", "tabSettings", "fraSettings", "cboPort", "cboSpeed", "cboDataBits",
+          "cboParity", "cboStopBits", "optEcho1", "optFlow3", "cmdOK", "cmdCancel"})
+        QVERIFY2(d->objectName() == QLatin1String(name) ||
+                     d->findChild<QObject*>(QLatin1String(name)),
+                 name);
 }
 
 QTEST_MAIN(TestProperties)

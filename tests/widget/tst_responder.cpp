@@ -1,4 +1,3 @@
-#include "CatchTerminalError.h"
 #include "SessionFixture.h"
 #include "ZorvProtocol.h"
 
@@ -102,12 +101,12 @@ void TestResponder::respond() {
     const QString capturePath = m_dir.filePath(QStringLiteral("dump.DAT"));
     const QString binary = m_dir.filePath(QStringLiteral("data.DATX"));
     f.comm.setCaptureTo(capturePath);
-    f.state.CapturePath = capturePath;
-    f.state.CaptureOpen = 1;
-    f.view.setCaptureState(true, QStringLiteral("dump.DAT"));
-    f.state.TextDumpActive = qint16(textDump);
-    f.state.DownloadActive = qint16(download);
-    f.state.BinaryFileName = binary;
+    f.state.capturePath = capturePath;
+    f.state.captureOpen = true;
+    f.view.showCapture(true, QStringLiteral("dump.DAT"));
+    f.state.textDumpActive = textDump != 0;
+    f.state.downloadActive = download != 0;
+    f.state.binaryFileName = binary;
     f.view.log.clear();
     f.wire.clearSent();
 
@@ -121,9 +120,9 @@ void TestResponder::respond() {
         QCOMPARE(f.wire.sent(), sent);
         QVERIFY(!f.comm.receiving());
     }
-    QCOMPARE(int(f.state.TextDumpActive), textDumpAfter);
-    QCOMPARE(int(f.state.DownloadActive), downloadAfter);
-    QCOMPARE(f.state.BinaryFileName, binary);
+    QCOMPARE(int(f.state.textDumpActive), textDumpAfter);
+    QCOMPARE(int(f.state.downloadActive), downloadAfter);
+    QCOMPARE(f.state.binaryFileName, binary);
     QCOMPARE(f.comm.settings(), lineAfter);
     QCOMPARE(f.comm.handshaking(), flowAfter);
     QCOMPARE(f.wire.settings().toString(), lineAfter);
@@ -137,12 +136,12 @@ void TestResponder::respond() {
                  QStringList{QStringLiteral("Data has been saved to file ") + capturePath});
         QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::None);
         QCOMPARE(f.prompter.messages[0].buttons, Prompter::Buttons::Ok);
-        QCOMPARE(int(f.state.CaptureOpen), 0);
+        QCOMPARE(int(f.state.captureOpen), 0);
         QVERIFY(!f.view.capturing);
         QVERIFY(f.comm.captureTo().isEmpty());
     } else {
         QVERIFY(f.prompter.messages.isEmpty());
-        QCOMPARE(int(f.state.CaptureOpen), 1);
+        QCOMPARE(int(f.state.captureOpen), 1);
         QCOMPARE(f.comm.captureTo(), capturePath);
     }
 }
@@ -192,8 +191,8 @@ void TestResponder::transferData() {
     QVERIFY(existing.open(QIODevice::WriteOnly));
     existing.write("keep");
     existing.close();
-    f.state.DownloadActive = qint16(armedBefore);
-    f.state.BinaryFileName = m_dir.filePath(QStringLiteral("old.DATX"));
+    f.state.downloadActive = armedBefore != 0;
+    f.state.binaryFileName = m_dir.filePath(QStringLiteral("old.DATX"));
     f.wire.clearSent();
     for (const QString& name : chosen) {
         if (name.isEmpty())
@@ -204,8 +203,8 @@ void TestResponder::transferData() {
     }
 
     QCOMPARE(f.wire.sent(), sent);
-    QCOMPARE(int(f.state.DownloadActive), armedAfter);
-    QCOMPARE(f.state.BinaryFileName, m_dir.filePath(nameAfter));
+    QCOMPARE(int(f.state.downloadActive), armedAfter);
+    QCOMPARE(f.state.binaryFileName, m_dir.filePath(nameAfter));
     QCOMPARE(f.prompter.texts(), messages);
     QCOMPARE(f.prompter.fileRequests.size(), lineOpen ? chosen.size() : 0);
     for (const auto& request : f.prompter.fileRequests) {
@@ -226,7 +225,7 @@ void TestResponder::settingsForXModem_data() {
 void TestResponder::settingsForXModem() {
     QFETCH(bool, lineOpen);
     SessionFixture f(lineOpen);
-    f.state.DownloadActive = 0;
+    f.state.downloadActive = false;
     f.wire.clearSent();
     f.responder.settingsForXModem();
     QCOMPARE(f.comm.settings(), QStringLiteral("115200,n,8,1"));
@@ -239,7 +238,7 @@ void TestResponder::settingsForXModem() {
     }
     QVERIFY(f.wire.sent().isEmpty());
     QVERIFY(f.prompter.messages.isEmpty());
-    QCOMPARE(int(f.state.DownloadActive), 0);
+    QCOMPARE(int(f.state.downloadActive), 0);
 }
 
 void TestResponder::xmodemDataTransfer_data() {
@@ -249,8 +248,8 @@ void TestResponder::xmodemDataTransfer_data() {
     QTest::newRow("line open") << true
                                << QStringLiteral("Status of SaxComm1 = 115200,n,8,1 ; 0 ; True")
                                << 1;
-    // The transfer operation is still called; the control refuses it, and the tool leaves
-    // that failure to the window.
+    // The transfer operation is still called; the control refuses it, and the user is told
+    // why once.
     QTest::newRow("line closed") << false
                                  << QStringLiteral("Status of SaxComm1 = 115200,n,8,1 ; 0 ; False")
                                  << 0;
@@ -270,20 +269,24 @@ void TestResponder::xmodemDataTransfer() {
         return QString();
     });
     f.wire.clearSent();
-    const auto failure = catchTerminalError([&] { f.responder.xmodemDataTransfer(); });
-    QCOMPARE(bool(failure), !lineOpen);
-    if (failure)
-        QCOMPARE(failure->code(), int(TerminalError::PortNotOpen));
+    f.view.log.clear();
+    f.responder.xmodemDataTransfer();
+    QCOMPARE(f.prompter.messages.size(), lineOpen ? 1 : 2);
+    if (!lineOpen) {
+        QCOMPARE(f.prompter.messages[1].text,
+                 QStringLiteral("Cannot receive a file: the line is not open"));
+        QCOMPARE(f.prompter.messages[1].icon, Prompter::Icon::Warning);
+    }
 
-    QCOMPARE(f.prompter.texts(), QStringList{text});
+    QCOMPARE(f.prompter.texts().first(), text);
     QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::None);
     QCOMPARE(f.prompter.messages[0].buttons, Prompter::Buttons::Ok);
     QVERIFY(f.prompter.messages[0].title.isEmpty());
     QCOMPARE(askedNow, asked);
     QCOMPARE(messagesWhenAsked, 1);
     QCOMPARE(f.comm.commPort().toUpper(), QStringLiteral("COM1"));
-    QCOMPARE(f.view.settings, QStringLiteral("Settings:")); // the panel is not updated
-    QCOMPARE(int(f.state.DownloadActive), 0);
+    QVERIFY(!f.view.log.join('\n').contains(QStringLiteral("settings:"))); // not updated
+    QCOMPARE(int(f.state.downloadActive), 0);
     QVERIFY(f.wire.sent().isEmpty());
 }
 

@@ -1,9 +1,9 @@
-#include "MemoryWire.h"
-#include "TerminalControl.h"
 #include "WakeWindow.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -18,9 +18,7 @@ private slots:
 };
 
 void TestWake::look() {
-    MemoryWire wire;
-    TerminalControl comm(nullptr, wire.factory());
-    WakeWindow w(comm);
+    WakeWindow w;
     QCOMPARE(w.windowTitle(), QStringLiteral("WAKE the Sleeping Sensor"));
     QVERIFY(!w.isModal());
     const auto flags = w.windowFlags();
@@ -46,42 +44,44 @@ void TestWake::click_data() {
 }
 
 void TestWake::click() {
+    // The window's own wake window, wired as the program wires it.
     QFETCH(bool, lineOpen);
-    MemoryWire wire;
-    TerminalControl comm(nullptr, wire.factory());
+    WindowFixture f;
     if (lineOpen)
-        comm.setLineOpen(true);
-    comm.show();
-    WakeWindow w(comm);
-    w.show();
-    w.show(); // a second "SNOOZING" leaves the one window shown
+        f.session.terminal().setLineOpen(true);
+    f.wire.clearSent();
+    f.window.show();
+    f.window.showWakeWindow();
+    f.window.showWakeWindow(); // a second "SNOOZING" leaves the one window shown
+    const auto made = f.window.findChildren<WakeWindow*>();
+    QCOMPARE(made.size(), 1);
+    WakeWindow& w = *made.first();
     QVERIFY(w.isVisible());
 
     QTest::mouseClick(w.wakeUpPic(), Qt::LeftButton);
 
     QVERIFY(!w.isVisible());
     if (lineOpen) {
-        QCOMPARE(wire.sent(), QByteArray("\x03\x03"));
-        const auto writes = wire.writes();
+        QCOMPARE(f.wire.sent(), QByteArray("\x03\x03"));
+        const auto writes = f.wire.writes();
         QCOMPARE(writes.size(), 2);
         QVERIFY(writes[1].ms - writes[0].ms >= 10);
     } else {
-        QVERIFY(wire.sent().isEmpty());
+        QVERIFY(f.wire.sent().isEmpty());
     }
+    QVERIFY(f.prompter.messages.isEmpty());
     // Shown again by the next "SNOOZING".
-    w.show();
+    f.window.showWakeWindow();
     QVERIFY(w.isVisible());
 }
 
 void TestWake::clickOutsideThePicture() {
-    MemoryWire wire;
-    TerminalControl comm(nullptr, wire.factory());
-    comm.setLineOpen(true);
-    WakeWindow w(comm);
+    WakeWindow w;
+    QSignalSpy wake(&w, &WakeWindow::wakeRequested);
     w.show();
     QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(5, 5));
     QVERIFY(w.isVisible());
-    QVERIFY(wire.sent().isEmpty());
+    QCOMPARE(wake.count(), 0);
 }
 
 QTEST_MAIN(TestWake)

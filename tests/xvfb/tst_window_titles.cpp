@@ -1,13 +1,11 @@
 // Window titles as the window system shows them: under a real X server, the platform could
 // add the application's name to every title. Run under xvfb-run with the xcb platform.
-#include "CommandSender.h"
 #include "DeploymentDialog.h"
 #include "FakeClock.h"
 #include "PropertiesDialog.h"
 #include "QtPrompter.h"
+#include "Session.h"
 #include "SessionWindow.h"
-#include "TerminalControl.h"
-#include "ViewRecorder.h"
 #include "WakeWindow.h"
 #include "ZorvApplication.h"
 
@@ -52,17 +50,16 @@ private slots:
 void TestWindowTitles::windows() {
     QtPrompter prompter;
     FakeClock clock;
-    SessionWindow main(&prompter, &clock);
+    Session session(prompter, clock);
+    SessionWindow main(session);
     QCOMPARE(shownTitleOnceExposed(main), QStringLiteral("ZORV Terminal Session"));
 
-    TerminalControl comm;
-    ViewRecorder view;
-    PropertiesDialog properties(comm, view, prompter, &main);
+    PropertiesDialog properties(QStringLiteral("COM1"), false, &main);
     QCOMPARE(shownTitleOnceExposed(properties), QStringLiteral("CommPort Properties"));
-    CommandSender sender(comm);
-    DeploymentDialog config(comm, sender, prompter, &main);
+    DeploymentParameters parameters;
+    DeploymentDialog config(parameters, prompter, &main);
     QCOMPARE(shownTitleOnceExposed(config), QStringLiteral("Configure ZORV for Deployment"));
-    WakeWindow wake(comm, &main);
+    WakeWindow wake(&main);
     QCOMPARE(shownTitleOnceExposed(wake), QStringLiteral("WAKE the Sleeping Sensor"));
 }
 

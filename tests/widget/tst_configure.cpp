@@ -1,11 +1,5 @@
-#include "CommandSender.h"
-#include "ConfigureAction.h"
 #include "DeploymentDialog.h"
-#include "MemoryWire.h"
-#include "Module1.h"
-#include "ScriptedPrompter.h"
-#include "SessionState.h"
-#include "TerminalControl.h"
+#include "SessionFixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -17,46 +11,58 @@ namespace {
 const QString Guard =
     QStringLiteral("These options are not available until a Terminal session is Connected");
 const QString BadInterval = QStringLiteral("Invalid Sample Interval - must be at least 5 sec");
+const QByteArray Query = "NEPH.SN\r";
 
-// A terminal on an in-memory line, with the deployment parameters at known values.
-struct Bench {
-    MemoryWire wire;
-    TerminalControl comm{nullptr, wire.factory()};
-    CommandSender sender{comm};
-    ScriptedPrompter prompter;
-    SessionState state;
+// A session on an in-memory line with the deployment parameters at known values. Configure
+// ZORV shows the real dialog, as the window does, without its own event loop: `act` plays
+// the user on it.
+struct Bench : SessionFixture {
+    std::function<void(DeploymentDialog&)> act;
+    int opened = 0;
 
-    explicit Bench(bool open = true) {
-        Module1& m = module1();
-        m.StartDate = QDate(2025, 3, 7);
-        m.StartTime = QTime(14, 30, 45);
-        m.SampleInterval = QTime(0, 10, 0);
-        m.NephSerialNumber = 987;
-        state.SensorType = QStringLiteral("ZORV");
-        if (open)
-            comm.setLineOpen(true);
+    explicit Bench(bool open = true) : SessionFixture(open) {
+        DeploymentParameters& d = session.deployment();
+        d.startDate = QDate(2025, 3, 7);
+        d.startTime = QTime(14, 30, 45);
+        d.sampleInterval = QTime(0, 10, 0);
+        d.nephSerialNumber = 987;
+        state.sensorType = QStringLiteral("ZORV");
+        view.deployment = [this](DeploymentParameters& parameters) {
+            ++opened;
+            DeploymentDialog dialog(parameters, prompter);
+            if (act)
+                act(dialog);
+            return dialog.outcome();
+        };
     }
+    DeploymentParameters& deployment() { return session.deployment(); }
+    // What went out after the serial number query.
+    QByteArray configured() const {
+        const QByteArray sent = wire.sent();
+        return sent.startsWith(Query) ? sent.mid(Query.size()) : "<no query> " + sent;
+    }
+    QList<MemoryWire::Write> configuredWrites() const { return wire.writes().mid(Query.size()); }
 };
 
 // The four boxes' texts: date, start time, interval, serial number.
 QStringList boxes(const DeploymentDialog& d) {
-    return {d.Text1->text(), d.Text2->text(), d.Text3->text(), d.Text4->text()};
+    return {d.startDateBox()->text(), d.startTimeBox()->text(), d.intervalBox()->text(),
+            d.serialBox()->text()};
 }
 void fill(DeploymentDialog& d, const QStringList& b) {
-    d.Text1->setText(b[0]);
-    d.Text2->setText(b[1]);
-    d.Text3->setText(b[2]);
-    d.Text4->setText(b[3]);
+    d.startDateBox()->setText(b[0]);
+    d.startTimeBox()->setText(b[1]);
+    d.intervalBox()->setText(b[2]);
+    d.serialBox()->setText(b[3]);
 }
 } // namespace
 
-// The Configure button and the deployment dialog, against an in-memory line.
-class TestConfigZorv : public QObject {
+class TestConfigure : public QObject {
     Q_OBJECT
 private slots:
     void serialNumberFromReply_data();
     void serialNumberFromReply();
-    void shownModally();
+    void cancelKeepsTheSerialNumber();
     void refusedBeforeQuery_data();
     void refusedBeforeQuery();
     void loadStep();
@@ -72,7 +78,7 @@ private slots:
     void windowAndFocusOrder();
 };
 
-void TestConfigZorv::serialNumberFromReply_data() {
+void TestConfigure::serialNumberFromReply_data() {
     QTest::addColumn<QByteArray>("before"); // already on the screen before the query
     QTest::addColumn<QByteArray>("reply");  // what the instrument sends after it
     QTest::addColumn<int>("serial");
@@ -91,55 +97,44 @@ void TestConfigZorv::serialNumberFromReply_data() {
     QTest::newRow("no reply at all") << QByteArray("NEPH.SN 111  \r\n") << QByteArray() << 0;
 }
 
-void TestConfigZorv::serialNumberFromReply() {
+void TestConfigure::serialNumberFromReply() {
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, reply);
     QFETCH(int, serial);
     Bench b;
     b.wire.receive(before);
     b.wire.clearSent();
-    module1().NephSerialNumber = -1;
+    b.deployment().nephSerialNumber = -1;
     // The echo comes back during the query's pauses, the number just after the last character.
     if (!reply.isEmpty())
         b.wire.receiveLater(450, reply);
-    ConfigureAction action(b.comm, b.sender, b.state, b.prompter);
     QString shown;
-    int opened = 0;
-    action.showDialog = [&](DeploymentDialog& d) {
-        ++opened;
-        shown = d.Text4->text();
-    };
-    action.run();
-    QCOMPARE(b.wire.sent(), QByteArray("NEPH.SN\r"));
-    QCOMPARE(opened, 1);
-    QCOMPARE(module1().NephSerialNumber, serial);
+    b.act = [&](DeploymentDialog& d) { shown = d.serialBox()->text(); };
+    b.session.configure();
+    QCOMPARE(b.wire.sent(), Query);
+    QCOMPARE(b.opened, 1);
+    QCOMPARE(b.deployment().nephSerialNumber, serial);
     QCOMPARE(shown, QString::number(serial));
     QVERIFY(b.prompter.messages.isEmpty());
 }
 
-void TestConfigZorv::shownModally() {
+void TestConfigure::cancelKeepsTheSerialNumber() {
     Bench b;
     b.wire.receiveLater(450, "NEPH.SN 77  \r\n>");
-    ConfigureAction action(b.comm, b.sender, b.state, b.prompter);
-    // Cancel the dialog as soon as it is up, from inside its own event loop.
     QString title, serial;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* d = qobject_cast<DeploymentDialog*>(QApplication::activeModalWidget())) {
-            title = d->windowTitle();
-            serial = d->Text4->text();
-            d->ConfigNot->click();
-        }
-    });
-    poll.start(20);
-    action.run();
+    b.act = [&](DeploymentDialog& d) {
+        title = d.windowTitle();
+        serial = d.serialBox()->text();
+        d.cancelButton()->click();
+    };
+    b.session.configure();
     QCOMPARE(title, QStringLiteral("Configure ZORV for Deployment"));
     QCOMPARE(serial, QStringLiteral("77"));
-    QCOMPARE(module1().NephSerialNumber, 77); // kept although the dialog was cancelled
-    QCOMPARE(b.wire.sent(), QByteArray("NEPH.SN\r"));
+    QCOMPARE(b.deployment().nephSerialNumber, 77); // kept although the dialog was cancelled
+    QCOMPARE(b.wire.sent(), Query);
 }
 
-void TestConfigZorv::refusedBeforeQuery_data() {
+void TestConfigure::refusedBeforeQuery_data() {
     QTest::addColumn<bool>("open");
     QTest::addColumn<QString>("sensor");
     QTest::addColumn<QString>("message");
@@ -150,46 +145,42 @@ void TestConfigZorv::refusedBeforeQuery_data() {
         << true << "zorv" << QStringLiteral("Command not valid for Sensor Type selected");
 }
 
-void TestConfigZorv::refusedBeforeQuery() {
+void TestConfigure::refusedBeforeQuery() {
     QFETCH(bool, open);
     QFETCH(QString, sensor);
     QFETCH(QString, message);
     Bench b(open);
-    b.state.SensorType = sensor;
-    ConfigureAction action(b.comm, b.sender, b.state, b.prompter);
-    bool opened = false;
-    action.showDialog = [&](DeploymentDialog&) { opened = true; };
-    action.run();
-    QVERIFY(!opened);
+    b.state.sensorType = sensor;
+    b.session.configure();
+    QCOMPARE(b.opened, 0);
     QVERIFY(b.wire.sent().isEmpty());
-    QCOMPARE(module1().NephSerialNumber, 987);
+    QCOMPARE(b.deployment().nephSerialNumber, 987);
     QCOMPARE(b.prompter.texts(), QStringList{message});
     QCOMPARE(b.prompter.messages[0].buttons, Prompter::Buttons::Ok);
     QCOMPARE(b.prompter.messages[0].icon, Prompter::Icon::None);
 }
 
-void TestConfigZorv::loadStep() {
+void TestConfigure::loadStep() {
     Bench b;
-    module1().StartDate = QDate(2009, 12, 31);
-    module1().StartTime = QTime(7, 5, 59);
-    module1().SampleInterval = QTime(1, 2, 3);
-    module1().NephSerialNumber = -42;
-    DeploymentDialog d(b.comm, b.sender, b.prompter);
+    b.deployment() = {QDate(2009, 12, 31), QTime(7, 5, 59), QTime(1, 2, 3), -42};
+    DeploymentDialog d(b.deployment(), b.prompter);
     QCOMPARE(boxes(d), (QStringList{"12/31/09", "07:05:00", "01:02:03", "-42"}));
 }
 
-void TestConfigZorv::okSendsDeployment() {
+void TestConfigure::okSendsDeployment() {
     Bench b;
-    DeploymentDialog d(b.comm, b.sender, b.prompter);
-    d.show();
-    fill(d, {"03/07/25", "14:30:45", "00:10:00", "987"});
-    d.ConfigOK->click();
-    QCOMPARE(d.result(), int(QDialog::Accepted));
-    QVERIFY(!d.isVisible());
+    b.act = [](DeploymentDialog& d) {
+        d.show();
+        fill(d, {"03/07/25", "14:30:45", "00:10:00", "987"});
+        d.okButton()->click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QVERIFY(!d.isVisible());
+    };
+    b.session.configure();
     QVERIFY(b.prompter.messages.isEmpty());
     const QByteArray lines = "SD= 03 07 25\rST= 14 30 45\rLOGINT= 00 10 00\rNEPH.SN= 987\r";
-    QCOMPARE(b.wire.sent(), lines + "LOG\r");
-    const auto writes = b.wire.writes();
+    QCOMPARE(b.configured(), lines + "LOG\r");
+    const auto writes = b.configuredWrites();
     for (int i = 0; i < writes.size(); ++i) {
         QCOMPARE(writes[i].bytes.size(), 1); // one character a write
         if (i > 0)
@@ -197,10 +188,10 @@ void TestConfigZorv::okSendsDeployment() {
     }
     const qint64 beforeLog = writes[lines.size()].ms - writes[lines.size() - 1].ms;
     QVERIFY2(beforeLog >= 400, qPrintable(QString::number(beforeLog)));
-    QCOMPARE(module1().StartTime, QTime(14, 30, 45));
+    QCOMPARE(b.deployment().startTime, QTime(14, 30, 45));
 }
 
-void TestConfigZorv::interval_data() {
+void TestConfigure::interval_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("accepted");
     QTest::newRow("4 s refused") << "00:00:04" << false;
@@ -209,42 +200,50 @@ void TestConfigZorv::interval_data() {
     QTest::newRow("1 min accepted") << "00:01:00" << true;
 }
 
-void TestConfigZorv::interval() {
+void TestConfigure::interval() {
     QFETCH(QString, typed);
     QFETCH(bool, accepted);
     Bench b;
-    DeploymentDialog d(b.comm, b.sender, b.prompter);
-    d.show();
-    fill(d, {"3/7/2025", "14:30:45", typed, "12.5"});
-    d.ConfigOK->click();
+    bool visible = false;
+    QStringList refilled;
+    b.act = [&](DeploymentDialog& d) {
+        d.show();
+        fill(d, {"3/7/2025", "14:30:45", typed, "12.5"});
+        d.okButton()->click();
+        visible = d.isVisible();
+        refilled = boxes(d);
+    };
+    b.session.configure();
     if (accepted) {
         QVERIFY(b.prompter.messages.isEmpty());
-        QVERIFY(b.wire.sent().contains("LOGINT= " + typed.replace(u':', u' ').toLatin1() + '\r'));
+        QVERIFY(b.configured().contains("LOGINT= " + typed.replace(u':', u' ').toLatin1() + '\r'));
         return;
     }
     QCOMPARE(b.prompter.texts(), QStringList{BadInterval});
     QCOMPARE(b.prompter.messages[0].buttons, Prompter::Buttons::Ok);
     QCOMPARE(b.prompter.messages[0].icon, Prompter::Icon::None);
-    QVERIFY(b.wire.sent().isEmpty());
-    QVERIFY(d.isVisible());
-    QCOMPARE(module1().SampleInterval, QTime(0, 0, 5));
+    QVERIFY(b.configured().isEmpty());
+    QVERIFY(visible);
+    QCOMPARE(b.deployment().sampleInterval, QTime(0, 0, 5));
     // All four boxes refilled in the dialog's own forms from what was stored.
-    QCOMPARE(boxes(d), (QStringList{"03/07/25", "14:30:00", "00:00:05", "12"}));
+    QCOMPARE(refilled, (QStringList{"03/07/25", "14:30:00", "00:00:05", "12"}));
 }
 
-void TestConfigZorv::refusedIntervalThenOkAgain() {
+void TestConfigure::refusedIntervalThenOkAgain() {
     Bench b;
-    DeploymentDialog d(b.comm, b.sender, b.prompter);
-    d.show();
-    fill(d, {"03/07/25", "14:30:45", "00:00:04", "987"});
-    d.ConfigOK->click();
-    QCOMPARE(d.Text2->text(), QStringLiteral("14:30:00"));
-    d.ConfigOK->click();
-    QCOMPARE(b.wire.sent(),
+    b.act = [](DeploymentDialog& d) {
+        d.show();
+        fill(d, {"03/07/25", "14:30:45", "00:00:04", "987"});
+        d.okButton()->click();
+        QCOMPARE(d.startTimeBox()->text(), QStringLiteral("14:30:00"));
+        d.okButton()->click();
+    };
+    b.session.configure();
+    QCOMPARE(b.configured(),
              QByteArray("SD= 03 07 25\rST= 14 30 00\rLOGINT= 00 00 05\rNEPH.SN= 987\rLOG\r"));
 }
 
-void TestConfigZorv::unreadableBox_data() {
+void TestConfigure::unreadableBox_data() {
     QTest::addColumn<QStringList>("typed");
     QTest::addColumn<QString>("named");
     QTest::addColumn<QString>("form");
@@ -266,77 +265,89 @@ void TestConfigZorv::unreadableBox_data() {
         << "2147483647";
 }
 
-void TestConfigZorv::unreadableBox() {
+void TestConfigure::unreadableBox() {
     QFETCH(QStringList, typed);
     QFETCH(QString, named);
     QFETCH(QString, form);
     Bench b;
-    const Module1 before = module1();
-    DeploymentDialog d(b.comm, b.sender, b.prompter);
+    b.deployment().nephSerialNumber = 987;
+    const DeploymentParameters before = b.deployment();
+    DeploymentDialog d(b.deployment(), b.prompter);
     d.show();
     fill(d, typed);
-    d.ConfigOK->click();
+    d.okButton()->click();
     QCOMPARE(b.prompter.messages.size(), 1);
     const QString text = b.prompter.messages[0].text;
     QVERIFY2(text.contains(named) && text.contains(form), qPrintable(text));
     QCOMPARE(b.prompter.messages[0].icon, Prompter::Icon::Warning);
-    QVERIFY(b.wire.sent().isEmpty());
+    QCOMPARE(d.outcome(), DeploymentDialog::Outcome::Closed); // nothing to send
     QVERIFY(d.isVisible());
-    QCOMPARE(boxes(d), typed);                       // what was typed stays for correcting
-    QCOMPARE(module1().StartDate, before.StartDate); // nothing half-stored
-    QCOMPARE(module1().NephSerialNumber, before.NephSerialNumber);
+    QCOMPARE(boxes(d), typed);                            // what was typed stays for correcting
+    QCOMPARE(b.deployment().startDate, before.startDate); // nothing half-stored
+    QCOMPARE(b.deployment().nephSerialNumber, before.nephSerialNumber);
 }
 
-void TestConfigZorv::cancelSendsNothing_data() {
+void TestConfigure::cancelSendsNothing_data() {
     QTest::addColumn<bool>("escape");
     QTest::newRow("Cancel button") << false;
     QTest::newRow("Escape key") << true;
 }
 
-void TestConfigZorv::cancelSendsNothing() {
+void TestConfigure::cancelSendsNothing() {
     QFETCH(bool, escape);
     Bench b;
-    DeploymentDialog d(b.comm, b.sender, b.prompter);
-    d.show();
-    fill(d, {"01/01/30", "01:00:00", "00:00:30", "5"});
-    if (escape)
-        QTest::keyClick(d.Text1, Qt::Key_Escape);
-    else
-        d.ConfigNot->click();
-    QCOMPARE(d.result(), int(QDialog::Rejected));
-    QVERIFY(!d.isVisible());
-    QVERIFY(b.wire.sent().isEmpty());
-    QCOMPARE(module1().StartDate, QDate(2025, 3, 7));
-    QCOMPARE(module1().NephSerialNumber, 987);
+    b.wire.receiveLater(450, "NEPH.SN 987  \r\n>");
+    b.act = [&](DeploymentDialog& d) {
+        d.show();
+        fill(d, {"01/01/30", "01:00:00", "00:00:30", "5"});
+        if (escape)
+            QTest::keyClick(d.startDateBox(), Qt::Key_Escape);
+        else
+            d.cancelButton()->click();
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QCOMPARE(d.outcome(), DeploymentDialog::Outcome::Cancelled);
+        QVERIFY(!d.isVisible());
+    };
+    b.session.configure();
+    QVERIFY(b.configured().isEmpty());
+    QCOMPARE(b.deployment().startDate, QDate(2025, 3, 7));
+    QCOMPARE(b.deployment().nephSerialNumber, 987);
 }
 
-void TestConfigZorv::enterPressesOk() {
+void TestConfigure::enterPressesOk() {
     Bench b;
-    DeploymentDialog d(b.comm, b.sender, b.prompter);
-    d.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&d));
-    QTest::keyClick(d.Text3, Qt::Key_Return);
-    QCOMPARE(d.result(), int(QDialog::Accepted));
-    QVERIFY(b.wire.sent().endsWith("LOG\r"));
+    b.act = [](DeploymentDialog& d) {
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTest::keyClick(d.intervalBox(), Qt::Key_Return);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    };
+    b.session.configure();
+    QVERIFY(b.configured().endsWith("LOG\r"));
 }
 
-void TestConfigZorv::windowAndFocusOrder() {
+void TestConfigure::windowAndFocusOrder() {
     Bench b;
-    DeploymentDialog d(b.comm, b.sender, b.prompter);
+    DeploymentDialog d(b.deployment(), b.prompter);
     d.show();
     QCOMPARE(d.windowTitle(), QStringLiteral("Configure ZORV for Deployment"));
     QCOMPARE(d.size(), QSize(298, 193)); // 4476 by 2892 units at 96 dpi
-    QCOMPARE(d.ConfigOK->geometry(), QRect(153, 153, 50, 27));
-    QVERIFY(d.ConfigOK->isDefault());
-    QCOMPARE(d.focusWidget(), d.ConfigOK);
+    QCOMPARE(d.okButton()->geometry(), QRect(153, 153, 50, 27));
+    QVERIFY(d.okButton()->isDefault());
+    QCOMPARE(d.focusWidget(), d.okButton());
     // Tab walks the focus chain past everything that takes no focus.
     QList<QWidget*> tabbed;
-    for (QWidget* w = d.ConfigOK; tabbed.size() < 7; w = w->nextInFocusChain())
+    for (QWidget* w = d.okButton(); tabbed.size() < 7; w = w->nextInFocusChain())
         if (w->focusPolicy() & Qt::TabFocus)
             tabbed << w;
-    QCOMPARE(tabbed, (QList<QWidget*>{d.ConfigOK, d.ConfigNot, d.Text1, d.Text2, d.Text3, d.Text4,
-                                      d.ConfigOK}));
+    QCOMPARE(tabbed,
+             (QList<QWidget*>{d.okButton(), d.cancelButton(), d.startDateBox(), d.startTimeBox(),
+                              d.intervalBox(), d.serialBox(), d.okButton()}));
+    // Everything keeps its design name.
+    for (const char* name :
+         {"ConfigOK", "ConfigNot", "Text1", "Text2", "Text3", "Text4", "Label1", "Label5"})
+        QVERIFY2(d.findChild<QObject*>(QLatin1String(name)), name);
 }
 
-QTEST_MAIN(TestConfigZorv)
-#include "tst_config_zorv.moc"
+QTEST_MAIN(TestConfigure)
+#include "tst_configure.moc"

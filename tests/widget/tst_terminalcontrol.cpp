@@ -1,3 +1,4 @@
+#include "AppSettings.h"
 #include "CatchTerminalError.h"
 #include "MemoryWire.h"
 #include "TerminalControl.h"
@@ -10,7 +11,7 @@
 #include <QTimer>
 
 // The control over an in-memory line: notifications, output, settings, capture.
-class TestSaxComm : public QObject {
+class TestTerminalControl : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -29,6 +30,7 @@ private slots:
     void refusedSettingsKeepOld();
     void settingsApplyAtOnceWhenOpen();
     void handshaking();
+    void collectWhileTakesOnlyWhatArrivesMeanwhile();
     void screenText();
     void captureHoldsRawBytes();
     void keys_data();
@@ -38,23 +40,19 @@ private:
     QTemporaryDir m_config;
 };
 
-void TestSaxComm::initTestCase() {
+void TestTerminalControl::initTestCase() {
     // Never the user's own settings store.
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
 }
 
-void TestSaxComm::openResolvesPortThroughStore() {
-    {
-        QSettings store(QSettings::NativeFormat, QSettings::UserScope,
-                        QStringLiteral("ZORV Terminal Session"),
-                        QStringLiteral("ZORV Terminal Session"));
-        store.setValue(QStringLiteral("Ports/COM7"), QStringLiteral("/dev/pts/77"));
-    }
+void TestTerminalControl::openResolvesPortThroughStore() {
+    { AppSettings::setPortDevice(7, QStringLiteral("/dev/pts/77")); }
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
     QCOMPARE(comm.settings(), QStringLiteral("57600,n,8,1"));
     QCOMPARE(comm.handshaking(), 0);
+    QSignalSpy announced(&comm, &TerminalControl::connectionChanged);
     comm.setCommPort(QStringLiteral("COM7"));
     comm.setLineOpen(true);
     QVERIFY(comm.lineOpen());
@@ -65,18 +63,26 @@ void TestSaxComm::openResolvesPortThroughStore() {
     QVERIFY(!comm.lineOpen());
     QVERIFY(!wire.isOpen());
     QVERIFY(!comm.line());
+    // Each change is announced once, without a reason: nothing went wrong.
+    QCOMPARE(announced.count(), 2);
+    QCOMPARE(announced.at(0), (QVariantList{true, QString()}));
+    QCOMPARE(announced.at(1), (QVariantList{false, QString()}));
+    comm.setLineOpen(false); // closed already: no news
+    QCOMPARE(announced.count(), 2);
     comm.setCommPort(QStringLiteral("COM2"));
     comm.setLineOpen(true);
     QCOMPARE(wire.device(), QStringLiteral("/dev/ttyUSB1"));
     QCOMPARE(wire.openCount(), 2);
 }
 
-void TestSaxComm::openFailureNamesPortAndReason() {
+void TestTerminalControl::openFailureNamesPortAndReason() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
     comm.setCommPort(QStringLiteral("COM3"));
     wire.failOpen(QStringLiteral("Cannot open /dev/ttyUSB2: No such file or directory"));
+    QSignalSpy announced(&comm, &TerminalControl::connectionChanged);
     const auto e = catchTerminalError([&] { comm.setLineOpen(true); });
+    QCOMPARE(announced.count(), 0); // it never opened
     QVERIFY(e);
     QCOMPARE(e->code(), int(TerminalError::PortOpenFailed));
     QVERIFY2(e->text().contains(u"COM3") && e->text().contains(u"/dev/ttyUSB2") &&
@@ -85,13 +91,13 @@ void TestSaxComm::openFailureNamesPortAndReason() {
     QVERIFY(!comm.lineOpen());
 }
 
-void TestSaxComm::notificationsOutsidePauseAreImmediate() {
+void TestTerminalControl::notificationsOutsidePauseAreImmediate() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
     comm.setTriggerDelimiter(QStringLiteral("|"));
     comm.setTriggerList(QStringLiteral("OK|SNOOZING"));
     QList<int> seen;
-    connect(&comm, &TerminalControl::TriggerMatched, this,
+    connect(&comm, &TerminalControl::triggerMatched, this,
             [&] { seen.append(comm.triggerIndex()); });
     comm.setLineOpen(true);
     wire.receive("SNOOZ");
@@ -100,13 +106,13 @@ void TestSaxComm::notificationsOutsidePauseAreImmediate() {
     QCOMPARE(seen, (QList<int>{1, 0}));
 }
 
-void TestSaxComm::notificationDuringPauseWaitsUntilAfter() {
+void TestTerminalControl::notificationDuringPauseWaitsUntilAfter() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
     comm.setTriggerList(QStringLiteral("OK|SNOOZING"));
     bool pausing = false;
     QList<int> seen;
-    connect(&comm, &TerminalControl::TriggerMatched, this, [&] {
+    connect(&comm, &TerminalControl::triggerMatched, this, [&] {
         QVERIFY(!pausing);
         seen.append(comm.triggerIndex());
     });
@@ -120,14 +126,14 @@ void TestSaxComm::notificationDuringPauseWaitsUntilAfter() {
     QTRY_COMPARE(seen, QList<int>{1});
 }
 
-void TestSaxComm::handlerPauseDoesNotNestHandlers() {
+void TestTerminalControl::handlerPauseDoesNotNestHandlers() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
     comm.setTriggerList(QStringLiteral("OK|SNOOZING"));
     int depth = 0;
     int deepest = 0;
     QList<int> seen;
-    connect(&comm, &TerminalControl::TriggerMatched, this, [&] {
+    connect(&comm, &TerminalControl::triggerMatched, this, [&] {
         const int index = comm.triggerIndex();
         deepest = std::max(deepest, ++depth);
         seen.append(index);
@@ -147,12 +153,12 @@ void TestSaxComm::handlerPauseDoesNotNestHandlers() {
     QCOMPARE(wire.sent(), QByteArray("Y\r"));
 }
 
-void TestSaxComm::failingHandlerLosesNoNotification() {
+void TestTerminalControl::failingHandlerLosesNoNotification() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
     comm.setTriggerList(QStringLiteral("OK|SNOOZING"));
     QList<int> seen;
-    connect(&comm, &TerminalControl::TriggerMatched, this, [&] {
+    connect(&comm, &TerminalControl::triggerMatched, this, [&] {
         seen.append(comm.triggerIndex());
         if (comm.triggerIndex() == 0)
             throw TerminalError(TerminalError::PortNotOpen, QStringLiteral("handler failed"));
@@ -166,38 +172,41 @@ void TestSaxComm::failingHandlerLosesNoNotification() {
     QCOMPARE(seen, (QList<int>{0, 1, 1})); // delivery goes on as before
 }
 
-void TestSaxComm::lineEventCodes() {
+void TestTerminalControl::lineEventCodes() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
     QList<int> codes;
-    connect(&comm, &TerminalControl::LineEvent, this, [&] { codes.append(comm.eventCode()); });
+    connect(&comm, &TerminalControl::lineEvent, this, [&] { codes.append(comm.eventCode()); });
     comm.setLineOpen(true);
     wire.lineEvent(1004);
     wire.setModemSignals(Line::Cts | Line::Cd);
     QCOMPARE(codes, (QList<int>{1004, 3, 5}));
 }
 
-void TestSaxComm::lossIsReportedOnceAndCloses() {
+void TestTerminalControl::lossIsReportedOnceAndCloses() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
-    QSignalSpy lost(&comm, &TerminalControl::lineLost);
     comm.setLineOpen(true);
+    QSignalSpy lost(&comm, &TerminalControl::connectionChanged);
     wire.receiveLater(5, "x");
     QTimer::singleShot(10, &wire, [&] { wire.loseDevice(QStringLiteral("unplugged")); });
     comm.setPauseMs(40);
     QCOMPARE(lost.count(), 0); // a handler may show a box: never inside a pause
     QVERIFY(!comm.lineOpen());
     QTRY_COMPARE(lost.count(), 1);
-    QCOMPARE(lost.at(0).at(0).toString(),
+    QCOMPARE(lost.at(0).at(0).toBool(), false);
+    QCOMPARE(lost.at(0).at(1).toString(),
              QStringLiteral("The connection to COM1 (%1) was lost: unplugged").arg(wire.device()));
     comm.setSendText(QStringLiteral("A")); // closed now: nothing happens
     QCOMPARE(comm.pendingOutput(), 0);
     comm.setLineOpen(true); // the toggle opens it again
     QVERIFY(comm.lineOpen());
-    QCOMPARE(lost.count(), 1);
+    QCOMPARE(lost.count(), 2); // announced as opened, with no reason
+    QCOMPARE(lost.at(1).at(0).toBool(), true);
+    QVERIFY(lost.at(1).at(1).toString().isEmpty());
 }
 
-void TestSaxComm::discardDropsOnlyWaitingOutput() {
+void TestTerminalControl::discardDropsOnlyWaitingOutput() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
     comm.setLineOpen(true);
@@ -205,17 +214,15 @@ void TestSaxComm::discardDropsOnlyWaitingOutput() {
     wire.stallOutput(true);
     comm.setSendText(QStringLiteral("BCD"));
     QCOMPARE(comm.pendingOutput(), 3);
-    comm.setPendingOutput(5); // only 0 means discard
-    QCOMPARE(comm.pendingOutput(), 3);
-    comm.setPendingOutput(0);
+    comm.discardPendingOutput();
     QCOMPARE(comm.pendingOutput(), 0);
     wire.stallOutput(false);
     comm.setSendText(QStringLiteral("E"));
-    comm.setPendingOutput(0); // already handed over: it still goes out
+    comm.discardPendingOutput(); // already handed over: it still goes out
     QCOMPARE(wire.sent(), QByteArray("AE"));
 }
 
-void TestSaxComm::pausesSeparateWrites() {
+void TestTerminalControl::pausesSeparateWrites() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
     comm.setLineOpen(true);
@@ -228,19 +235,19 @@ void TestSaxComm::pausesSeparateWrites() {
     QVERIFY2(writes[1].ms - writes[0].ms >= 29, "a pause of 30 ms lies between the writes");
 }
 
-void TestSaxComm::closedLineIgnoresOutput() {
+void TestTerminalControl::closedLineIgnoresOutput() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
     comm.setSendText(QStringLiteral("STATUS\r"));
     comm.sendBytes("x");
-    comm.setPendingOutput(0);
+    comm.discardPendingOutput();
     comm.setPauseMs(5);
     QCOMPARE(comm.pendingOutput(), 0);
     QVERIFY(wire.sent().isEmpty());
     QCOMPARE(wire.openCount(), 0);
 }
 
-void TestSaxComm::refusedSettingsKeepOld_data() {
+void TestTerminalControl::refusedSettingsKeepOld_data() {
     QTest::addColumn<bool>("open");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("lineRefusal");
@@ -253,7 +260,7 @@ void TestSaxComm::refusedSettingsKeepOld_data() {
         << "the port cannot take 1.5 stop bits in \"9600,n,8,1.5\"";
 }
 
-void TestSaxComm::refusedSettingsKeepOld() {
+void TestTerminalControl::refusedSettingsKeepOld() {
     QFETCH(bool, open);
     QFETCH(QString, text);
     QFETCH(QString, lineRefusal);
@@ -272,7 +279,7 @@ void TestSaxComm::refusedSettingsKeepOld() {
         QCOMPARE(wire.settings().toString(), QStringLiteral("19200,E,7,1"));
 }
 
-void TestSaxComm::settingsApplyAtOnceWhenOpen() {
+void TestTerminalControl::settingsApplyAtOnceWhenOpen() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
     comm.setLineOpen(true);
@@ -282,7 +289,7 @@ void TestSaxComm::settingsApplyAtOnceWhenOpen() {
     QCOMPARE(comm.settings(), QStringLiteral("115200,n,8,1"));
 }
 
-void TestSaxComm::handshaking() {
+void TestTerminalControl::handshaking() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
     comm.setHandshaking(2);
@@ -294,18 +301,33 @@ void TestSaxComm::handshaking() {
     QCOMPARE(comm.handshaking(), 0);
 }
 
-void TestSaxComm::screenText() {
+void TestTerminalControl::collectWhileTakesOnlyWhatArrivesMeanwhile() {
+    MemoryWire wire;
+    TerminalControl comm(nullptr, wire.factory());
+    comm.setLineOpen(true);
+    wire.receive("old reply\r\n");
+    const QByteArray got = comm.collectWhile([&] {
+        wire.receiveLater(10, "new reply\r\n");
+        comm.setPauseMs(60);
+    });
+    QCOMPARE(got, QByteArray("new reply\r\n"));
+    wire.receive("later\r\n");
+    QCOMPARE(comm.collectWhile([] {}), QByteArray());
+    QVERIFY(comm.screenText().contains(u"later")); // the screen still shows everything
+}
+
+void TestTerminalControl::screenText() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
     comm.setLineOpen(true);
     wire.receive("NEPH SENSOR S/N IS 1234\r\nOK\r\n");
     QCOMPARE(comm.screenText(), QStringLiteral("NEPH SENSOR S/N IS 1234\r\nOK\r\n"));
-    comm.setAfterCommand(1);
+    comm.showEnd();
     comm.setScreenText(QString());
     QCOMPARE(comm.screenText(), QString());
 }
 
-void TestSaxComm::captureHoldsRawBytes() {
+void TestTerminalControl::captureHoldsRawBytes() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.DAT"));
     MemoryWire wire;
@@ -338,7 +360,7 @@ void TestSaxComm::captureHoldsRawBytes() {
     QVERIFY2(e->text().contains(u"x.DAT"), qPrintable(e->text()));
 }
 
-void TestSaxComm::keys_data() {
+void TestTerminalControl::keys_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("text");
@@ -350,7 +372,7 @@ void TestSaxComm::keys_data() {
     QTest::newRow("Tab stays in the terminal") << int(Qt::Key_Tab) << 0 << "\t" << 9;
 }
 
-void TestSaxComm::keys() {
+void TestTerminalControl::keys() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QString, text);
@@ -358,7 +380,7 @@ void TestSaxComm::keys() {
     TerminalControl comm;
     comm.show();
     comm.setFocus();
-    QSignalSpy keys(&comm, &TerminalControl::KeyPress);
+    QSignalSpy keys(&comm, &TerminalControl::keyPress);
     QWidget* target = comm.focusProxy();
     QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
     QApplication::sendEvent(target, &press);
@@ -366,5 +388,5 @@ void TestSaxComm::keys() {
     QCOMPARE(keys.at(0).at(0).toInt(), ascii);
 }
 
-QTEST_MAIN(TestSaxComm)
-#include "tst_saxcomm.moc"
+QTEST_MAIN(TestTerminalControl)
+#include "tst_terminalcontrol.moc"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 
 class Clock;
@@ -9,19 +10,22 @@ class Prompter;
 class TerminalControl;
 
 // The simple instrument commands of the command panel and View Data. Each passes the
-// connection guard, discards queued output and hands its text to the paced sender.
-class PanelCommands {
+// connection guard, discards queued output and hands its text to the paced sender. Each is a
+// user action: a failure it leaves unhandled is shown once and the program goes on.
+class PanelCommands : public QObject {
+    Q_OBJECT
 public:
     static inline const QString ViewDataCaution =
         QStringLiteral("CAUTION: The first 5 blocks of data will be displayed.  Refer to\n"
                        "the 'NUMBER RECORDS IS   xxxx' STATUS line to determine how many "
                        "blocks contain actual data.");
 
-    PanelCommands(TerminalControl& comm, CommandSender& sender, Prompter& prompter,
+    PanelCommands(TerminalControl& terminal, CommandSender& sender, Prompter& prompter,
                   const Clock& clock)
-        : m_comm(comm), m_sender(sender), m_prompter(prompter), m_clock(clock) {}
+        : m_terminal(terminal), m_sender(sender), m_prompter(prompter), m_clock(clock) {}
 
-    void sendInterrupt();
+public slots:
+    void stopLogging(); // Stop Logging Data: the stop sequence
     void showStatus();
     void showDate();
     void showTime();
@@ -29,16 +33,19 @@ public:
     void setTime();
     void logNow();
     void viewData();
+    // A click on the panel between its buttons: only the guard speaks.
+    void panelBackground();
 
+public:
     // The command texts that Set Date and Set Time send at the given moment.
     static QString setDateText(const QDateTime& now);
     static QString setTimeText(const QDateTime& now);
 
 private:
-    // Guard and discard; false when the line is closed.
-    bool begin();
+    // Guard, discard, then the command; a failure is reported.
+    template <typename Send> void simple(Send&& send);
 
-    TerminalControl& m_comm;
+    TerminalControl& m_terminal;
     CommandSender& m_sender;
     Prompter& m_prompter;
     const Clock& m_clock;

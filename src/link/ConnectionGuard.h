@@ -14,5 +14,5 @@ public:
 
     // True when the line is open and free; otherwise tells the user why not (OK button) and
     // gives false. While a download runs, a byte of a command would corrupt it.
-    static bool passes(const TerminalControl& comm, Prompter& prompter);
+    static bool passes(const TerminalControl& terminal, Prompter& prompter);
 };

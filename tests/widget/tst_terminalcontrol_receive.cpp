@@ -5,6 +5,7 @@
 #include "MemoryWire.h"
 #include "TerminalControl.h"
 
+#include "TestFiles.h"
 #include "XmodemBlocks.h"
 
 #include <QDir>
@@ -15,17 +16,9 @@
 #include <functional>
 
 using namespace xmodem_test;
+using test_files::readAll;
 
-namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
-
-class TestSaxCommReceive : public QObject {
+class TestTerminalControlReceive : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -42,18 +35,18 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestSaxCommReceive::initTestCase() {
+void TestTerminalControlReceive::initTestCase() {
     QVERIFY(m_config.isValid() && m_dir.isValid());
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
 }
 
-void TestSaxCommReceive::bytesGoToTheReceiverOnly() {
+void TestTerminalControlReceive::bytesGoToTheReceiverOnly() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
     comm.setLineOpen(true);
     comm.setTriggerList("Start XMODEM 1K reception now.|Setting to 9600 baud");
     comm.setCaptureTo(path("capture.txt"));
-    QSignalSpy prompts(&comm, &TerminalControl::TriggerMatched);
+    QSignalSpy prompts(&comm, &TerminalControl::triggerMatched);
     QSignalSpy finished(&comm, &TerminalControl::receiveFinished);
 
     wire.receive("Start XMODEM 1K reception now.");
@@ -102,14 +95,14 @@ void TestSaxCommReceive::bytesGoToTheReceiverOnly() {
              QByteArray("Start XMODEM 1K reception now.\r\nSetting to 9600 baud\r\n"));
 }
 
-void TestSaxCommReceive::finalAckLeavesBeforeSpeedChange() {
+void TestTerminalControlReceive::finalAckLeavesBeforeSpeedChange() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
     comm.setLineOpen(true);
     comm.setTriggerList("Setting to 9600 baud");
     QByteArray sentWhenSwitching;
     int drainsBefore = -1;
-    connect(&comm, &TerminalControl::TriggerMatched, this, [&] {
+    connect(&comm, &TerminalControl::triggerMatched, this, [&] {
         sentWhenSwitching = wire.sent();
         drainsBefore = wire.drainCount();
         comm.setSettings("9600,n,8,1");
@@ -122,13 +115,13 @@ void TestSaxCommReceive::finalAckLeavesBeforeSpeedChange() {
     QCOMPARE(wire.settings().speed, 9600);
 }
 
-void TestSaxCommReceive::endOfLineFails_data() {
+void TestTerminalControlReceive::endOfLineFails_data() {
     QTest::addColumn<bool>("lost");
     QTest::newRow("line closed") << false;
     QTest::newRow("device lost") << true;
 }
 
-void TestSaxCommReceive::endOfLineFails() {
+void TestTerminalControlReceive::endOfLineFails() {
     QFETCH(bool, lost);
     const QString target = path("kept.DATX");
     {
@@ -158,7 +151,7 @@ void TestSaxCommReceive::endOfLineFails() {
     QVERIFY(!comm.receiving());
 }
 
-void TestSaxCommReceive::refusals() {
+void TestTerminalControlReceive::refusals() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
     auto e = catchTerminalError([&] { comm.setReceiveFile(path("closed.DATX")); });
@@ -182,7 +175,7 @@ void TestSaxCommReceive::refusals() {
     QCOMPARE(wire.sent(), QByteArray("C"));
 }
 
-void TestSaxCommReceive::transferOperation() {
+void TestTerminalControlReceive::transferOperation() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
     comm.setLineOpen(true);
@@ -192,15 +185,13 @@ void TestSaxCommReceive::transferOperation() {
         ++asked;
         return answer;
     });
-    comm.transfer(3); // not ours: ignored
-    QCOMPARE(asked, 0);
-    comm.transfer(10); // the user cancels the dialog
+    comm.receiveAskingForFile(); // the user cancels the dialog
     QCOMPARE(asked, 1);
     QVERIFY(!comm.receiving());
     QCOMPARE(wire.sent(), QByteArray());
 
     answer = path("chosen.DATX");
-    comm.transfer(10);
+    comm.receiveAskingForFile();
     QCOMPARE(asked, 2);
     QVERIFY(comm.receiving());
     QCOMPARE(wire.sent(), QByteArray("C"));
@@ -209,5 +200,5 @@ void TestSaxCommReceive::transferOperation() {
     QCOMPARE(readAll(answer), QByteArray(100, 'c') + QByteArray(28, 0x1A));
 }
 
-QTEST_MAIN(TestSaxCommReceive)
-#include "tst_saxcomm_receive.moc"
+QTEST_MAIN(TestTerminalControlReceive)
+#include "tst_terminalcontrol_receive.moc"

@@ -2,16 +2,17 @@
 
 #include "PromptResponder.h"
 #include "Prompter.h"
-#include "SessionView.h"
 #include "TerminalControl.h"
 
-#include <QTimer>
-
-LineEventHandler::LineEventHandler(TerminalControl& comm, SessionView& view, Prompter& prompter,
-                                   PromptResponder& responder, QTimer& timer2,
-                                   std::function<void()> showLineState)
-    : m_comm(comm), m_view(view), m_prompter(prompter), m_responder(responder), m_timer2(timer2),
-      m_showLineState(std::move(showLineState)) {}
+LineEventHandler::LineEventHandler(TerminalControl& terminal, Prompter& prompter,
+                                   PromptResponder& responder,
+                                   std::function<void(const QString&)> showStatus)
+    : m_terminal(terminal), m_prompter(prompter), m_responder(responder),
+      m_showStatus(std::move(showStatus)) {
+    m_statusClearTimer.setObjectName(QStringLiteral("Timer2"));
+    m_statusClearTimer.setInterval(StatusClearMs);
+    QObject::connect(&m_statusClearTimer, &QTimer::timeout, [this] { clearStatus(); });
+}
 
 LineEventHandler::Reaction LineEventHandler::reactionTo(int code) {
     switch (code) {
@@ -55,39 +56,31 @@ LineEventHandler::Reaction LineEventHandler::reactionTo(int code) {
     }
 }
 
-void LineEventHandler::onLineEvent() {
-    handle(m_comm.eventCode());
-}
-
 void LineEventHandler::handle(int code) {
     const Reaction reaction = reactionTo(code);
     switch (reaction.kind) {
     case Kind::None:
         return;
     case Kind::Prompt:
-        m_responder.onTriggerMatched();
+        m_responder.respond(m_terminal.triggerIndex());
         return;
     case Kind::Status:
-        m_view.setStatusPanel(QStringLiteral("Status: ") + reaction.message);
-        m_timer2.start();
+        m_showStatus(reaction.message);
+        m_statusClearTimer.start();
         return;
     case Kind::Error:
         break;
     }
-    m_view.setStatusPanel(QStringLiteral("Status: ") + reaction.message);
+    m_showStatus(reaction.message);
     m_prompter.beep();
     const auto answer = m_prompter.message(reaction.message, Prompter::Buttons::OkCancel,
                                            Prompter::Icon::None, AlertTitle);
-    if (answer == Prompter::Answer::Cancel) {
-        m_comm.setLineOpen(false);
-        // The window must not go on showing a connection that is gone.
-        if (m_showLineState)
-            m_showLineState();
-    }
-    m_timer2.start();
+    if (answer == Prompter::Answer::Cancel)
+        m_terminal.setLineOpen(false); // the terminal tells the session it closed
+    m_statusClearTimer.start();
 }
 
-void LineEventHandler::timer2Tick() {
-    m_view.setStatusPanel(QStringLiteral("Status: "));
-    m_timer2.stop();
+void LineEventHandler::clearStatus() {
+    m_showStatus(QString());
+    m_statusClearTimer.stop();
 }

@@ -2,7 +2,6 @@
 #include "CommandPanel.h"
 #include "FakeClock.h"
 #include "MemoryWire.h"
-#include "Module1.h"
 #include "PanelCommands.h"
 #include "ScriptedPrompter.h"
 #include "SessionStatusBar.h"
@@ -10,6 +9,7 @@
 #include "SessionWindow.h"
 #include "StoredSettings.h"
 #include "Units.h"
+#include "WindowFixture.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -59,7 +59,7 @@ constexpr int Late = 20;
 
 Q_DECLARE_METATYPE(Paced)
 
-class TestFrmTerminal : public QObject {
+class TestSessionWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -102,55 +102,45 @@ private slots:
 private:
     void open();
     void click(const QString& button);
-    QString panel(const QString& key) const { return window->statusBarPanels()->panelText(key); }
-    QAction* menu(const char* name) const { return window->menuItem(QString::fromLatin1(name)); }
+    QString panel(const QString& key) const { return f->window.statusBarPanels()->panelText(key); }
+    QAction* menu(const char* name) const { return f->window.menuItem(QString::fromLatin1(name)); }
 
     QTemporaryDir config;
-    std::unique_ptr<MemoryWire> wire;
-    ScriptedPrompter prompter;
-    FakeClock clock;
-    std::unique_ptr<SessionWindow> window;
-    int ended = 0;
+    std::unique_ptr<WindowFixture> f;
 };
 
-void TestFrmTerminal::initTestCase() {
+void TestSessionWindow::initTestCase() {
     QVERIFY(config.isValid());
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
 }
 
-void TestFrmTerminal::init() {
+void TestSessionWindow::init() {
     storedSettings()->clear();
-    module1() = Module1{};
-    prompter = ScriptedPrompter{};
-    clock.at = QDateTime(QDate(2025, 3, 7), QTime(14, 30, 0));
-    wire = std::make_unique<MemoryWire>();
-    window = std::make_unique<SessionWindow>(&prompter, &clock, wire->factory());
-    ended = 0;
-    window->setProgramEnder([this] { ++ended; });
+    f = std::make_unique<WindowFixture>();
+    f->clock.at = QDateTime(QDate(2025, 3, 7), QTime(14, 30, 0));
 }
 
-void TestFrmTerminal::cleanup() {
-    window.reset();
-    wire.reset();
+void TestSessionWindow::cleanup() {
+    f.reset();
 }
 
-void TestFrmTerminal::open() {
-    window->Form_Load();
-    window->mnuOpen_Click();
-    QVERIFY(window->comm().lineOpen());
-    wire->clearSent();
-    prompter.messages.clear();
+void TestSessionWindow::open() {
+    f->window.load();
+    f->session.toggleConnection();
+    QVERIFY(f->session.terminal().lineOpen());
+    f->wire.clearSent();
+    f->prompter.messages.clear();
 }
 
-void TestFrmTerminal::click(const QString& button) {
-    QPushButton* b = window->commandPanel()->button(button);
+void TestSessionWindow::click(const QString& button) {
+    QPushButton* b = f->window.commandPanel()->button(button);
     QVERIFY2(b, qPrintable(button));
     b->click();
 }
 
 // ---- Command panel
 
-void TestFrmTerminal::panelCommand_data() {
+void TestSessionWindow::panelCommand_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QDateTime>("now");
     QTest::addColumn<Paced>("expected");
@@ -180,19 +170,19 @@ void TestFrmTerminal::panelCommand_data() {
         << QStringList{caution};
 }
 
-void TestFrmTerminal::panelCommand() {
+void TestSessionWindow::panelCommand() {
     QFETCH(QString, button);
     QFETCH(QDateTime, now);
     QFETCH(Paced, expected);
     QFETCH(QStringList, messages);
     open();
-    clock.at = now;
-    const qint64 start = wire->now();
+    f->clock.at = now;
+    const qint64 start = f->wire.now();
     click(button);
 
-    QCOMPARE(wire->sent(), expected.bytes);
-    QCOMPARE(prompter.texts(), messages);
-    const auto writes = wire->writes();
+    QCOMPARE(f->wire.sent(), expected.bytes);
+    QCOMPARE(f->prompter.texts(), messages);
+    const auto writes = f->wire.writes();
     qint64 previous = start;
     for (int i = 0; i < writes.size(); ++i) {
         const qint64 pause = writes[i].ms - previous;
@@ -204,15 +194,15 @@ void TestFrmTerminal::panelCommand() {
     }
 }
 
-void TestFrmTerminal::showStatusPausesAfterwards() {
+void TestSessionWindow::showStatusPausesAfterwards() {
     open();
     click(QStringLiteral("cmdShowStatus"));
-    const qint64 returned = wire->now();
-    const qint64 pause = returned - wire->writes().last().ms;
+    const qint64 returned = f->wire.now();
+    const qint64 pause = returned - f->wire.writes().last().ms;
     QVERIFY2(pause >= 249 && pause <= 250 + Late, qPrintable(QString::number(pause)));
 }
 
-void TestFrmTerminal::guardWithLineClosed_data() {
+void TestSessionWindow::guardWithLineClosed_data() {
     QTest::addColumn<QString>("button");
     const CommandPanel panel(96);
     const QStringList names = panel.buttonNames();
@@ -221,35 +211,35 @@ void TestFrmTerminal::guardWithLineClosed_data() {
     QTest::newRow("panel background") << QString();
 }
 
-void TestFrmTerminal::guardWithLineClosed() {
+void TestSessionWindow::guardWithLineClosed() {
     QFETCH(QString, button);
-    window->Form_Load();
-    prompter.messages.clear();
+    f->window.load();
+    f->prompter.messages.clear();
     if (button.isEmpty())
-        QTest::mouseClick(window->commandPanel(), Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseClick(f->window.commandPanel(), Qt::LeftButton, {}, QPoint(2, 2));
     else
         click(button);
-    QCOMPARE(prompter.messages.size(), 1);
-    const Prompt asked = prompter.messages.first();
+    QCOMPARE(f->prompter.messages.size(), 1);
+    const Prompt asked = f->prompter.messages.first();
     QCOMPARE(asked.text, Guard);
     QCOMPARE(asked.buttons, Prompter::Buttons::Ok);
     QCOMPARE(asked.icon, Prompter::Icon::None);
     QCOMPARE(asked.title, QString());
-    QCOMPARE(wire->openCount(), 0);
-    QVERIFY(wire->sent().isEmpty());
-    QCOMPARE(wire->discardCount(), 0);
+    QCOMPARE(f->wire.openCount(), 0);
+    QVERIFY(f->wire.sent().isEmpty());
+    QCOMPARE(f->wire.discardCount(), 0);
 }
 
-void TestFrmTerminal::panelBackgroundWithLineOpen() {
+void TestSessionWindow::panelBackgroundWithLineOpen() {
     open();
-    QTest::mouseClick(window->commandPanel(), Qt::LeftButton, {}, QPoint(2, 2));
-    QVERIFY(prompter.messages.isEmpty());
-    QVERIFY(wire->sent().isEmpty());
+    QTest::mouseClick(f->window.commandPanel(), Qt::LeftButton, {}, QPoint(2, 2));
+    QVERIFY(f->prompter.messages.isEmpty());
+    QVERIFY(f->wire.sent().isEmpty());
 }
 
 // ---- Connection
 
-void TestFrmTerminal::connectAndDisconnect_data() {
+void TestSessionWindow::connectAndDisconnect_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("menu Connect") << "mnuOpen";
     QTest::newRow("menu Disconnect toggles too") << "mnuDisconnectZORV";
@@ -258,145 +248,146 @@ void TestFrmTerminal::connectAndDisconnect_data() {
     QTest::newRow("red image") << "imgNotConnected";
 }
 
-void TestFrmTerminal::connectAndDisconnect() {
+void TestSessionWindow::connectAndDisconnect() {
     QFETCH(QString, how);
-    window->Form_Load();
+    f->window.load();
     auto toggle = [&] {
         if (how.startsWith(u'm'))
-            window->menuItem(how)->trigger();
+            f->window.menuItem(how)->trigger();
         else if (how.startsWith(u'i'))
-            QTest::mouseClick(window->findChild<QWidget*>(how), Qt::LeftButton);
+            QTest::mouseClick(f->window.findChild<QWidget*>(how), Qt::LeftButton);
         else
-            window->toolBar()->button(how)->trigger();
+            f->window.toolBar()->button(how)->trigger();
     };
     // Connect.
-    const qint64 start = wire->now();
+    const qint64 start = f->wire.now();
     toggle();
-    QVERIFY(wire->isOpen());
+    QVERIFY(f->wire.isOpen());
     QVERIFY(menu("mnuOpen")->isChecked());
     QVERIFY(menu("mnuSendText")->isEnabled());
-    QVERIFY(window->toolBar()->indicatorShowsConnected());
+    QVERIFY(f->window.toolBar()->indicatorShowsConnected());
     QCOMPARE(panel("Settings"), QStringLiteral("Settings: 57600,n,8,1"));
     QCOMPARE(panel("Status"), QStringLiteral("Status: COM1"));
     QCOMPARE(panel("ConnectTime"), QString());
-    QVERIFY(window->connectClock().timer().isActive());
-    QCOMPARE(window->comm().triggerDelimiter(), QStringLiteral("|"));
-    QCOMPARE(window->comm().triggerList(),
+    QVERIFY(f->session.connectClock().timer().isActive());
+    QCOMPARE(f->session.terminal().triggerDelimiter(), QStringLiteral("|"));
+    QCOMPARE(f->session.terminal().triggerList(),
              QStringLiteral("OK|SNOOZING|bytes ? (Y/N)|Go to 115.2 kbaud? (Y/N)|Enter CR when "
                             "ready|Start XMODEM 1K reception now.|Setting to 9600 baud|NEPH "
                             "SENSOR S/N IS"));
-    QCOMPARE(wire->sent(), QByteArray("\r\r\r"));
-    const auto w = wire->writes();
+    QCOMPARE(f->wire.sent(), QByteArray("\r\r\r"));
+    const auto w = f->wire.writes();
     const qint64 pauses[] = {w[0].ms - start, w[1].ms - w[0].ms, w[2].ms - w[1].ms};
     const int want[] = {30, 30, 250};
     for (int i = 0; i < 3; ++i)
         QVERIFY2(pauses[i] >= want[i] - 1 && pauses[i] <= want[i] + Late,
                  qPrintable(QString::number(pauses[i])));
-    QVERIFY(prompter.messages.isEmpty());
+    QVERIFY(f->prompter.messages.isEmpty());
 
     // Disconnect, the same way.
     if (how.startsWith(u'i'))
         how = QStringLiteral("imgConnected");
     toggle();
-    QVERIFY(!wire->isOpen());
+    QVERIFY(!f->wire.isOpen());
     QVERIFY(!menu("mnuOpen")->isChecked());
     QVERIFY(!menu("mnuSendText")->isEnabled());
-    QVERIFY(!window->toolBar()->indicatorShowsConnected());
+    QVERIFY(!f->window.toolBar()->indicatorShowsConnected());
     QCOMPARE(panel("Settings"), QStringLiteral("Settings: "));
     QCOMPARE(panel("Status"), QStringLiteral("Status: "));
     QCOMPARE(panel("ConnectTime"), QString());
-    QVERIFY(!window->connectClock().timer().isActive());
-    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("ZORV Terminal Session disconnected")});
-    QCOMPARE(prompter.messages.first().icon, Prompter::Icon::None);
-    QCOMPARE(prompter.messages.first().buttons, Prompter::Buttons::Ok);
-    QCOMPARE(wire->sent(), QByteArray("\r\r\r"));
+    QVERIFY(!f->session.connectClock().timer().isActive());
+    QCOMPARE(f->prompter.texts(),
+             QStringList{QStringLiteral("ZORV Terminal Session disconnected")});
+    QCOMPARE(f->prompter.messages.first().icon, Prompter::Icon::None);
+    QCOMPARE(f->prompter.messages.first().buttons, Prompter::Buttons::Ok);
+    QCOMPARE(f->wire.sent(), QByteArray("\r\r\r"));
 }
 
-void TestFrmTerminal::failedOpenShowsClosedState() {
-    window->Form_Load();
-    wire->failOpen(QStringLiteral("COM1 (/dev/ttyUSB0): No such file or directory"));
-    window->mnuOpen_Click();
-    QCOMPARE(prompter.messages.size(), 2);
-    QVERIFY(prompter.messages[0].text.contains(QStringLiteral("No such file")));
-    QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Warning);
-    QCOMPARE(prompter.messages[1].text, QStringLiteral("ZORV Terminal Session disconnected"));
+void TestSessionWindow::failedOpenShowsClosedState() {
+    f->window.load();
+    f->wire.failOpen(QStringLiteral("COM1 (/dev/ttyUSB0): No such file or directory"));
+    f->session.toggleConnection();
+    QCOMPARE(f->prompter.messages.size(), 2);
+    QVERIFY(f->prompter.messages[0].text.contains(QStringLiteral("No such file")));
+    QCOMPARE(f->prompter.messages[0].icon, Prompter::Icon::Warning);
+    QCOMPARE(f->prompter.messages[1].text, QStringLiteral("ZORV Terminal Session disconnected"));
     QVERIFY(!menu("mnuOpen")->isChecked());
-    QVERIFY(!window->toolBar()->indicatorShowsConnected());
-    QVERIFY(wire->sent().isEmpty());
+    QVERIFY(!f->window.toolBar()->indicatorShowsConnected());
+    QVERIFY(f->wire.sent().isEmpty());
 }
 
-void TestFrmTerminal::connectTime() {
+void TestSessionWindow::connectTime() {
     open();
-    clock.at = clock.at.addSecs(3600 + 120 + 3);
-    window->connectClock().Timer1_Timer();
+    f->clock.at = f->clock.at.addSecs(3600 + 120 + 3);
+    f->session.connectClock().tick();
     QCOMPARE(panel("ConnectTime"), QStringLiteral("01:02:03 "));
-    clock.at = clock.at.addSecs(24 * 3600);
-    window->connectClock().Timer1_Timer();
+    f->clock.at = f->clock.at.addSecs(24 * 3600);
+    f->session.connectClock().tick();
     QCOMPARE(panel("ConnectTime"), QStringLiteral("01:02:03 "));
 }
 
-void TestFrmTerminal::keystrokes() {
-    window->Form_Load();
-    emit window->comm().KeyPress('a');
-    QVERIFY(wire->sent().isEmpty());
+void TestSessionWindow::keystrokes() {
+    f->window.load();
+    emit f->session.terminal().keyPress('a');
+    QVERIFY(f->wire.sent().isEmpty());
     open();
-    emit window->comm().KeyPress('a');
-    emit window->comm().KeyPress('1');
-    emit window->comm().KeyPress(13);
-    QCOMPARE(wire->sent(), QByteArray("A1\r"));
+    emit f->session.terminal().keyPress('a');
+    emit f->session.terminal().keyPress('1');
+    emit f->session.terminal().keyPress(13);
+    QCOMPARE(f->wire.sent(), QByteArray("A1\r"));
 }
 
-void TestFrmTerminal::lostDeviceShowsClosedStateOnce() {
+void TestSessionWindow::lostDeviceShowsClosedStateOnce() {
     open();
-    wire->loseDevice(QStringLiteral("the adapter was unplugged"));
-    QTRY_VERIFY(!prompter.messages.isEmpty());
+    f->wire.loseDevice(QStringLiteral("the adapter was unplugged"));
+    QTRY_VERIFY(!f->prompter.messages.isEmpty());
     QCoreApplication::processEvents();
-    QCOMPARE(prompter.messages.size(), 1);
-    QVERIFY(prompter.messages[0].text.contains(QStringLiteral("the adapter was unplugged")));
-    QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Warning);
+    QCOMPARE(f->prompter.messages.size(), 1);
+    QVERIFY(f->prompter.messages[0].text.contains(QStringLiteral("the adapter was unplugged")));
+    QCOMPARE(f->prompter.messages[0].icon, Prompter::Icon::Warning);
     QVERIFY(!menu("mnuOpen")->isChecked());
     QVERIFY(!menu("mnuSendText")->isEnabled());
-    QVERIFY(!window->toolBar()->indicatorShowsConnected());
+    QVERIFY(!f->window.toolBar()->indicatorShowsConnected());
     QCOMPARE(panel("Status"), QStringLiteral("Status: "));
     QCOMPARE(panel("Settings"), QStringLiteral("Settings: "));
-    QVERIFY(!window->connectClock().timer().isActive());
+    QVERIFY(!f->session.connectClock().timer().isActive());
     // The next toggle opens the line again, as the menus say it is closed.
-    prompter.messages.clear();
-    window->mnuOpen_Click();
-    QVERIFY(wire->isOpen());
-    QVERIFY(prompter.messages.isEmpty());
+    f->prompter.messages.clear();
+    f->session.toggleConnection();
+    QVERIFY(f->wire.isOpen());
+    QVERIFY(f->prompter.messages.isEmpty());
 }
 
-void TestFrmTerminal::lostDeviceKeepsCapture() {
+void TestSessionWindow::lostDeviceKeepsCapture() {
     open();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.DAT"));
-    window->comm().setCaptureTo(path);
-    wire->receive("RECORD 1\r\nRECORD 2\r\n");
-    wire->loseDevice(QStringLiteral("gone"));
-    QTRY_VERIFY(!prompter.messages.isEmpty());
+    f->session.terminal().setCaptureTo(path);
+    f->wire.receive("RECORD 1\r\nRECORD 2\r\n");
+    f->wire.loseDevice(QStringLiteral("gone"));
+    QTRY_VERIFY(!f->prompter.messages.isEmpty());
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("RECORD 1\r\nRECORD 2\r\n"));
 }
 
-void TestFrmTerminal::deviceLostDuringCommand() {
+void TestSessionWindow::deviceLostDuringCommand() {
     // The line goes away between the guard and the end of the command: the command ends
     // without a failure, and the window then shows the closed state and says so once.
     open();
-    QTimer::singleShot(100, wire.get(), [this] { wire->loseDevice(QStringLiteral("gone")); });
+    QTimer::singleShot(100, &f->wire, [this] { f->wire.loseDevice(QStringLiteral("gone")); });
     click(QStringLiteral("cmdViewData"));
-    QTRY_COMPARE(prompter.messages.size(), 2); // the caution, then the loss
-    QVERIFY(prompter.messages[1].text.contains(QStringLiteral("gone")));
-    QVERIFY(!window->comm().lineOpen());
+    QTRY_COMPARE(f->prompter.messages.size(), 2); // the caution, then the loss
+    QVERIFY(f->prompter.messages[1].text.contains(QStringLiteral("gone")));
+    QVERIFY(!f->session.terminal().lineOpen());
     QVERIFY(!menu("mnuOpen")->isChecked());
-    QVERIFY(!window->toolBar()->indicatorShowsConnected());
-    QVERIFY(wire->sent().size() < 7);
+    QVERIFY(!f->window.toolBar()->indicatorShowsConnected());
+    QVERIFY(f->wire.sent().size() < 7);
 }
 
 // ---- Start-up
 
-void TestFrmTerminal::startUp_data() {
+void TestSessionWindow::startUp_data() {
     QTest::addColumn<QVariantMap>("stored");
     QTest::addColumn<QString>("settings");
     QTest::addColumn<bool>("echo");
@@ -418,7 +409,7 @@ void TestFrmTerminal::startUp_data() {
         << "ZORV" << 1;
 }
 
-void TestFrmTerminal::startUp() {
+void TestSessionWindow::startUp() {
     QFETCH(QVariantMap, stored);
     QFETCH(QString, settings);
     QFETCH(bool, echo);
@@ -429,32 +420,32 @@ void TestFrmTerminal::startUp() {
         for (auto it = stored.cbegin(); it != stored.cend(); ++it)
             store->setValue(QStringLiteral("Properties/") + it.key(), it.value());
     }
-    window->Form_Load();
-    QCOMPARE(prompter.messages.size(), warnings);
+    f->window.load();
+    QCOMPARE(f->prompter.messages.size(), warnings);
     if (warnings)
-        QCOMPARE(prompter.messages.first().icon, Prompter::Icon::Warning);
-    QCOMPARE(window->comm().settings(), settings);
-    QCOMPARE(module1().EchoSetting, echo);
-    QCOMPARE(window->state().SensorType, sensorType);
-    QVERIFY(!window->comm().lineOpen());
-    QVERIFY(!window->toolBar()->indicatorShowsConnected());
-    QCOMPARE(window->comm().commPort(), QStringLiteral("COM1"));
-    QCOMPARE(window->comm().handshaking(), 1);
-    QCOMPARE(module1().StartDate, QDate(2025, 3, 7));
-    QCOMPARE(module1().StartTime, QTime(15, 30, 0));
-    QCOMPARE(module1().SampleInterval, QTime(0, 0, 5));
-    QCOMPARE(window->state().CaptureOpen, qint16(0));
-    QCOMPARE(window->state().DownloadActive, qint16(0));
+        QCOMPARE(f->prompter.messages.first().icon, Prompter::Icon::Warning);
+    QCOMPARE(f->session.terminal().settings(), settings);
+    QCOMPARE(f->session.state().echo, echo);
+    QCOMPARE(f->session.state().sensorType, sensorType);
+    QVERIFY(!f->session.terminal().lineOpen());
+    QVERIFY(!f->window.toolBar()->indicatorShowsConnected());
+    QCOMPARE(f->session.terminal().commPort(), QStringLiteral("COM1"));
+    QCOMPARE(f->session.terminal().handshaking(), 1);
+    QCOMPARE(f->session.deployment().startDate, QDate(2025, 3, 7));
+    QCOMPARE(f->session.deployment().startTime, QTime(15, 30, 0));
+    QCOMPARE(f->session.deployment().sampleInterval, QTime(0, 0, 5));
+    QCOMPARE(f->session.state().captureOpen, false);
+    QCOMPARE(f->session.state().downloadActive, false);
 }
 
-void TestFrmTerminal::startUpReadsSettingsWrittenByHand_data() {
+void TestSessionWindow::startUpReadsSettingsWrittenByHand_data() {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QString>("settings");
     QTest::newRow("unquoted") << QByteArray("Settings=9600,n,8,1") << "9600,n,8,1";
     QTest::newRow("quoted") << QByteArray("Settings=\"9600,E,7,1\"") << "9600,E,7,1";
 }
 
-void TestFrmTerminal::startUpReadsSettingsWrittenByHand() {
+void TestSessionWindow::startUpReadsSettingsWrittenByHand() {
     QFETCH(QByteArray, line);
     {
         QFile file(AppSettings::fileName());
@@ -462,83 +453,83 @@ void TestFrmTerminal::startUpReadsSettingsWrittenByHand() {
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("[Properties]\n" + line + "\nEcho=True\n");
     }
-    window->Form_Load();
-    QVERIFY(prompter.messages.isEmpty());
-    QTEST(window->comm().settings(), "settings");
-    QVERIFY(module1().EchoSetting);
+    f->window.load();
+    QVERIFY(f->prompter.messages.isEmpty());
+    QTEST(f->session.terminal().settings(), "settings");
+    QVERIFY(f->session.state().echo);
 }
 
 // ---- Shut-down
 
-void TestFrmTerminal::exitWithLineClosed() {
-    window->Form_Load();
+void TestSessionWindow::exitWithLineClosed() {
+    f->window.load();
     menu("mnuFileExit")->trigger();
-    QCOMPARE(ended, 1);
-    QVERIFY(prompter.messages.isEmpty());
+    QCOMPARE(f->ended, 1);
+    QVERIFY(f->prompter.messages.isEmpty());
 }
 
-void TestFrmTerminal::exitWithOutputThatNeverDrains() {
+void TestSessionWindow::exitWithOutputThatNeverDrains() {
     open();
-    window->shutDown().setDeadlineSeconds(1);
-    wire->stallOutput(true);
-    window->comm().setSendText(QStringLiteral("X"));
-    QVERIFY(window->comm().pendingOutput() > 0);
-    prompter.answers << Answer::Abort;
+    f->session.shutDown().setDeadlineSeconds(1);
+    f->wire.stallOutput(true);
+    f->session.terminal().setSendText(QStringLiteral("X"));
+    QVERIFY(f->session.terminal().pendingOutput() > 0);
+    f->prompter.answers << Answer::Abort;
     menu("mnuFileExit")->trigger();
-    QCOMPARE(ended, 0);
-    QCOMPARE(prompter.messages.size(), 1);
-    QCOMPARE(prompter.messages[0].text, QStringLiteral("Data cannot be sent"));
-    QCOMPARE(prompter.messages[0].buttons, Prompter::Buttons::AbortRetryIgnore);
-    QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Question);
-    QVERIFY(window->comm().lineOpen());
-    QVERIFY(window->comm().pendingOutput() > 0);
+    QCOMPARE(f->ended, 0);
+    QCOMPARE(f->prompter.messages.size(), 1);
+    QCOMPARE(f->prompter.messages[0].text, QStringLiteral("Data cannot be sent"));
+    QCOMPARE(f->prompter.messages[0].buttons, Prompter::Buttons::AbortRetryIgnore);
+    QCOMPARE(f->prompter.messages[0].icon, Prompter::Icon::Question);
+    QVERIFY(f->session.terminal().lineOpen());
+    QVERIFY(f->session.terminal().pendingOutput() > 0);
 }
 
-void TestFrmTerminal::exitRetryThenIgnore() {
+void TestSessionWindow::exitRetryThenIgnore() {
     open();
-    window->shutDown().setDeadlineSeconds(1);
-    wire->stallOutput(true);
-    window->comm().setSendText(QStringLiteral("X"));
-    prompter.answers << Answer::Retry << Answer::Ignore;
+    f->session.shutDown().setDeadlineSeconds(1);
+    f->wire.stallOutput(true);
+    f->session.terminal().setSendText(QStringLiteral("X"));
+    f->prompter.answers << Answer::Retry << Answer::Ignore;
     menu("mnuFileExit")->trigger();
-    QCOMPARE(prompter.messages.size(), 2);
-    QCOMPARE(ended, 1);
-    QVERIFY(!wire->isOpen());
+    QCOMPARE(f->prompter.messages.size(), 2);
+    QCOMPARE(f->ended, 1);
+    QVERIFY(!f->wire.isOpen());
 }
 
-void TestFrmTerminal::exitAfterOutputDrains() {
+void TestSessionWindow::exitAfterOutputDrains() {
     open();
-    wire->stallOutput(true);
-    window->comm().setSendText(QStringLiteral("XY"));
-    QTimer::singleShot(100, wire.get(), [this] { wire->stallOutput(false); });
+    f->wire.stallOutput(true);
+    f->session.terminal().setSendText(QStringLiteral("XY"));
+    QTimer::singleShot(100, &f->wire, [this] { f->wire.stallOutput(false); });
     menu("mnuFileExit")->trigger();
-    QCOMPARE(ended, 1);
-    QVERIFY(prompter.messages.isEmpty());
-    QCOMPARE(wire->sent(), QByteArray("XY"));
-    QVERIFY(!wire->isOpen());
+    QCOMPARE(f->ended, 1);
+    QVERIFY(f->prompter.messages.isEmpty());
+    QCOMPARE(f->wire.sent(), QByteArray("XY"));
+    QVERIFY(!f->wire.isOpen());
 }
 
-void TestFrmTerminal::closeBoxRunsShutDown() {
+void TestSessionWindow::closeBoxRunsShutDown() {
     open();
-    window->shutDown().setDeadlineSeconds(1);
-    wire->stallOutput(true);
-    window->comm().setSendText(QStringLiteral("X"));
-    window->show();
-    prompter.answers << Answer::Abort;
-    QVERIFY(!window->close());
-    QVERIFY(window->isVisible());
-    QCOMPARE(ended, 0);
-    wire->stallOutput(false);
-    QVERIFY(window->close());
-    QCOMPARE(ended, 1);
+    f->session.shutDown().setDeadlineSeconds(1);
+    f->wire.stallOutput(true);
+    f->session.terminal().setSendText(QStringLiteral("X"));
+    f->window.show();
+    f->prompter.answers << Answer::Abort;
+    QVERIFY(!f->window.close());
+    QVERIFY(f->window.isVisible());
+    QCOMPARE(f->ended, 0);
+    f->wire.stallOutput(false);
+    QVERIFY(f->window.close());
+    QCOMPARE(f->ended, 1);
 }
 
 // ---- Look, clock and layout
 
-void TestFrmTerminal::design() {
-    window->Form_Load();
-    QCOMPARE(window->windowTitle(), QStringLiteral("ZORV Terminal Session"));
-    QVERIFY(!window->windowIcon().isNull());
+void TestSessionWindow::design() {
+    f->window.load();
+    QCOMPARE(f->window.windowTitle(), QStringLiteral("ZORV Terminal Session"));
+    QVERIFY(!f->window.windowIcon().isNull());
     const QStringList items = {"mnuOpenLog", "mnuCloseLog",  "M3",      "mnuSendText",
                                "Bar2",       "mnuFileExit",  "mnuOpen", "mnuDisconnectZORV",
                                "MBar1",      "mnuProperties"};
@@ -554,7 +545,7 @@ void TestFrmTerminal::design() {
                                   "Properties..."};
     const QList<bool> enabled = {true, false, true, false, true, true, true, true, true, true};
     for (int i = 0; i < items.size(); ++i) {
-        QAction* a = window->menuItem(items[i]);
+        QAction* a = f->window.menuItem(items[i]);
         QVERIFY2(a, qPrintable(items[i]));
         QCOMPARE(a->text(), captions[i]);
         QCOMPARE(a->isSeparator(), captions[i].isEmpty());
@@ -565,19 +556,19 @@ void TestFrmTerminal::design() {
     QCOMPARE(panel("Status"), QStringLiteral("Status:"));
     QCOMPARE(panel("Settings"), QStringLiteral("Settings:"));
     QCOMPARE(panel("ConnectTime"), QString());
-    QCOMPARE(window->statusBarPanels()->panel("ConnectTime")->toolTip(),
+    QCOMPARE(f->window.statusBarPanels()->panel("ConnectTime")->toolTip(),
              QStringLiteral("Connect Time"));
 
-    QVERIFY(!window->toolBar()->button("CloseLogFile")->isEnabled());
-    QVERIFY(window->toolBar()->button("OpenLogFile")->isEnabled());
-    QCOMPARE(window->toolBar()->button("SettingsForXModem")->toolTip(),
+    QVERIFY(!f->window.toolBar()->button("CloseLogFile")->isEnabled());
+    QVERIFY(f->window.toolBar()->button("OpenLogFile")->isEnabled());
+    QCOMPARE(f->window.toolBar()->button("SettingsForXModem")->toolTip(),
              QStringLiteral("Change Comm port settings for XModem data transfer"));
     // Pictures only: a screen reader says each button's and image's tooltip.
     QList<QWidget*> pictures;
-    for (QAction* a : window->toolBar()->actions())
+    for (QAction* a : f->window.toolBar()->actions())
         if (!a->isSeparator())
-            pictures << window->toolBar()->widgetForAction(a);
-    pictures << window->toolBar()->image(true) << window->toolBar()->image(false);
+            pictures << f->window.toolBar()->widgetForAction(a);
+    pictures << f->window.toolBar()->image(true) << f->window.toolBar()->image(false);
     QCOMPARE(pictures.size(), 9);
     for (QWidget* w : pictures) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
@@ -586,89 +577,89 @@ void TestFrmTerminal::design() {
         QCOMPARE(a->text(QAccessible::Name), w->toolTip());
     }
 
-    QPushButton* status = window->commandPanel()->button("cmdShowStatus");
+    QPushButton* status = f->window.commandPanel()->button("cmdShowStatus");
     QCOMPARE(status->text(), QStringLiteral("Show Status"));
     QCOMPARE(status->toolTip(), QStringLiteral("Show ZORV Status"));
     QVERIFY(status->font().bold());
     QCOMPARE(status->font().pointSizeF(), 7.8);
     QVERIFY(status->styleSheet().contains(QStringLiteral("#ffff80")));
-    QLineEdit* clockBox = window->commandPanel()->showSysTime();
+    QLineEdit* clockBox = f->window.commandPanel()->showSysTime();
     QCOMPARE(clockBox->text(), QStringLiteral("ShowSysTime"));
     QCOMPARE(clockBox->toolTip(), QStringLiteral("System Clock Time"));
     QVERIFY(clockBox->alignment() & Qt::AlignRight);
 
-    QCOMPARE(window->timer2().interval(), 2000);
-    QVERIFY(!window->timer2().isActive());
-    QVERIFY(window->sysTime().isActive());
-    QVERIFY(!window->connectClock().timer().isActive());
+    QCOMPARE(f->session.lineEvents().statusClearTimer().interval(), 2000);
+    QVERIFY(!f->session.lineEvents().statusClearTimer().isActive());
+    QVERIFY(f->window.clockTimer().isActive());
+    QVERIFY(!f->session.connectClock().timer().isActive());
 }
 
-void TestFrmTerminal::systemClock() {
-    window->Form_Load();
-    clock.at = QDateTime(QDate(2025, 3, 7), QTime(7, 5, 9, 400));
-    window->SysTime_Timer();
-    QCOMPARE(window->commandPanel()->showSysTime()->text(), QStringLiteral("07:05:09  UTC"));
-    QVERIFY(window->sysTime().isActive());
+void TestSessionWindow::systemClock() {
+    f->window.load();
+    f->clock.at = QDateTime(QDate(2025, 3, 7), QTime(7, 5, 9, 400));
+    f->window.showClock();
+    QCOMPARE(f->window.commandPanel()->showSysTime()->text(), QStringLiteral("07:05:09  UTC"));
+    QVERIFY(f->window.clockTimer().isActive());
 }
 
-void TestFrmTerminal::layoutAfterResize_data() {
+void TestSessionWindow::layoutAfterResize_data() {
     QTest::addColumn<QSize>("size");
     QTest::newRow("design") << QSize();
     QTest::newRow("larger") << QSize(900, 640);
     QTest::newRow("narrow") << QSize(120, 500);
 }
 
-void TestFrmTerminal::layoutAfterResize() {
+void TestSessionWindow::layoutAfterResize() {
     QFETCH(QSize, size);
-    window->Form_Load();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    f->window.load();
+    f->window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f->window));
     if (size.isValid())
-        window->resize(size);
+        f->window.resize(size);
     QTest::qWait(50); // the window may not go below its minimum size; take what it got
 
-    const double dpi = window->dpi();
+    const double dpi = f->window.dpi();
     auto px = [dpi](double units) { return Units::toPixels(units, dpi); };
-    const QRect client = window->clientArea();
-    const int T = window->toolBar()->height();
-    const int S = window->statusBarPanels()->height();
+    const QRect client = f->window.clientArea();
+    const int T = f->window.toolBar()->height();
+    const int S = f->window.statusBarPanels()->height();
     QVERIFY(T > 10);
     QVERIFY(S > 10);
     auto inClient = [&](QWidget* w) {
-        return QRect(w->mapTo(window.get(), QPoint(0, 0)) - client.topLeft(), w->size());
+        return QRect(w->mapTo(&f->window, QPoint(0, 0)) - client.topLeft(), w->size());
     };
-    const QRect terminal = inClient(&window->comm());
+    const QRect terminal = inClient(&f->session.terminal());
     const double tU = Units::fromPixels(T, dpi), sU = Units::fromPixels(S, dpi);
     QVERIFY(qAbs(terminal.left() - px(5)) <= 1);
     QVERIFY(qAbs(terminal.top() - px(tU + 25)) <= 1);
     QCOMPARE(terminal.width(), client.width());
     QVERIFY(qAbs(terminal.bottom() + 1 - (client.height() - S)) <= 1);
 
-    const QRect panel = inClient(window->commandPanel());
-    const int panelW = window->commandPanel()->width();
+    const QRect panel = inClient(f->window.commandPanel());
+    const int panelW = f->window.commandPanel()->width();
     QVERIFY(qAbs(panel.left() - (client.width() - qRound(panelW * 1.175))) <= 1);
     QVERIFY(qAbs(panel.top() - px(sU + tU / 2 + 25)) <= 1);
 
-    QWidget* frame1 = window->toolBar()->indicatorFrame();
+    QWidget* frame1 = f->window.toolBar()->indicatorFrame();
     QVERIFY(qAbs(frame1->x() - (panel.left() + panelW / 2 - frame1->width() / 2)) <= 1);
     QVERIFY(qAbs(frame1->y() - px(100)) <= 1);
 }
 
-void TestFrmTerminal::tinyAndMinimizedWindow() {
-    window->Form_Load();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    const QRect before = window->comm().geometry();
-    window->resize(60, 40);
+void TestSessionWindow::tinyAndMinimizedWindow() {
+    f->window.load();
+    f->window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f->window));
+    const QRect before = f->session.terminal().geometry();
+    f->window.resize(60, 40);
     QCoreApplication::processEvents();
-    QVERIFY(window->comm().height() >= 0);
-    window->showMinimized();
+    QVERIFY(f->session.terminal().height() >= 0);
+    f->window.showMinimized();
     QCoreApplication::processEvents();
-    window->showNormal();
-    window->resize(800, 600);
-    QTRY_VERIFY(window->comm().width() == window->clientArea().width());
-    QVERIFY(window->comm().geometry() != before);
+    f->window.showNormal();
+    f->window.resize(800, 600);
+    QTRY_VERIFY(f->session.terminal().width() == f->window.clientArea().width());
+    QVERIFY(f->session.terminal().geometry() != before);
 }
 
-QTEST_MAIN(TestFrmTerminal)
-#include "tst_frmterminal.moc"
+QTEST_MAIN(TestSessionWindow)
+#include "tst_sessionwindow.moc"

@@ -24,7 +24,7 @@ QByteArray padded(QByteArray image) {
 } // namespace
 
 // The terminal control on COM1, mapped to zorv-sim, as the program uses it.
-class TstSimSaxComm : public QObject {
+class TestSimTerminalControl : public QObject {
     Q_OBJECT
 
     static void connectCom1(TerminalControl& comm) {
@@ -76,7 +76,7 @@ private slots:
         TerminalControl comm;
         connectCom1(comm);
         QList<int> seen;
-        QObject::connect(&comm, &TerminalControl::TriggerMatched, [&] {
+        QObject::connect(&comm, &TerminalControl::triggerMatched, [&] {
             const int i = comm.triggerIndex();
             seen.append(i);
             if (i == 2 || i == 3) {
@@ -114,5 +114,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstSimSaxComm)
-#include "tst_sim_saxcomm.moc"
+QTEST_MAIN(TestSimTerminalControl)
+#include "tst_sim_terminalcontrol.moc"

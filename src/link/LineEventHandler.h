@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QTimer>
+#include <functional>
+
+class Prompter;
+class PromptResponder;
+class TerminalControl;
+
+// Turns the terminal's line events into a status message for two seconds, an error alert
+// that offers to close the line, or a run of the prompt responder. Its status-clear timer
+// (Timer2) clears the message again.
+class LineEventHandler {
+public:
+    enum class Kind { None, Status, Error, Prompt };
+    struct Reaction {
+        Kind kind;
+        QString message;
+    };
+    static constexpr int StatusClearMs = 2000;
+    static inline const QString AlertTitle = QStringLiteral("Click Cancel to quit, OK to ignore.");
+
+    // showStatus shows a message in the Status panel ("" clears it).
+    LineEventHandler(TerminalControl& terminal, Prompter& prompter, PromptResponder& responder,
+                     std::function<void(const QString&)> showStatus);
+
+    // What an event code means to the program.
+    static Reaction reactionTo(int code);
+
+    // A line event by its code. It handles no failure of the terminal: the caller does.
+    void handle(int code);
+    // The status-clear timer's tick.
+    void clearStatus();
+    QTimer& statusClearTimer() { return m_statusClearTimer; }
+
+private:
+    TerminalControl& m_terminal;
+    Prompter& m_prompter;
+    PromptResponder& m_responder;
+    std::function<void(const QString&)> m_showStatus;
+    QTimer m_statusClearTimer;
+};

@@ -1,0 +1,60 @@
+#include "ConfigureAction.h"
+
+#include "CommandSender.h"
+#include "ConnectionGuard.h"
+#include "DeploymentParameters.h"
+#include "DeploymentText.h"
+#include "FailureReport.h"
+#include "Prompter.h"
+#include "SerialNumberReader.h"
+#include "SessionState.h"
+#include "SessionView.h"
+#include "TerminalControl.h"
+#include "ZorvProtocol.h"
+
+QString ConfigureAction::querySerialNumber() {
+    // Only what arrives from now on is the answer: the screen may still hold an earlier
+    // reply or the echo of an earlier "NEPH.SN= ", and those must not be read.
+    const QByteArray reply = m_terminal.collectWhile([this] {
+        m_sender.charToZORV(ZorvProtocol::NephSnQuery);
+        m_terminal.setPauseMs(150);
+    });
+    return QString::fromLatin1(reply);
+}
+
+void ConfigureAction::run() {
+    reportingFailures(m_prompter, [this] { configure(); });
+}
+
+void ConfigureAction::configure() {
+    if (!ConnectionGuard::passes(m_terminal, m_prompter))
+        return;
+    if (m_state.sensorType != u"ZORV") {
+        m_prompter.message(QStringLiteral("Command not valid for Sensor Type selected"),
+                           Prompter::Buttons::Ok, Prompter::Icon::None);
+        return;
+    }
+    m_deployment.nephSerialNumber = SerialNumberReader::fromReply(querySerialNumber());
+    switch (m_view->askDeployment(m_deployment)) {
+    case DeploymentDialog::Outcome::Send:
+        sendDeployment();
+        m_terminal.setFocus();
+        m_terminal.showEnd();
+        break;
+    case DeploymentDialog::Outcome::Cancelled:
+        m_terminal.setFocus();
+        break;
+    case DeploymentDialog::Outcome::Closed: // the close box moves no focus
+        break;
+    }
+}
+
+void ConfigureAction::sendDeployment() {
+    const DeploymentParameters& d = m_deployment;
+    m_sender.configSend(DeploymentText::startDateLine(d.startDate));
+    m_sender.configSend(DeploymentText::startTimeLine(d.startTime));
+    m_sender.configSend(DeploymentText::intervalLine(d.sampleInterval));
+    m_sender.configSend(DeploymentText::serialLine(d.nephSerialNumber));
+    CommandSender::busyWait(0.4);
+    m_sender.configSend(ZorvProtocol::Log);
+}

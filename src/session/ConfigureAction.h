@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+class CommandSender;
+class Prompter;
+class SessionView;
+class TerminalControl;
+struct DeploymentParameters;
+struct SessionState;
+
+// The Configure ZORV button: asks the instrument for its nephelometer serial number, reads
+// it from the reply, shows the deployment dialog, and sends the deployment it returns
+// followed by "LOG".
+class ConfigureAction {
+public:
+    ConfigureAction(TerminalControl& terminal, CommandSender& sender, SessionState& state,
+                    DeploymentParameters& deployment, Prompter& prompter)
+        : m_terminal(terminal), m_sender(sender), m_state(state), m_deployment(deployment),
+          m_prompter(prompter) {}
+
+    void setView(SessionView* view) { m_view = view; }
+
+    // A user action: returns when the dialog has been closed and the deployment sent (or at
+    // once when the action may not run); a failure it leaves unhandled is shown once.
+    void run();
+
+    // Sends "NEPH.SN", waits 150 ms and returns what the terminal received meanwhile.
+    QString querySerialNumber();
+
+private:
+    void configure();
+    void sendDeployment();
+
+    TerminalControl& m_terminal;
+    CommandSender& m_sender;
+    SessionState& m_state;
+    DeploymentParameters& m_deployment;
+    Prompter& m_prompter;
+    SessionView* m_view = nullptr;
+};

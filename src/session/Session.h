@@ -1,0 +1,94 @@
+#pragma once
+
+#include "CaptureControl.h"
+#include "CommandSender.h"
+#include "ConfigureAction.h"
+#include "ConnectClock.h"
+#include "ConnectionToggle.h"
+#include "DeploymentParameters.h"
+#include "LineEventHandler.h"
+#include "PanelCommands.h"
+#include "PromptResponder.h"
+#include "PropertiesAction.h"
+#include "SessionState.h"
+#include "ShutDown.h"
+#include "TerminalControl.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class Clock;
+class Prompter;
+class SessionView;
+
+// A terminal session without its window: the terminal control and everything that decides
+// what is sent to the instrument and what happens in reply. It owns the procedures and
+// connects the terminal's notifications to them; the window (or a test's recorder) is its
+// view, and forwards each user action straight to the procedure that does it.
+class Session : public QObject {
+    Q_OBJECT
+public:
+    Session(Prompter& prompter, const Clock& clock, TerminalControl::LineFactory lineFactory = {});
+    ~Session() override;
+
+    // Where the session shows and asks things; set before any action runs.
+    void setView(SessionView* view);
+
+    TerminalControl& terminal() { return *m_terminal; }
+    SessionState& state() { return m_state; }
+    DeploymentParameters& deployment() { return m_deployment; }
+    Prompter& prompter() { return m_prompter; }
+    const Clock& clock() const { return m_clock; }
+
+    // The procedures, for the window to connect its controls to.
+    CommandSender& sender() { return m_sender; }
+    PanelCommands& commands() { return m_commands; }
+    CaptureControl& capture() { return m_capture; }
+    PromptResponder& responder() { return m_responder; }
+    LineEventHandler& lineEvents() { return m_lineEvents; }
+    ConnectClock& connectClock() { return m_connectClock; }
+    ShutDown& shutDown() { return m_shutDown; }
+
+    // User actions; a failure each leaves unhandled is shown once and the program goes on.
+    void startUp();          // restores the stored settings; the line stays closed
+    void toggleConnection(); // Connect, Disconnect and the indicator images
+    void openProperties();   // Properties...
+    void configure();        // Configure ZORV
+    void wake();             // the wake window's picture
+    // Exit and the window's close box: lets pending output drain, then ends the program
+    // unless the user chose Abort.
+    void exit();
+    bool ended() const { return m_ended; }
+    // What ending the program does; tests put a recorder here.
+    void setProgramEnder(std::function<void()> ender) { m_programEnder = std::move(ender); }
+
+    // Shows the connection as the line is now: the one source of the display.
+    void showConnection();
+
+private:
+    void keyPressed(int keyAscii);
+    void connectionChanged(bool open, const QString& lostReason);
+
+    Prompter& m_prompter;
+    const Clock& m_clock;
+    SessionView* m_view = nullptr;
+    std::unique_ptr<TerminalControl> m_terminal; // placed in the window, which never deletes it
+    SessionState m_state;
+    DeploymentParameters m_deployment;
+    CommandSender m_sender;
+    PanelCommands m_commands;
+    CaptureControl m_capture;
+    PromptResponder m_responder;
+    LineEventHandler m_lineEvents;
+    ConnectClock m_connectClock;
+    ConnectionToggle m_toggle;
+    PropertiesAction m_properties;
+    ConfigureAction m_configure;
+    ShutDown m_shutDown;
+
+    std::function<void()> m_programEnder;
+    bool m_ended = false;
+    bool m_shuttingDown = false;
+    bool m_lossReported = false;
+};
