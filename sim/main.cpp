@@ -30,6 +30,10 @@ int main(int argc, char** argv) {
                                    "when its last byte is due (a UART's receive FIFO: about 14, "
                                    "a USB adapter: 62 to 64).",
                                    "N", "1");
+    const QCommandLineOption xmodemOnly(
+        QStringLiteral("xmodem-only"),
+        "No console: send the records by XMODEM-1K at 115200 baud on each 'C' or NAK, for a "
+        "receiver such as lrzsz's rx.");
     const QCommandLineOption log(QStringLiteral("log"),
                                  "Write every received byte with its time "
                                  "(microseconds since start, hex byte) to FILE.",
@@ -55,8 +59,8 @@ int main(int argc, char** argv) {
                                     "Close the line after S seconds, like a pulled cable.", "S");
     const QCommandLineOption serial(QStringLiteral("neph-sn"), "Nephelometer serial number.", "N",
                                     "987");
-    p.addOptions({records, seed, snooze, pace, burst, log, corrupt, repeat, stall, cancel, strayEot,
-                  noSwitchBack, noise, hangup, serial});
+    p.addOptions({records, seed, snooze, pace, burst, xmodemOnly, log, corrupt, repeat, stall,
+                  cancel, strayEot, noSwitchBack, noise, hangup, serial});
     p.process(app);
 
     auto number = [&](const QCommandLineOption& o, double min) {
@@ -98,6 +102,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zorv-sim: --burst needs --pace\n");
         return 2;
     }
+    o.engine.xmodemOnly = p.isSet(xmodemOnly);
     o.noise = p.isSet(noise);
     o.logPath = p.value(log);
     if (p.isSet(hangup))
