@@ -1,0 +1,109 @@
+#include "PacedDownload.h"
+
+#include "CpuTime.h"
+#include "LiveSession.h"
+#include "SimFixture.h"
+#include "SimRecords.h"
+#include "TerminalError.h"
+#include "ZorvProtocol.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+
+bool PacedDownload::holdsRecords(const QString& path, int records) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray got = f.readAll();
+    const QByteArray expected = SimRecords::binaryImage(records, SimRecords::DefaultSeed);
+    return got.size() >= expected.size() && got.left(expected.size()) == expected &&
+           std::all_of(got.begin() + expected.size(), got.end(), [](char c) { return c == 0x1A; });
+}
+
+PacedDownload::Result PacedDownload::run(int records, const QStringList& simArguments, bool shown) {
+    Result r;
+    SimFixture sim(QStringList{QStringLiteral("--pace"), QStringLiteral("--records"),
+                               QString::number(records)} +
+                   simArguments);
+    if (!sim.start()) {
+        r.error = QStringLiteral("zorv-sim: %1").arg(sim.error());
+        return r;
+    }
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("data.DATX"));
+
+    LiveSession s; // its own TriggerMatched handler runs the responder
+    TerminalControl& comm = s.comm;
+    if (shown) {
+        comm.resize(800, 500);
+        comm.show();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    qint64 startNs = -1, endNs = -1;
+    double startCpu = 0, endCpu = 0, startSimCpu = 0, endSimCpu = 0;
+    bool ok = false;
+    QString message;
+    // The phase starts with the receive: marked right after the responder started it, before
+    // the first block can have been read.
+    QObject::connect(&comm, &TerminalControl::TriggerMatched, &comm, [&] {
+        if (comm.triggerIndex() == ZorvProtocol::PromptStartXmodem && startNs < 0) {
+            startNs = clock.nsecsElapsed();
+            startCpu = CpuTime::self();
+            startSimCpu = CpuTime::ofProcess(sim.processId());
+        }
+    });
+    QObject::connect(&comm, &TerminalControl::receiveFinished, &comm,
+                     [&](bool done, const QString& m) {
+                         endNs = clock.nsecsElapsed();
+                         endCpu = CpuTime::self();
+                         endSimCpu = CpuTime::ofProcess(sim.processId());
+                         ok = done;
+                         message = m;
+                     });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!s.failures.isEmpty())
+            loop.exit(1);
+        else if (endNs >= 0 && s.state.DownloadActive == 0)
+            loop.exit(0);
+    });
+    poll.start(20);
+    QTimer::singleShot(600000, &loop, [&] { loop.exit(2); });
+
+    try {
+        s.open();
+        s.prompter.files.enqueue(target);
+        s.responder.transferData();
+    } catch (const TerminalError& e) {
+        r.error = e.text();
+        return r;
+    }
+    const qint64 total0 = clock.nsecsElapsed();
+    const int rc = loop.exec();
+    r.wholeS = double(clock.nsecsElapsed() - total0) / 1e9;
+    if (rc != 0 || !ok || startNs < 0) {
+        r.error = QStringLiteral("download failed (%1): %2")
+                      .arg(rc)
+                      .arg(message + s.failures.join(QLatin1Char('\n')));
+        return r;
+    }
+    if (!holdsRecords(target, records)) {
+        r.error = QStringLiteral("the received file differs from the record set");
+        return r;
+    }
+    r.receivedBytes = QFile(target).size();
+    r.phaseS = double(endNs - startNs) / 1e9;
+    r.phaseCpuS = endCpu - startCpu;
+    r.simCpuS = endSimCpu - startSimCpu;
+    r.lineAfter = comm.settings();
+    r.panel = s.settings;
+    r.ok = true;
+    return r;
+}
