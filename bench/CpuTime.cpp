@@ -17,6 +17,16 @@ double CpuTime::self() {
     return of(u);
 }
 
+qint64 CpuTime::wakeUps(const rusage& u) {
+    return u.ru_nvcsw;
+}
+
+qint64 CpuTime::selfWakeUps() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return wakeUps(u);
+}
+
 double CpuTime::ofProcess(qint64 pid) {
     QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!f.open(QIODevice::ReadOnly))

@@ -14,6 +14,26 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// With ZORV_PERF_CONTROL naming the control FIFO of `perf record -D -1 --control fifo:...`,
+// the profile covers the XMODEM phase only.
+void tellProfiler(const char* command) {
+    const QByteArray fifo = qgetenv("ZORV_PERF_CONTROL");
+    if (fifo.isEmpty())
+        return;
+    const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)!::write(fd, command, std::strlen(command));
+    ::close(fd);
+}
+
+} // namespace
 
 bool PacedDownload::holdsRecords(const QString& path, int records) {
     QFile f(path);
@@ -47,27 +67,34 @@ PacedDownload::Result PacedDownload::run(int records, const QStringList& simArgu
     clock.start();
     qint64 startNs = -1, endNs = -1;
     double startCpu = 0, endCpu = 0, startSimCpu = 0, endSimCpu = 0;
+    qint64 startWakeUps = 0, endWakeUps = 0;
+    QEventLoop loop;
+    QTimer poll; // not during the phase: its wake-ups are not the program's
     bool ok = false;
     QString message;
     // The phase starts with the receive: marked right after the responder started it, before
     // the first block can have been read.
     QObject::connect(&comm, &TerminalControl::TriggerMatched, &comm, [&] {
         if (comm.triggerIndex() == ZorvProtocol::PromptStartXmodem && startNs < 0) {
+            poll.stop();
             startNs = clock.nsecsElapsed();
             startCpu = CpuTime::self();
+            startWakeUps = CpuTime::selfWakeUps();
+            tellProfiler("enable\n");
             startSimCpu = CpuTime::ofProcess(sim.processId());
         }
     });
     QObject::connect(&comm, &TerminalControl::receiveFinished, &comm,
                      [&](bool done, const QString& m) {
+                         tellProfiler("disable\n");
                          endNs = clock.nsecsElapsed();
                          endCpu = CpuTime::self();
+                         endWakeUps = CpuTime::selfWakeUps();
+                         poll.start();
                          endSimCpu = CpuTime::ofProcess(sim.processId());
                          ok = done;
                          message = m;
                      });
-    QEventLoop loop;
-    QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (!s.failures.isEmpty())
             loop.exit(1);
@@ -101,6 +128,7 @@ PacedDownload::Result PacedDownload::run(int records, const QStringList& simArgu
     r.receivedBytes = QFile(target).size();
     r.phaseS = double(endNs - startNs) / 1e9;
     r.phaseCpuS = endCpu - startCpu;
+    r.phaseWakeUps = endWakeUps - startWakeUps;
     r.simCpuS = endSimCpu - startSimCpu;
     r.lineAfter = comm.settings();
     r.panel = s.settings;

@@ -18,8 +18,9 @@ public:
         qint64 receivedBytes = 0; // the record set and the last block's padding
         double phaseS = 0;
         double phaseCpuS = 0; // this process
-        double simCpuS = 0;   // in clock ticks
-        double wholeS = 0;    // all of Transfer Data
+        qint64 phaseWakeUps = 0;
+        double simCpuS = 0; // in clock ticks
+        double wholeS = 0;  // all of Transfer Data
         QString lineAfter;
         QString panel;
     };

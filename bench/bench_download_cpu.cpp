@@ -38,6 +38,7 @@ struct PeerResult {
     qint64 receivedBytes = 0;
     double phaseS = 0;
     double cpuS = 0;
+    qint64 wakeUps = 0;
     double simCpuS = 0;
 };
 
@@ -131,6 +132,7 @@ PeerResult runRx(int burst, int records) {
     if (rx > 0 && ::wait4(rx, &status, 0, &usage) == rx) {
         r.phaseS = double(lastFromLineNs) / 1e9;
         r.cpuS = CpuTime::of(usage);
+        r.wakeUps = CpuTime::wakeUps(usage);
     }
     r.simCpuS = CpuTime::ofProcess(sim.processId()) - simCpu0;
     ::close(pair[0]);
@@ -201,6 +203,7 @@ int main(int argc, char** argv) {
         print("ours_cpu_s", ours.phaseCpuS);
         print("ours_cpu_percent", 100 * ours.phaseCpuS / ours.phaseS);
         print("ours_us_per_byte", 1e6 * ours.phaseCpuS / double(ours.receivedBytes));
+        print("ours_wakeups_per_s", double(ours.phaseWakeUps) / ours.phaseS);
         print("ours_sim_cpu_percent", 100 * ours.simCpuS / ours.phaseS);
         print("line_efficiency", PacedDownload::lineCapacityS(ours.receivedBytes) / ours.phaseS);
     }
@@ -214,6 +217,7 @@ int main(int argc, char** argv) {
         print("rx_cpu_s", rx.cpuS);
         print("rx_cpu_percent", 100 * rx.cpuS / rx.phaseS);
         print("rx_us_per_byte", 1e6 * rx.cpuS / double(rx.receivedBytes));
+        print("rx_wakeups_per_s", double(rx.wakeUps) / rx.phaseS);
         print("rx_sim_cpu_percent", 100 * rx.simCpuS / rx.phaseS);
         if (which.isEmpty())
             print("cpu_ratio", oursCpuS / rx.cpuS);

@@ -21,11 +21,21 @@ export XDG_CONFIG_HOME="$cfg" XDG_RUNTIME_DIR="$run" QT_QPA_PLATFORM=offscreen
 bench="$BUILD_DIR/bench/bench_download_cpu"
 
 if [ "${DOWNLOAD_CPU_PERF:-0}" = 1 ]; then
-    perf record -q -F 4999 --call-graph dwarf,16384 -o "$run/perf.data" -- \
+    # Sampled on CPU time (hardware counters may be missing in a virtual machine), with DWARF
+    # call chains (Debian's Qt has no frame pointers), during the XMODEM phase only.
+    mkfifo "$run/perf.ctl"
+    ZORV_PERF_CONTROL="$run/perf.ctl" perf record -q -D -1 --control "fifo:$run/perf.ctl" \
+        --no-inherit -e cpu-clock -F 4999 --call-graph dwarf,16384 -o "$run/perf.data" -- \
         "$bench" 14 "$records" --only ours >/dev/null
-    echo "perf: our receive, bursts of 14 (whole run; the XMODEM phase is most of it)"
-    perf report -i "$run/perf.data" --stdio --no-children --sort dso,symbol \
-        --percent-limit 1 -g none 2>/dev/null | grep -v '^#' | grep -v '^$' | head -40
+    # Functions of Qt without a symbol (no debug package) show as bare addresses: left out.
+    report() {
+        perf report -i "$run/perf.data" --stdio "$@" 2>/dev/null | grep -v -e '^#' -e '^$' \
+            -e '\] 0x0000' | sed 's/[ -]*$//'
+    }
+    echo "perf, our XMODEM phase with bursts of 14: by library, by function (self), and inclusive"
+    report --no-children --sort dso -g none --percent-limit 1
+    report --no-children --sort dso,symbol -g none --percent-limit 1 | head -25
+    report --children --sort symbol -g none --percent-limit 1 | head -60
 fi
 
 results="$run/results"
@@ -48,10 +58,11 @@ for burst in 1 14; do
     [ "$burst" = 14 ] || suffix="_burst$burst"
     echo "bursts of $burst, medians of $rounds rounds:"
     for who in ours rx; do
-        printf '  %-4s %s s CPU in %s s: %s %% of a core, %s us a byte; simulator %s %%\n' "$who" \
+        printf '  %-4s %s s CPU in %s s: %s %% of a core, %s us a byte, %s wake-ups/s; ' "$who" \
             "$(median "$burst" ${who}_cpu_s)" "$(median "$burst" ${who}_phase_s)" \
             "$(median "$burst" ${who}_cpu_percent)" "$(median "$burst" ${who}_us_per_byte)" \
-            "$(median "$burst" ${who}_sim_cpu_percent)"
+            "$(median "$burst" ${who}_wakeups_per_s)"
+        echo "simulator $(median "$burst" ${who}_sim_cpu_percent) %"
     done
     echo "rx_cpu_percent$suffix=$(median "$burst" rx_cpu_percent)"
     echo "download_cpu_percent$suffix=$(median "$burst" ours_cpu_percent)"
