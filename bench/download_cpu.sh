@@ -13,6 +13,7 @@ set -euo pipefail
 BUILD_DIR="${BUILD_DIR:-$(cd "$(dirname "$0")/.." && pwd)/build}"
 records="${1:-16384}"
 rounds="${DOWNLOAD_CPU_ROUNDS:-3}"
+[ "$rounds" -ge 1 ] || { echo "DOWNLOAD_CPU_ROUNDS must be 1 or more" >&2; exit 2; }
 cfg="$(mktemp -d)"
 run="$(mktemp -d)"
 chmod 700 "$run"
