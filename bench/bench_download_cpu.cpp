@@ -167,8 +167,20 @@ void quietPlatform(QtMsgType type, const QMessageLogContext& context, const QStr
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
-void print(const char* key, double value) {
-    std::printf("%s=%.4f\n", key, value);
+void print(const QByteArray& key, double value) {
+    std::printf("%s=%.4f\n", key.constData(), value);
+}
+
+// One receiver's figures over its XMODEM phase, keys prefixed with `who`.
+void printReceiver(const char* who, double phaseS, double cpuS, qint64 bytes, qint64 wakeUps,
+                   double simCpuS) {
+    const auto key = [who](const char* name) { return QByteArray(who) + '_' + name; };
+    print(key("phase_s"), phaseS);
+    print(key("cpu_s"), cpuS);
+    print(key("cpu_percent"), 100 * cpuS / phaseS);
+    print(key("us_per_byte"), 1e6 * cpuS / double(bytes));
+    print(key("wakeups_per_s"), double(wakeUps) / phaseS);
+    print(key("sim_cpu_percent"), 100 * simCpuS / phaseS);
 }
 
 } // namespace
@@ -199,12 +211,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         oursCpuS = ours.phaseCpuS;
-        print("ours_phase_s", ours.phaseS);
-        print("ours_cpu_s", ours.phaseCpuS);
-        print("ours_cpu_percent", 100 * ours.phaseCpuS / ours.phaseS);
-        print("ours_us_per_byte", 1e6 * ours.phaseCpuS / double(ours.receivedBytes));
-        print("ours_wakeups_per_s", double(ours.phaseWakeUps) / ours.phaseS);
-        print("ours_sim_cpu_percent", 100 * ours.simCpuS / ours.phaseS);
+        printReceiver("ours", ours.phaseS, ours.phaseCpuS, ours.receivedBytes, ours.phaseWakeUps,
+                      ours.simCpuS);
         print("line_efficiency", PacedDownload::lineCapacityS(ours.receivedBytes) / ours.phaseS);
     }
     if (which != QLatin1String("ours")) {
@@ -213,12 +221,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", qPrintable(rx.error));
             return 1;
         }
-        print("rx_phase_s", rx.phaseS);
-        print("rx_cpu_s", rx.cpuS);
-        print("rx_cpu_percent", 100 * rx.cpuS / rx.phaseS);
-        print("rx_us_per_byte", 1e6 * rx.cpuS / double(rx.receivedBytes));
-        print("rx_wakeups_per_s", double(rx.wakeUps) / rx.phaseS);
-        print("rx_sim_cpu_percent", 100 * rx.simCpuS / rx.phaseS);
+        printReceiver("rx", rx.phaseS, rx.cpuS, rx.receivedBytes, rx.wakeUps, rx.simCpuS);
         if (which.isEmpty())
             print("cpu_ratio", oursCpuS / rx.cpuS);
     }
