@@ -31,3 +31,12 @@ qint64 LinePacer::dueAt(qint64 nowUs, int baud, qint64 count) {
     const qint64 k = m_runBytes + qMax<qint64>(1, count) - 1;
     return m_runStartUs + (k * 10'000'000 + baud - 1) / baud;
 }
+
+qint64 LinePacer::writable(qint64 nowUs, int baud, qint64 waiting) {
+    const qint64 n = due(nowUs, baud);
+    return n >= waiting ? waiting : n - n % m_burst;
+}
+
+qint64 LinePacer::nextWriteAt(qint64 nowUs, int baud, qint64 waiting) {
+    return dueAt(nowUs, baud, qMin<qint64>(m_burst, waiting));
+}

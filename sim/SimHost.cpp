@@ -68,7 +68,7 @@ int baudOf(speed_t s) {
 } // namespace
 
 SimHost::SimHost(Options options)
-    : m_options(std::move(options)), m_garbler(m_options.engine.seed) {}
+    : m_options(std::move(options)), m_pacer(m_options.burst), m_garbler(m_options.engine.seed) {}
 
 SimHost::~SimHost() {
     if (m_master >= 0)
@@ -131,7 +131,12 @@ void SimHost::collectOutput() {
     for (ZorvEngine::Output& o : m_engine->takeOutput()) {
         if (m_peerAbsent)
             continue; // nobody listens: it is lost, as on an unplugged line
-        m_queue.push_back(std::move(o));
+        // One piece per speed, so that a burst is not cut short where the engine's output was
+        if (!m_queue.empty() && m_queue.back().baud == o.baud &&
+            m_queue.back().checked == o.checked)
+            m_queue.back().bytes += o.bytes;
+        else
+            m_queue.push_back(std::move(o));
     }
 }
 
@@ -166,7 +171,7 @@ void SimHost::writeLine(qint64 now) {
         const ZorvEngine::Output& front = m_queue.front();
         qint64 count = front.bytes.size() - m_queueOffset;
         if (m_options.pace)
-            count = qMin(count, m_pacer.due(now, front.baud));
+            count = m_pacer.writable(now, front.baud, count);
         if (count <= 0)
             return;
         const QByteArray wire = onTheWire(front, front.bytes.mid(m_queueOffset, count));
@@ -208,10 +213,7 @@ qint64 SimHost::pollTimeoutUs(qint64 now) {
         take(engineMs * 1000);
     if (m_options.pace && !m_queue.empty()) {
         const ZorvEngine::Output& front = m_queue.front();
-        // a millisecond's worth of bytes at a time, or what is left of the chunk
-        const qint64 batch = qMax(1, front.baud / 10000);
-        take(m_pacer.dueAt(now, front.baud,
-                           qMin<qint64>(batch, front.bytes.size() - m_queueOffset)));
+        take(m_pacer.nextWriteAt(now, front.baud, front.bytes.size() - m_queueOffset));
     }
     if (m_options.hangupAfterMs >= 0)
         take(m_options.hangupAfterMs * 1000);

@@ -18,6 +18,7 @@ public:
     struct Options {
         ZorvEngine::Config engine;
         bool pace = false;
+        int burst = 1;             // paced output goes in bursts of this many bytes
         QString logPath;           // every received byte with its time
         bool noise = false;        // corrupts about one sent byte in NoiseOneIn
         qint64 hangupAfterMs = -1; // closes the line like a pulled cable

@@ -43,6 +43,10 @@ ZorvEngine::ZorvEngine(Config config, qint64 nowMs)
       m_nephSerial(m_config.nephSerial) {
     m_records = SimRecords::generate(m_config.seed, m_config.records);
     setClock(m_config.clock, nowMs);
+    if (m_config.xmodemOnly) {
+        m_mode = Mode::WaitReceiver;
+        setBaud(FastBaud);
+    }
 }
 
 ZorvEngine::~ZorvEngine() = default;
@@ -95,8 +99,20 @@ QByteArray ZorvEngine::takeText() {
 void ZorvEngine::receive(const QByteArray& bytes, qint64 nowMs) {
     tick(nowMs);
     m_now = nowMs;
+    QByteArray in = bytes;
+    if (m_mode == Mode::WaitReceiver) {
+        // Only the receiver's start character begins a download; what comes before is noise.
+        qsizetype start = 0;
+        while (start < in.size() && in[start] != XmodemSender::CRC &&
+               in[start] != XmodemSender::NAK)
+            ++start;
+        if (start == in.size())
+            return;
+        in = in.mid(start);
+        startSender(nowMs);
+    }
     if (m_mode == Mode::Xmodem) {
-        out(m_sender->feed(bytes, nowMs));
+        out(m_sender->feed(in, nowMs));
         if (m_sender->finished() && m_transferEndMs < 0)
             m_transferEndMs = nowMs + AfterTransferMs;
         return;
@@ -238,6 +254,10 @@ void ZorvEngine::endDialogue(const QByteArray& why) {
 void ZorvEngine::startDownload(qint64 nowMs) {
     out("\r\nStart XMODEM 1K reception now.\r\n");
     m_checked = true;
+    startSender(nowMs);
+}
+
+void ZorvEngine::startSender(qint64 nowMs) {
     m_mode = Mode::Xmodem;
     m_sender = std::make_unique<XmodemSender>(SimRecords::binaryImage(m_records), m_config.faults);
     m_sender->start(nowMs);
@@ -247,6 +267,12 @@ void ZorvEngine::startDownload(qint64 nowMs) {
 void ZorvEngine::finishDownload() {
     const bool ok = m_sender->succeeded();
     m_lastTransfer = ok ? QStringLiteral("complete") : m_sender->failure();
+    if (m_config.xmodemOnly) { // no closing words: the next receiver may come
+        m_sender.reset();
+        m_transferEndMs = -1;
+        m_mode = Mode::WaitReceiver;
+        return;
+    }
     const QByteArray result = ok ? QByteArray("TRANSFER COMPLETE")
                                  : "TRANSFER FAILED: " + m_sender->failure().toUpper().toLatin1();
     if (m_switched) {
@@ -433,6 +459,7 @@ void ZorvEngine::tick(qint64 nowMs) {
             finishDownload();
         break;
     case Mode::Asleep:
+    case Mode::WaitReceiver:
         break;
     }
 }
@@ -462,6 +489,7 @@ qint64 ZorvEngine::nextDeadlineMs() const {
         take(m_transferEndMs);
         break;
     case Mode::Asleep:
+    case Mode::WaitReceiver:
         break;
     }
     return next;

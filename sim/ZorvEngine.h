@@ -33,6 +33,9 @@ public:
         XmodemSender::Faults faults;
         QDateTime clock = QDateTime(QDate(2026, 3, 7), QTime(14, 30), Qt::UTC);
         int nephSerial = 987;
+        // No console: each 'C' or NAK starts a download of the records at FastBaud, for a
+        // peer receiver that knows nothing of the dialogue.
+        bool xmodemOnly = false;
     };
 
     // A piece of output. `baud` is the speed the instrument sends it at; `checked` is true
@@ -68,7 +71,7 @@ public:
     QString lastTransfer() const { return m_lastTransfer; }
 
 private:
-    enum class Mode { Console, Asleep, AskSend, AskBaud, WaitCr, Xmodem };
+    enum class Mode { Console, Asleep, AskSend, AskBaud, WaitCr, Xmodem, WaitReceiver };
 
     void out(const QByteArray& bytes);
     void line(const QByteArray& text) { out(text + "\r\n"); }
@@ -84,6 +87,7 @@ private:
     void status(qint64 nowMs);
     void readBlocks(int count);
     void startDownload(qint64 nowMs);
+    void startSender(qint64 nowMs);
     void finishDownload();
     void endDialogue(const QByteArray& why);
     void startLogging(qint64 nowMs);

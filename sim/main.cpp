@@ -25,6 +25,15 @@ int main(int argc, char** argv) {
                                     "SECONDS", "0");
     const QCommandLineOption pace(QStringLiteral("pace"),
                                   "Hold output to the line speed (bytes/s = baud/10).");
+    const QCommandLineOption burst(QStringLiteral("burst"),
+                                   "With --pace: hand output over in bursts of N bytes, each "
+                                   "when its last byte is due (a UART's receive FIFO: about 14, "
+                                   "a USB adapter: 62 to 64).",
+                                   "N", "1");
+    const QCommandLineOption xmodemOnly(
+        QStringLiteral("xmodem-only"),
+        "No console: send the records by XMODEM-1K at 115200 baud on each 'C' or NAK, for a "
+        "receiver such as lrzsz's rx.");
     const QCommandLineOption log(QStringLiteral("log"),
                                  "Write every received byte with its time "
                                  "(microseconds since start, hex byte) to FILE.",
@@ -50,8 +59,8 @@ int main(int argc, char** argv) {
                                     "Close the line after S seconds, like a pulled cable.", "S");
     const QCommandLineOption serial(QStringLiteral("neph-sn"), "Nephelometer serial number.", "N",
                                     "987");
-    p.addOptions({records, seed, snooze, pace, log, corrupt, repeat, stall, cancel, strayEot,
-                  noSwitchBack, noise, hangup, serial});
+    p.addOptions({records, seed, snooze, pace, burst, xmodemOnly, log, corrupt, repeat, stall,
+                  cancel, strayEot, noSwitchBack, noise, hangup, serial});
     p.process(app);
 
     auto number = [&](const QCommandLineOption& o, double min) {
@@ -88,6 +97,12 @@ int main(int argc, char** argv) {
     if (p.isSet(strayEot))
         o.engine.faults.strayEotBlock = int(number(strayEot, 1));
     o.pace = p.isSet(pace);
+    o.burst = int(number(burst, 1));
+    if (p.isSet(burst) && !o.pace) {
+        std::fprintf(stderr, "zorv-sim: --burst needs --pace\n");
+        return 2;
+    }
+    o.engine.xmodemOnly = p.isSet(xmodemOnly);
     o.noise = p.isSet(noise);
     o.logPath = p.value(log);
     if (p.isSet(hangup))

@@ -10,6 +10,8 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 # The package test also validates the desktop entry, metainfo and man pages.
 TEST_PACKAGES=(lrzsz socat xvfb xauth x11-utils "${PACKAGE_PACKAGES[@]}" desktop-file-utils
                appstream groff-base)
+# Profiling the benchmarks (bench/download_cpu.sh with DOWNLOAD_CPU_PERF=1).
+BENCH_PACKAGES=(linux-perf)
 
 # Installs the named Debian packages that are not installed yet; no apt call otherwise.
 ensure_packages() {

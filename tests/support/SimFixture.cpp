@@ -83,6 +83,10 @@ bool SimFixture::running() const {
     return m_process && m_process->state() == QProcess::Running;
 }
 
+qint64 SimFixture::processId() const {
+    return running() ? m_process->processId() : 0;
+}
+
 QList<SimFixture::Received> SimFixture::receivedLog() const {
     QList<Received> out;
     QFile f(logPath());

@@ -33,6 +33,7 @@ public:
     // Waits for the simulator to end by itself (a hang-up fault); true when it did.
     bool waitForExit(int timeoutMs);
     bool running() const;
+    qint64 processId() const; // 0 when not running
 
     QString error() const { return m_error; }
     QString device() const { return m_device; }

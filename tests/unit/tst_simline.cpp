@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-// The host's line model: pacing by an absolute schedule, garbage at a wrong speed.
+// The host's line model: pacing by an absolute schedule in bursts, garbage at a wrong speed.
 class TstSimLine : public QObject {
     Q_OBJECT
 
@@ -53,6 +53,48 @@ private slots:
         p.idle();
         QCOMPARE(p.due(5000, 9600), 1); // long idle: starts now
         QCOMPARE(p.dueAt(5000, 9600, 3), qint64(5000 + 2084));
+    }
+
+    // Bursts at 115200 baud (byte k's slot: k * 86.806 us): from a run started at 0 with
+    // `waiting` bytes, what may be written at `atUs`, and when the next write is due then.
+    void pacerBursts_data() {
+        QTest::addColumn<int>("burst");
+        QTest::addColumn<qint64>("waiting");
+        QTest::addColumn<qint64>("firstUs"); // when the first write is due
+        QTest::addColumn<qint64>("atUs");
+        QTest::addColumn<qint64>("writable");
+        QTest::addColumn<qint64>("nextUs"); // -1: nothing left
+        QTest::newRow("byte by byte")
+            << 1 << qint64(100) << qint64(0) << qint64(0) << qint64(1) << qint64(87);
+        QTest::newRow("late wake-up catches up")
+            << 1 << qint64(100) << qint64(0) << qint64(1000) << qint64(12) << qint64(1042);
+        QTest::newRow("burst waits for its last byte")
+            << 14 << qint64(100) << qint64(1129) << qint64(1128) << qint64(0) << qint64(1129);
+        QTest::newRow("burst at its last byte's slot")
+            << 14 << qint64(100) << qint64(1129) << qint64(1129) << qint64(14) << qint64(2344);
+        QTest::newRow("late wake-up: whole bursts only")
+            << 14 << qint64(100) << qint64(1129) << qint64(2300) << qint64(14) << qint64(2344);
+        QTest::newRow("the rest short of a burst goes at its last byte")
+            << 14 << qint64(20) << qint64(1129) << qint64(1129) << qint64(14) << qint64(1650);
+        QTest::newRow("less than a burst waits for its own last byte")
+            << 14 << qint64(6) << qint64(435) << qint64(435) << qint64(6) << qint64(-1);
+        QTest::newRow("USB packet")
+            << 64 << qint64(1029) << qint64(5469) << qint64(5469) << qint64(64) << qint64(11025);
+    }
+    void pacerBursts() {
+        QFETCH(int, burst);
+        QFETCH(qint64, waiting);
+        QFETCH(qint64, firstUs);
+        QFETCH(qint64, atUs);
+        QFETCH(qint64, writable);
+        QFETCH(qint64, nextUs);
+        LinePacer p(burst);
+        QCOMPARE(p.nextWriteAt(0, 115200, waiting), firstUs);
+        const qint64 n = p.writable(atUs, 115200, waiting);
+        QCOMPARE(n, writable);
+        p.sent(n);
+        if (nextUs >= 0)
+            QCOMPARE(p.nextWriteAt(atUs, 115200, waiting - n), nextUs);
     }
 
     void garbageAtWrongSpeed_data() {

@@ -266,6 +266,31 @@ private slots:
         QCOMPARE(e.takeText(), "\r\nTRANSFER COMPLETE\r\n" + P);
     }
 
+    // Without the console the receiver's 'C' starts the download at once, at the fast speed,
+    // after whatever noise came first; each later receiver gets it again.
+    void xmodemOnlyServesEachReceiver() {
+        const int records = 200;
+        ZorvEngine::Config c = config(records);
+        c.xmodemOnly = true;
+        ZorvEngine e(c);
+        qint64 t = 0;
+        QCOMPARE(run(e, "READ.DATA\rSTATUS\r", t), QByteArray()); // no console, no echo
+        QByteArray expected = SimRecords::binaryImage(records, 7);
+        expected += QByteArray(4096 - expected.size(), 0x1A);
+        const QByteArray noiseFirst = "\r" + QByteArray(1, ZorvEngine::ETX) + "C";
+        for (const QByteArray& start : {noiseFirst, QByteArray("C")}) {
+            QList<ZorvEngine::Output> seen;
+            QCOMPARE(receive(e, t, &seen, start), expected);
+            for (const auto& o : seen)
+                QVERIFY(o.baud == 115200 && o.checked);
+            e.tick(t + ZorvEngine::AfterTransferMs);
+            QCOMPARE(e.takeText(), QByteArray()); // no closing words
+            QCOMPARE(e.lastTransfer(), QStringLiteral("complete"));
+            QCOMPARE(e.baud(), 115200);
+            t += ZorvEngine::AfterTransferMs;
+        }
+    }
+
     // How a download that does not complete ends, and what the instrument says then.
     void downloadEnds_data() {
         QTest::addColumn<bool>("announce");
