@@ -2,6 +2,7 @@
 
 #include "Handshaking.h"
 #include "LineSettings.h"
+#include "OpenFailure.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -14,9 +15,10 @@ class Line : public QObject {
 public:
     using QObject::QObject;
 
-    // Each returns false and sets *error (naming what failed and why) on failure.
+    // Returns false and says why in *failure when the device cannot be opened and set up.
     virtual bool open(const QString& device, const LineSettings& settings, Handshaking flow,
-                      QString* error) = 0;
+                      OpenFailure* failure) = 0;
+    // The others return false and set *error (naming what failed and why) on failure.
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     virtual bool applySettings(const LineSettings& settings, QString* error) = 0;

@@ -1,13 +1,17 @@
 #include "SerialLine.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QThread>
 
 #include <cerrno>
 #include <cstring>
+#include <grp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 #ifdef Q_OS_LINUX
 #include <linux/serial.h>
 #endif
@@ -37,21 +41,21 @@ SerialLine::~SerialLine() {
 }
 
 bool SerialLine::open(const QString& device, const LineSettings& settings, Handshaking flow,
-                      QString* error) {
+                      OpenFailure* failure) {
     close();
     m_device = device;
     m_lost = false;
     m_port.setPortName(device);
     if (!m_port.open(QIODevice::ReadWrite)) {
-        if (error)
-            *error = QStringLiteral("Cannot open %1: %2").arg(device, m_port.errorString());
+        if (failure)
+            *failure = openFailure();
         return false;
     }
     QString why;
     if (!configure(settings, &why) || !configureFlow(flow, &why)) {
         m_port.close();
-        if (error)
-            *error = QStringLiteral("Cannot set up %1: %2").arg(device, why);
+        if (failure)
+            *failure = {OpenFailure::Kind::Other, {}, QStringLiteral("cannot set it up: ") + why};
         return false;
     }
     m_settings = settings;
@@ -64,6 +68,25 @@ bool SerialLine::open(const QString& device, const LineSettings& settings, Hands
     if (m_signals >= 0 || m_faultsReadable)
         m_poll.start();
     return true;
+}
+
+// QSerialPort's own error says little a person can act on ("Permission error while locking
+// the device" is another program holding it): the device is asked what stands in the way.
+OpenFailure SerialLine::openFailure() const {
+    const QByteArray path = QFile::encodeName(m_device);
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+        return {OpenFailure::Kind::Missing, {}, {}};
+    if (::access(path.constData(), R_OK | W_OK) != 0 && errno == EACCES) {
+        const group* g = ::getgrgid(st.st_gid);
+        return {
+            OpenFailure::Kind::Permission, g ? QString::fromLocal8Bit(g->gr_name) : QString(), {}};
+    }
+    if (m_port.error() == QSerialPort::PermissionError)
+        return {OpenFailure::Kind::Busy, {}, {}}; // readable and writable, but locked
+    if (m_port.error() == QSerialPort::DeviceNotFoundError)
+        return {OpenFailure::Kind::Missing, {}, {}};
+    return {OpenFailure::Kind::Other, {}, m_port.errorString()};
 }
 
 void SerialLine::close() {

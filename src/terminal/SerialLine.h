@@ -20,7 +20,7 @@ public:
     ~SerialLine() override;
 
     bool open(const QString& device, const LineSettings& settings, Handshaking flow,
-              QString* error) override;
+              OpenFailure* failure) override;
     void close() override;
     bool isOpen() const override { return m_port.isOpen(); }
     bool applySettings(const LineSettings& settings, QString* error) override;
@@ -41,6 +41,7 @@ private:
     void poll();
     void lose(const QString& reason);
     QString lossCause() const;
+    OpenFailure openFailure() const;
     bool configure(const LineSettings& settings, QString* error);
     bool configureFlow(Handshaking flow, QString* error);
     qint64 kernelOutput() const;

@@ -64,10 +64,10 @@ void TerminalControl::setLineOpen(bool open) {
     detachLine(); // a line that was lost
     const QString device = PortName::device(m_commPort, AppSettings::loadPorts());
     std::unique_ptr<Line> line = m_lineFactory();
-    QString error;
-    if (!line->open(device, m_lineSettings, Handshaking(m_handshaking), &error))
+    OpenFailure failure;
+    if (!line->open(device, m_lineSettings, Handshaking(m_handshaking), &failure))
         throw TerminalError(TerminalError::PortOpenFailed,
-                            QStringLiteral("%1: %2").arg(m_commPort, error));
+                            failure.message(m_commPort, QDir::toNativeSeparators(device)));
     m_line = std::move(line);
     m_openedPort = m_commPort;
     m_openedDevice = device;

@@ -1,16 +1,20 @@
+#include "AppSettings.h"
 #include "CatchTerminalError.h"
 #include "TerminalControl.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSettings>
+#include <QProcess>
+#include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -29,6 +33,7 @@ private slots:
     void pauseTakesInTextAndDefersNotification();
     void captureHoldsExactlyTheReceivedBytes();
     void failedOpenNamesPortDeviceAndReason();
+    void openErrorsSayWhatToDo();
     void masterClosingIsReportedOnceWithoutSpinning();
 
 private:
@@ -48,10 +53,7 @@ void TestSerialLinePty::initTestCase() {
 }
 
 void TestSerialLinePty::setPort(const QString& name, const QString& device) {
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope,
-                    QStringLiteral("ZORV Terminal Session"),
-                    QStringLiteral("ZORV Terminal Session"));
-    store.setValue(QStringLiteral("Ports/") + name, device);
+    AppSettings::setPortDevice(PortName::number(name), device);
 }
 
 void TestSerialLinePty::init() {
@@ -229,10 +231,57 @@ void TestSerialLinePty::failedOpenNamesPortDeviceAndReason() {
     const auto e = catchTerminalError([&] { comm.setLineOpen(true); });
     QVERIFY(e);
     QCOMPARE(e->code(), int(TerminalError::PortOpenFailed));
-    QVERIFY2(e->text().contains(u"COM8") && e->text().contains(u"/nonexistent/ttyZ") &&
-                 e->text().size() > 40,
-             qPrintable(e->text()));
+    QCOMPARE(e->text(), QStringLiteral("No device at /nonexistent/ttyZ (COM8). Plug in the "
+                                       "instrument's cable, or choose its device in ZORV \u203A "
+                                       "Properties."));
     QVERIFY(!comm.lineOpen());
+}
+
+void TestSerialLinePty::openErrorsSayWhatToDo() {
+    // Held by another program: the lock that every QSerialPort takes.
+    setPort(QStringLiteral("COM9"), m_slave);
+    {
+        QSerialPort other;
+        other.setPortName(m_slave);
+        QVERIFY(other.open(QIODevice::ReadWrite));
+        TerminalControl comm;
+        comm.setCommPort(QStringLiteral("COM9"));
+        const auto e = catchTerminalError([&] { comm.setLineOpen(true); });
+        QVERIFY(e);
+        QCOMPARE(e->text(), QStringLiteral("%1 (COM9) is in use by another program. Close that "
+                                           "program, or its connection to the device, then "
+                                           "connect again.")
+                                .arg(m_slave));
+    }
+
+    // No permission: another user may not read a pseudo-terminal; root may open anything, so
+    // the probe runs as nobody then. The message names the device's own group.
+    QString device = m_slave;
+    QStringList command{QStringLiteral(OPEN_PROBE), device};
+    QTemporaryDir dir;
+    if (::geteuid() == 0) {
+        command = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                              QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")} +
+                  command;
+    } else { // a file nobody may open, not even its owner
+        device = dir.filePath(QStringLiteral("ttyLocked"));
+        QFile f(device);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(f.setPermissions(QFileDevice::Permissions()));
+        command = QStringList{QStringLiteral(OPEN_PROBE), device};
+    }
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(device).constData(), &st), 0);
+    const QString group = QString::fromLocal8Bit(::getgrgid(st.st_gid)->gr_name);
+    QProcess probe;
+    probe.start(command.takeFirst(), command);
+    QVERIFY(probe.waitForFinished(10000));
+    QCOMPARE(QString::fromLocal8Bit(probe.readAllStandardOutput()).trimmed(),
+             QStringLiteral("You may not open %1 (COM1): it belongs to the group \"%2\". Join "
+                            "that group with\n    sudo usermod -aG %2 $USER\nthen log out and in "
+                            "again.")
+                 .arg(device, group));
 }
 
 static double processCpuSeconds() {

@@ -9,13 +9,13 @@ MemoryLine::~MemoryLine() {
 }
 
 bool MemoryLine::open(const QString& device, const LineSettings& settings, Handshaking flow,
-                      QString* error) {
+                      OpenFailure* failure) {
     if (!m_wire)
         return false;
     m_wire->m_device = device;
     if (!m_wire->m_openError.isEmpty()) {
-        if (error)
-            *error = m_wire->m_openError;
+        if (failure)
+            *failure = {OpenFailure::Kind::Other, {}, m_wire->m_openError};
         return false;
     }
     if (m_wire->m_line && m_wire->m_line != this)

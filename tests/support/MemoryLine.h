@@ -14,7 +14,7 @@ public:
     ~MemoryLine() override;
 
     bool open(const QString& device, const LineSettings& settings, Handshaking flow,
-              QString* error) override;
+              OpenFailure* failure) override;
     void close() override;
     bool isOpen() const override { return m_open; }
     bool applySettings(const LineSettings& settings, QString* error) override;

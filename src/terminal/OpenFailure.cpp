@@ -1,0 +1,26 @@
+#include "OpenFailure.h"
+
+QString OpenFailure::message(const QString& port, const QString& device) const {
+    switch (kind) {
+    case Kind::Missing:
+        return QStringLiteral("No device at %1 (%2). Plug in the instrument's cable, or choose its "
+                              "device in ZORV \u203A Properties.")
+            .arg(device, port);
+    case Kind::Permission:
+        if (group.isEmpty())
+            return QStringLiteral("You may not open %1 (%2). Ask the administrator to give you "
+                                  "read and write access to it.")
+                .arg(device, port);
+        return QStringLiteral("You may not open %1 (%2): it belongs to the group \"%3\". Join "
+                              "that group with\n    sudo usermod -aG %3 $USER\nthen log out and "
+                              "in again.")
+            .arg(device, port, group);
+    case Kind::Busy:
+        return QStringLiteral("%1 (%2) is in use by another program. Close that program, or its "
+                              "connection to the device, then connect again.")
+            .arg(device, port);
+    case Kind::Other:
+        break;
+    }
+    return QStringLiteral("Cannot open %1 (%2): %3").arg(device, port, reason);
+}
