@@ -2,7 +2,6 @@
 
 #include "PortName.h"
 
-#include <QSerialPortInfo>
 #include <QStringList>
 
 namespace {
@@ -31,21 +30,6 @@ QString portsText(const QList<int>& numbers) {
 }
 
 } // namespace
-
-QList<SerialDevice> PortListing::found() {
-    QList<SerialDevice> devices;
-    const auto ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo& p : ports) {
-        SerialDevice d{
-            p.systemLocation(), p.description(), p.manufacturer(), p.serialNumber(), {}, {}};
-        if (p.hasVendorIdentifier())
-            d.vendorId = p.vendorIdentifier();
-        if (p.hasProductIdentifier())
-            d.productId = p.productIdentifier();
-        devices.append(d);
-    }
-    return devices;
-}
 
 QString PortListing::text(const QList<SerialDevice>& devices, const PortName::PortMap& ports,
                           const QString& settingsFile) {

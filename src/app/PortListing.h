@@ -10,8 +10,6 @@
 // What --list-ports prints: the serial devices found and the COM port that opens each.
 class PortListing {
 public:
-    // The devices the system reports. Pseudo-terminals are never among them.
-    static QList<SerialDevice> found();
     // Each device with its details and its COM ports; a plain sentence when there is none.
     static QString text(const QList<SerialDevice>& devices, const PortName::PortMap& ports,
                         const QString& settingsFile);

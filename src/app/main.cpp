@@ -2,6 +2,7 @@
 #include "Clock.h"
 #include "CommandLine.h"
 #include "PortListing.h"
+#include "SerialDevices.h"
 #include "QtPrompter.h"
 #include "Session.h"
 #include "SessionWindow.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
         print(stdout, CommandLine::versionText());
         return 0;
     case CommandLine::Action::ListPorts:
-        print(stdout, PortListing::text(PortListing::found(), AppSettings::loadPorts(),
+        print(stdout, PortListing::text(SerialDevices::found(), AppSettings::loadPorts(),
                                         AppSettings::fileName()));
         return 0;
     case CommandLine::Action::Fail:

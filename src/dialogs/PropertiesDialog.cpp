@@ -16,8 +16,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-PropertiesDialog::PropertiesDialog(const QString& commPort, bool echo, QWidget* parent)
-    : QDialog(parent), m_commPort(commPort), m_echoSetting(echo) {
+PropertiesDialog::PropertiesDialog(Presets presets, QWidget* parent)
+    : QDialog(parent), m_presets(std::move(presets)) {
     setObjectName(QStringLiteral("frmProperties"));
     setWindowTitle(QStringLiteral("CommPort Properties"));
     setWindowIcon(PropertiesIcon::icon());
@@ -37,11 +37,12 @@ void PropertiesDialog::buildControls() {
     small.setPointSize(8);
     setFont(small);
     const Twips tw = Twips::forWidget(parentWidget());
-    setFixedSize(tw.size(6012, 4260));
+    // Taller than the design by the device row at the bottom of the tab.
+    setFixedSize(tw.size(6012, 4260 + DeviceRowUnits));
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tabSettings"));
-    m_tabs->setGeometry(tw.rect(90, 105, 5820, 4065));
+    m_tabs->setGeometry(tw.rect(90, 105, 5820, 4065 + DeviceRowUnits));
     auto* page = new QWidget;
     m_tabs->addTab(page, QStringLiteral("Properties"));
 
@@ -108,6 +109,14 @@ void PropertiesDialog::buildControls() {
     m_cancelButton->setObjectName(QStringLiteral("cmdCancel"));
     m_cancelButton->setGeometry(tw.rect(4335, 1065, 1080, 300));
 
+    // The device the selected port stands for: one of those found, or any path typed in.
+    m_deviceList = list(page, "cboDevice", tw.rect(900, 3525, 4515, 315));
+    label(page, QStringLiteral("&Device:"), tw.rect(330, 3555, 570, 315))->setBuddy(m_deviceList);
+    m_deviceList->setEditable(true);
+    m_deviceList->setInsertPolicy(QComboBox::NoInsert);
+    m_deviceList->setToolTip(QStringLiteral("The device that the selected port opens"));
+    connect(m_portList, &QComboBox::currentIndexChanged, this, &PropertiesDialog::showPortDevice);
+
     auto* echoGroup = new QButtonGroup(this);
     auto* flowGroup = new QButtonGroup(this);
     for (int i = 0; i < 2; ++i) {
@@ -142,12 +151,16 @@ void PropertiesDialog::loadPropertySettings() {
     m_parityList->setCurrentIndex(p.parity);
     m_dataBitsList->setCurrentIndex(p.dataBits);
     m_stopBitsList->setCurrentIndex(p.stopBits);
-    m_portList->setCurrentIndex(PropertyChoices::portIndex(m_commPort));
+    m_deviceList->clear();
+    for (const SerialDevice& d : m_presets.devices)
+        m_deviceList->addItem(deviceItemText(d), d.path);
+    m_portList->setCurrentIndex(PropertyChoices::portIndex(m_presets.commPort));
+    showPortDevice();
 
     // Selecting an option here counts as clicking it.
     m_flowOptions[int(Handshaking::XonXoff)]->setChecked(true);
     chooseFlow(int(Handshaking::XonXoff));
-    const int echo = m_echoSetting ? 1 : 0;
+    const int echo = m_presets.echo ? 1 : 0;
     m_echoOptions[echo]->setChecked(true);
     chooseEcho(echo);
 }
@@ -165,7 +178,25 @@ PropertiesDialog::Choice PropertiesDialog::choice() const {
             PropertyChoices::settingsString(m_speedList->currentText(), m_parityList->currentText(),
                                             m_dataBitsList->currentText(),
                                             m_stopBitsList->currentText()),
-            m_flowChoice, m_echoChoice};
+            m_flowChoice, m_echoChoice, chosenDevice()};
+}
+
+QString PropertiesDialog::deviceItemText(const SerialDevice& device) {
+    return device.description.isEmpty() ? device.path
+                                        : device.path + DeviceSeparator + device.description;
+}
+
+void PropertiesDialog::showPortDevice() {
+    const int index = m_portList->currentIndex();
+    m_deviceList->setEditText(m_presets.portDevices.value(index));
+}
+
+QString PropertiesDialog::chosenDevice() const {
+    const QString text = m_deviceList->currentText().trimmed();
+    const int item = m_deviceList->findText(text);
+    if (item >= 0)
+        return m_deviceList->itemData(item).toString();
+    return text; // a path typed in
 }
 
 void PropertiesDialog::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Handshaking.h"
+#include "SerialDevice.h"
 
 #include <QDialog>
 #include <QString>
@@ -22,11 +23,20 @@ public:
         QString settings; // line settings string, parity as a capital: "57600,N,8,1"
         Handshaking flow = Handshaking::XonXoff;
         bool echo = false;
+        QString device; // the device the chosen port is to stand for
     };
 
-    // The port in use and the echo choice preset the dialog; the line settings always start
-    // from the preset and the flow control from Xon/Xoff, whatever the line has.
-    PropertiesDialog(const QString& commPort, bool echo, QWidget* parent = nullptr);
+    // What the dialog starts from besides its fixed presets.
+    struct Presets {
+        QString commPort;            // the port in use
+        bool echo = false;           // the echo choice
+        QStringList portDevices;     // the device each port stands for now, COM1 first
+        QList<SerialDevice> devices; // the devices found, offered in the device list
+    };
+
+    // The port in use, its devices and the echo choice preset the dialog; the line settings
+    // always start from the preset and the flow control from Xon/Xoff, whatever the line has.
+    explicit PropertiesDialog(Presets presets, QWidget* parent = nullptr);
 
     // Fills the lists and sets the presets; run each time the dialog opens.
     void loadPropertySettings();
@@ -40,6 +50,11 @@ public:
     QComboBox* dataBitsList() const { return m_dataBitsList; }
     QComboBox* parityList() const { return m_parityList; }
     QComboBox* stopBitsList() const { return m_stopBitsList; }
+    QComboBox* deviceList() const { return m_deviceList; }
+    // How a device found is shown in the list: its path, then its description.
+    static QString deviceItemText(const SerialDevice& device);
+    static inline const QString DeviceSeparator = QStringLiteral(" \u2014 ");
+    static constexpr int DeviceRowUnits = 480; // the height the device row adds
     QRadioButton* echoOption(int index) const { return m_echoOptions[index]; } // 0 Off, 1 On
     QRadioButton* flowOption(Handshaking mode) const { return m_flowOptions[int(mode)]; }
     QPushButton* okButton() const { return m_okButton; }
@@ -53,9 +68,10 @@ private:
     void buildControls();
     void chooseFlow(int index);
     void chooseEcho(int index);
+    void showPortDevice();
+    QString chosenDevice() const;
 
-    QString m_commPort;
-    bool m_echoSetting;
+    Presets m_presets;
     Handshaking m_flowChoice = Handshaking::XonXoff;
     bool m_echoChoice = false;
 
@@ -66,6 +82,7 @@ private:
     QComboBox* m_dataBitsList = nullptr;
     QComboBox* m_parityList = nullptr;
     QComboBox* m_stopBitsList = nullptr;
+    QComboBox* m_deviceList = nullptr;
     QRadioButton* m_echoOptions[2] = {};
     QRadioButton* m_flowOptions[4] = {};
     QPushButton* m_okButton = nullptr;

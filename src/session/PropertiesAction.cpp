@@ -4,6 +4,7 @@
 #include "FailureReport.h"
 #include "PortName.h"
 #include "Prompter.h"
+#include "SerialDevices.h"
 #include "SessionState.h"
 #include "SessionView.h"
 #include "TerminalControl.h"
@@ -11,13 +12,28 @@
 
 #include <QSignalBlocker>
 
+namespace {
+QString portName(int number) {
+    return QStringLiteral("COM%1").arg(number);
+}
+} // namespace
+
+PropertiesAction::PropertiesAction(TerminalControl& terminal, SessionState& state,
+                                   Prompter& prompter, std::function<void()> showConnection)
+    : m_terminal(terminal), m_state(state), m_prompter(prompter),
+      m_showConnection(std::move(showConnection)), m_findDevices(&SerialDevices::found) {}
+
 void PropertiesAction::run() {
     reportingFailures(m_prompter, [this] {
-        const auto choice = m_view->askProperties(m_terminal.commPort(), m_state.echo);
+        PropertiesDialog::Presets presets{m_terminal.commPort(), m_state.echo, {}, m_findDevices()};
+        const PortName::PortMap ports = AppSettings::loadPorts();
+        for (int n = 1; n <= PortName::Count; ++n)
+            presets.portDevices << PortName::device(portName(n), ports);
+        const auto choice = m_view->askProperties(presets);
         if (!choice)
             return;
         m_state.echo = choice->echo;
-        changePort(choice->port);
+        changePort(choice->port, choice->device);
         attempt([&] { m_terminal.setSettings(choice->settings); });
         m_view->showLineSettings(m_terminal.settings());
         attempt([&] { m_terminal.setHandshaking(int(choice->flow)); });
@@ -38,20 +54,34 @@ bool PropertiesAction::attempt(const std::function<void()>& step) {
     }
 }
 
-void PropertiesAction::changePort(int chosen) {
+void PropertiesAction::changePort(int chosen, const QString& device) {
+    if (chosen == 0)
+        return;
     const int current = PortName::number(m_terminal.commPort());
-    if (chosen == 0 || chosen == current)
+    bool deviceChanged = false;
+    if (!device.isEmpty() &&
+        device != PortName::device(portName(chosen), AppSettings::loadPorts())) {
+        // The user's choice is for good: stored, and it ends what --port said for this run.
+        AppSettings::setPortDevice(chosen, device);
+        PortName::setOverride(portName(chosen), QString());
+        deviceChanged = true;
+    }
+    if (chosen == current && !deviceChanged)
         return;
     if (!m_terminal.lineOpen()) { // only the name changes
-        attempt([&] { m_terminal.setCommPort(QStringLiteral("COM%1").arg(chosen)); });
+        attempt([&] { m_terminal.setCommPort(portName(chosen)); });
         return;
     }
+    reopen(portName(chosen));
+}
+
+void PropertiesAction::reopen(const QString& port) {
     {
         // One change to the user: the display and the connect clock go on as they were while
         // the line is closed and opened again; they show the outcome once.
         const QSignalBlocker quiet(&m_terminal);
         if (attempt([&] { m_terminal.setLineOpen(false); })) {
-            attempt([&] { m_terminal.setCommPort(QStringLiteral("COM%1").arg(chosen)); });
+            attempt([&] { m_terminal.setCommPort(port); });
             attempt([&] { m_terminal.setLineOpen(true); });
         }
     }

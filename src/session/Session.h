@@ -49,6 +49,7 @@ public:
     LineEventHandler& lineEvents() { return m_lineEvents; }
     ConnectClock& connectClock() { return m_connectClock; }
     ShutDown& shutDown() { return m_shutDown; }
+    PropertiesAction& properties() { return m_properties; }
 
     // User actions; a failure each leaves unhandled is shown once and the program goes on.
     void startUp();          // restores the stored settings; the line stays closed

@@ -30,8 +30,8 @@ public:
     virtual void showWakeWindow() = 0;
 
     // The port properties dialog, modal: what the user chose, or nothing on Cancel.
-    virtual std::optional<PropertiesDialog::Choice> askProperties(const QString& commPort,
-                                                                  bool echo) = 0;
+    virtual std::optional<PropertiesDialog::Choice>
+    askProperties(const PropertiesDialog::Presets& presets) = 0;
     // The deployment dialog, modal, editing the parameters.
     virtual DeploymentDialog::Outcome askDeployment(DeploymentParameters& parameters) = 0;
 };

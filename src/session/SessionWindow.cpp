@@ -274,9 +274,9 @@ void SessionWindow::showWakeWindow() {
     m_wake->show();
 }
 
-std::optional<PropertiesDialog::Choice> SessionWindow::askProperties(const QString& commPort,
-                                                                     bool echo) {
-    PropertiesDialog dialog(commPort, echo, this);
+std::optional<PropertiesDialog::Choice>
+SessionWindow::askProperties(const PropertiesDialog::Presets& presets) {
+    PropertiesDialog dialog(presets, this);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.choice();

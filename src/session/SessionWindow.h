@@ -50,8 +50,8 @@ public:
     void showConnectTime(const QString& text) override;
     void showCapture(bool capturing, const QString& fileTitle) override;
     void showWakeWindow() override;
-    std::optional<PropertiesDialog::Choice> askProperties(const QString& commPort,
-                                                          bool echo) override;
+    std::optional<PropertiesDialog::Choice>
+    askProperties(const PropertiesDialog::Presets& presets) override;
     DeploymentDialog::Outcome askDeployment(DeploymentParameters& parameters) override;
 
 protected:

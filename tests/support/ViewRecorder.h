@@ -20,7 +20,7 @@ public:
     int wakeShown = 0;
 
     // The dialogs' answers: nothing chosen and the close box, unless a test says otherwise.
-    std::function<std::optional<PropertiesDialog::Choice>(const QString& port, bool echo)>
+    std::function<std::optional<PropertiesDialog::Choice>(const PropertiesDialog::Presets&)>
         properties;
     std::function<DeploymentDialog::Outcome(DeploymentParameters&)> deployment;
     int propertiesAsked = 0;
@@ -55,9 +55,10 @@ public:
         ++wakeShown;
         log << QStringLiteral("wake");
     }
-    std::optional<PropertiesDialog::Choice> askProperties(const QString& port, bool echo) override {
+    std::optional<PropertiesDialog::Choice>
+    askProperties(const PropertiesDialog::Presets& presets) override {
         ++propertiesAsked;
-        return properties ? properties(port, echo) : std::nullopt;
+        return properties ? properties(presets) : std::nullopt;
     }
     DeploymentDialog::Outcome askDeployment(DeploymentParameters& parameters) override {
         ++deploymentAsked;

@@ -2,6 +2,7 @@
 #include "BuildInfo.h"
 #include "CommandLine.h"
 #include "PortListing.h"
+#include "SerialDevices.h"
 #include "PortName.h"
 
 #include <QProcess>
@@ -84,7 +85,7 @@ void TestCommandLine::listPortsShowsTheDevicesFound() {
     const Run r = runProgram({"--list-ports"});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.err, QString());
-    QCOMPARE(r.out, PortListing::text(PortListing::found(), AppSettings::loadPorts(),
+    QCOMPARE(r.out, PortListing::text(SerialDevices::found(), AppSettings::loadPorts(),
                                       AppSettings::fileName()));
 }
 

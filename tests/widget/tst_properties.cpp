@@ -18,6 +18,10 @@ using Choice = PropertiesDialog::Choice;
 // acts on the real dialog, and the session applies what it returns.
 struct Bench : SessionFixture {
     std::function<void(PropertiesDialog&)> act; // the user's part; OK when not set
+    // The serial devices the system reports.
+    QList<SerialDevice> found{{"/dev/ttyACM0", "USB Serial", "QinHeng", "0012AB", 0x1a86, 0x7523},
+                              {"/dev/ttyS0", {}, {}, {}, {}, {}}};
+    PropertiesDialog::Presets shown; // what the dialog was given the last time
 
     // The line as a download leaves it: 9600 baud without flow control.
     Bench(const QString& port, bool open) : SessionFixture(false) {
@@ -28,8 +32,11 @@ struct Bench : SessionFixture {
             comm.setLineOpen(true);
         wire.clearSent();
         view.log.clear();
-        view.properties = [this](const QString& p, bool echo) -> std::optional<Choice> {
-            PropertiesDialog d(p, echo);
+        session.properties().setDeviceFinder([this] { return found; });
+        view.properties =
+            [this](const PropertiesDialog::Presets& presets) -> std::optional<Choice> {
+            shown = presets;
+            PropertiesDialog d(presets);
             if (act)
                 act(d);
             else
@@ -40,7 +47,11 @@ struct Bench : SessionFixture {
         };
     }
     std::unique_ptr<PropertiesDialog> dialog() {
-        return std::make_unique<PropertiesDialog>(comm.commPort(), state.echo);
+        QStringList portDevices;
+        for (int n = 1; n <= 16; ++n)
+            portDevices << QStringLiteral("/dev/ttyUSB%1").arg(n - 1);
+        return std::make_unique<PropertiesDialog>(
+            PropertiesDialog::Presets{comm.commPort(), state.echo, portDevices, found});
     }
     // What the store holds now, "key=value" in the order the keys are written.
     static QStringList saved() {
@@ -70,6 +81,9 @@ private slots:
     void cancelAndKeys();
     void savedInTheStore();
     void window();
+    void deviceRow();
+    void deviceChange_data();
+    void deviceChange();
 
 private:
     QTemporaryDir m_config;
@@ -269,7 +283,7 @@ void TestProperties::window() {
     auto d = b.dialog();
     d->show();
     QCOMPARE(d->windowTitle(), QStringLiteral("CommPort Properties"));
-    QCOMPARE(d->size(), QSize(401, 284)); // 6012 by 4260 units at 96 dpi
+    QCOMPARE(d->size(), QSize(401, 316)); // 6012 by 4260 units at 96 dpi, and the device row
     QCOMPARE(d->tabs()->count(), 1);
     QCOMPARE(d->tabs()->tabText(0), QStringLiteral("Properties"));
     QVERIFY(!d->windowIcon().isNull());
@@ -281,10 +295,77 @@ void TestProperties::window() {
     // Everything keeps its design name.
     for (const char* name :
          {"frmProperties", "tabSettings", "fraSettings", "cboPort", "cboSpeed", "cboDataBits",
-          "cboParity", "cboStopBits", "optEcho1", "optFlow3", "cmdOK", "cmdCancel"})
+          "cboParity", "cboStopBits", "optEcho1", "optFlow3", "cmdOK", "cmdCancel", "cboDevice"})
         QVERIFY2(d->objectName() == QLatin1String(name) ||
                      d->findChild<QObject*>(QLatin1String(name)),
                  name);
+}
+
+void TestProperties::deviceRow() {
+    Bench b(QStringLiteral("COM1"), false);
+    auto d = b.dialog();
+    // The devices found, with their descriptions; the selected port's device shown.
+    QCOMPARE(d->deviceList()->count(), 2);
+    QCOMPARE(d->deviceList()->itemText(0), QStringLiteral("/dev/ttyACM0 \u2014 USB Serial"));
+    QCOMPARE(d->deviceList()->itemText(1), QStringLiteral("/dev/ttyS0"));
+    QVERIFY(d->deviceList()->isEditable());
+    QCOMPARE(d->deviceList()->currentText(), QStringLiteral("/dev/ttyUSB0"));
+    d->portList()->setCurrentIndex(2);
+    QCOMPARE(d->deviceList()->currentText(), QStringLiteral("/dev/ttyUSB2"));
+    QCOMPARE(d->choice().device, QStringLiteral("/dev/ttyUSB2"));
+    d->deviceList()->setCurrentIndex(0); // one found: its path, not its description
+    QCOMPARE(d->choice().device, QStringLiteral("/dev/ttyACM0"));
+    d->deviceList()->setEditText(QStringLiteral(" /dev/serial/by-id/usb-FTDI-if00 "));
+    QCOMPARE(d->choice().device, QStringLiteral("/dev/serial/by-id/usb-FTDI-if00"));
+    QCOMPARE(d->choice().port, 3);
+}
+
+void TestProperties::deviceChange_data() {
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<int>("portItem");   // the port chosen, from 0
+    QTest::addColumn<QString>("device"); // typed; "" keeps what the port stands for
+    QTest::addColumn<QString>("storedCom1");
+    QTest::addColumn<QString>("storedCom2");
+    QTest::addColumn<int>("reopened");
+    QTest::newRow("open line moves to the device chosen") << true << 0 << "/dev/ttyACM0"
+                                                          << "/dev/ttyACM0"
+                                                          << "" << 1;
+    QTest::newRow("closed line: only stored") << false << 0 << "/dev/ttyACM0"
+                                              << "/dev/ttyACM0"
+                                              << "" << 0;
+    QTest::newRow("the same device: nothing stored, nothing reopened") << true << 0 << ""
+                                                                       << ""
+                                                                       << "" << 0;
+    QTest::newRow("another port and its device") << true << 1 << "/dev/rfcomm0"
+                                                 << ""
+                                                 << "/dev/rfcomm0" << 1;
+}
+
+void TestProperties::deviceChange() {
+    QFETCH(bool, open);
+    QFETCH(int, portItem);
+    QFETCH(QString, device);
+    QFETCH(int, reopened);
+    Bench b(QStringLiteral("COM1"), open);
+    const int opens = b.wire.openCount();
+    b.act = [&](PropertiesDialog& d) {
+        d.portList()->setCurrentIndex(portItem);
+        if (!device.isEmpty())
+            d.deviceList()->setEditText(device);
+        d.okButton()->click();
+    };
+    b.session.openProperties();
+    QCOMPARE(b.shown.devices.size(), 2); // the devices found were offered
+    QCOMPARE(b.shown.portDevices.value(0), QStringLiteral("/dev/ttyUSB0"));
+    const PortName::PortMap stored = AppSettings::loadPorts();
+    QTEST(stored.value(1), "storedCom1");
+    QTEST(stored.value(2), "storedCom2");
+    QCOMPARE(b.wire.openCount(), opens + reopened);
+    QCOMPARE(b.comm.lineOpen(), open);
+    if (reopened)
+        QCOMPARE(b.wire.device(), device);
+    QVERIFY(b.view.log.filter("connection:0").isEmpty());
+    QVERIFY(b.prompter.messages.isEmpty());
 }
 
 QTEST_MAIN(TestProperties)
