@@ -111,7 +111,7 @@ void PropertiesDialog::buildControls() {
 
     // The device the selected port stands for: one of those found, or any path typed in.
     m_deviceList = list(page, "cboDevice", tw.rect(900, 3525, 4515, 315));
-    label(page, QStringLiteral("&Device:"), tw.rect(330, 3555, 570, 315))->setBuddy(m_deviceList);
+    label(page, QStringLiteral("&Device:"), tw.rect(150, 3555, 740, 315))->setBuddy(m_deviceList);
     m_deviceList->setEditable(true);
     m_deviceList->setInsertPolicy(QComboBox::NoInsert);
     m_deviceList->setToolTip(QStringLiteral("The device that the selected port opens"));

@@ -1,0 +1,84 @@
+// Makes the README's pictures: the session window connected to a (simulated) instrument after
+// Show Status, the port properties dialog and the deployment dialog, each as a PNG.
+//
+//     screenshots DEVICE OUTPUT_FOLDER
+//
+// Run by scripts/screenshots under Xvfb, with DEVICE the simulator's pseudo-terminal.
+#include "AppSettings.h"
+#include "Clock.h"
+#include "DeploymentDialog.h"
+#include "PortName.h"
+#include "PropertiesDialog.h"
+#include "QtPrompter.h"
+#include "SerialDevices.h"
+#include "Session.h"
+#include "SessionWindow.h"
+#include "ZorvApplication.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QPixmap>
+#include <cstdio>
+
+namespace {
+
+void settle(int ms) {
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool save(QWidget& widget, const QString& path) {
+    settle(300); // painted, fonts loaded
+    const bool ok = widget.grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ZorvApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: screenshots DEVICE OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const QString device = QString::fromLocal8Bit(argv[1]);
+    const QDir out(QString::fromLocal8Bit(argv[2]));
+    PortName::setOverride(QStringLiteral("COM1"), device);
+
+    QtPrompter prompter;
+    SystemClock clock;
+    Session session(prompter, clock);
+    SessionWindow window(session);
+    prompter.setParentWidget(&window);
+    app.setPrompter(&prompter);
+    window.load();
+    window.show();
+    settle(500);
+    session.terminal().setSettings(QStringLiteral("9600,n,8,1")); // the instrument's console
+    session.toggleConnection();
+    session.commands().showStatus();
+    settle(1500); // the instrument's answer on the screen, the connect time ticking
+    bool ok = save(window, out.filePath(QStringLiteral("main-window.png")));
+
+    QStringList portDevices;
+    const PortName::PortMap ports = AppSettings::loadPorts();
+    for (int n = 1; n <= PortName::Count; ++n)
+        portDevices << PortName::device(QStringLiteral("COM%1").arg(n), ports);
+    PropertiesDialog properties({session.terminal().commPort(), session.state().echo, portDevices,
+                                 SerialDevices::found()},
+                                &window);
+    properties.show();
+    ok = save(properties, out.filePath(QStringLiteral("properties.png"))) && ok;
+    properties.close();
+
+    DeploymentDialog deployment(session.deployment(), prompter, &window);
+    deployment.show();
+    ok = save(deployment, out.filePath(QStringLiteral("deployment.png"))) && ok;
+    deployment.close();
+
+    session.setProgramEnder([] {});
+    session.exit();
+    return ok ? 0 : 1;
+}
