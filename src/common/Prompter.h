@@ -15,6 +15,9 @@ public:
         QString title;
         QString filter;   // "Log Files (*.DAT)|*.dat|All Files (*.*)|*.*"
         QString fileName; // proposed name
+        // Only an existing file may be chosen, named as it is; otherwise any name is taken
+        // and one typed without an extension gets the dialog's default one.
+        bool mustExist = false;
     };
 
     virtual ~Prompter() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The instrument's wire vocabulary: every command the program sends and every prompt it
@@ -30,6 +31,9 @@ inline const QString StartTimePrefix = QStringLiteral("ST= ");    // + "hh mm ss
 inline const QString IntervalPrefix = QStringLiteral("LOGINT= "); // + "hh mm ss"
 inline const QString SerialPrefix = QStringLiteral("NEPH.SN= ");  // + decimal
 inline const QString Log = QStringLiteral("LOG\r");
+
+// What the instrument prints when it is ready for the next command.
+inline const QByteArray ConsolePrompt = QByteArrayLiteral("ZORV>");
 
 inline const QString TriggerDelimiter = QStringLiteral("|");
 inline const QString TriggerList =

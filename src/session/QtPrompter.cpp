@@ -102,11 +102,15 @@ QStringList QtPrompter::nameFilters(const QString& filter) {
 std::optional<QString> QtPrompter::openFile(const FileRequest& request) {
     QFileDialog dialog(m_parent, request.title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile); // a file that does not exist yet may be named
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setNameFilters(nameFilters(request.filter));
-    dialog.setDefaultSuffix(DefaultExtension);
+    if (request.mustExist) {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dialog.setFileMode(QFileDialog::AnyFile); // a file that does not exist yet may be named
+        dialog.setDefaultSuffix(DefaultExtension);
+    }
     dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;

@@ -21,7 +21,9 @@ Session::Session(Prompter& prompter, const Clock& clock, TerminalControl::LineFa
       m_connectClock(m_state, clock), m_toggle(*m_terminal, prompter, m_sender),
       m_properties(*m_terminal, m_state, prompter, [this] { showConnection(); }),
       m_configure(*m_terminal, m_sender, m_state, m_deployment, prompter),
-      m_shutDown(*m_terminal, prompter, clock) {
+      m_shutDown(*m_terminal, prompter, clock),
+      m_textSender(*m_terminal, m_sender, prompter,
+                   [this](const QString& message) { m_view->showStatus(message); }) {
     m_terminal->setObjectName(QStringLiteral("SaxComm1"));
     m_programEnder = [] {
         QApplication::closeAllWindows();
@@ -119,6 +121,12 @@ void Session::connectionChanged(bool open, const QString& lostReason) {
 }
 
 void Session::keyPressed(int keyAscii) {
+    constexpr int Escape = 27;
+    if (keyAscii == Escape && m_textSender.running()) { // not for the instrument: stop the list
+        m_textSender.stop();
+        m_terminal->setFocus();
+        return;
+    }
     if (m_terminal->receiving()) { // a key on the line would corrupt the download
         m_prompter.beep();
         m_terminal->setFocus();

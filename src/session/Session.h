@@ -13,6 +13,7 @@
 #include "SessionState.h"
 #include "ShutDown.h"
 #include "TerminalControl.h"
+#include "TextFileSender.h"
 
 #include <QObject>
 #include <functional>
@@ -50,6 +51,7 @@ public:
     ConnectClock& connectClock() { return m_connectClock; }
     ShutDown& shutDown() { return m_shutDown; }
     PropertiesAction& properties() { return m_properties; }
+    TextFileSender& textSender() { return m_textSender; }
 
     // User actions; a failure each leaves unhandled is shown once and the program goes on.
     void startUp();          // restores the stored settings; the line stays closed
@@ -87,6 +89,7 @@ private:
     PropertiesAction m_properties;
     ConfigureAction m_configure;
     ShutDown m_shutDown;
+    TextFileSender m_textSender;
 
     std::function<void()> m_programEnder;
     bool m_ended = false;

@@ -92,8 +92,9 @@ void SessionWindow::buildMenus() {
     connect(closeLog, &QAction::triggered, &s.capture(), &CaptureControl::closeLogFile);
     separator(file, "M3");
     QAction* sendText = item(file, "mnuSendText", "&Transmit Text File...");
-    sendText->setEnabled(false); // it sends nothing yet
-    item(file, "Bar2", " -");    // an item of its own that does nothing, not a separator
+    sendText->setEnabled(false); // until the line opens
+    connect(sendText, &QAction::triggered, &s.textSender(), &TextFileSender::transmit);
+    item(file, "Bar2", " -"); // an item of its own that does nothing, not a separator
     connect(item(file, "mnuFileExit", "E&xit"), &QAction::triggered, &s, &Session::exit);
 
     QMenu* port = menuBar()->addMenu(QStringLiteral("&ZORV"));

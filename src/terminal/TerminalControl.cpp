@@ -235,6 +235,7 @@ void TerminalControl::onReceived(const QByteArray& bytes) {
     if (m_screen->takeBells() > 0)
         QApplication::beep();
     m_view->refresh();
+    emit received(bytes);
     // All of the chunk's prompts are queued before the first handler runs, so that none is
     // lost if a handler fails.
     const QList<int> found = m_watcher->feed(bytes);
@@ -307,6 +308,14 @@ QString TerminalControl::screenText() const {
 void TerminalControl::setScreenText(const QString& text) {
     m_screen->clear();
     m_screen->feed(text.toLatin1());
+    m_view->scrollToEnd();
+}
+
+void TerminalControl::showNote(const QString& text) {
+    if (m_screen->cursorColumn() > 0)
+        m_screen->feed("\r\n");
+    m_screen->feed(text.toLatin1() + "\r\n");
+    m_view->refresh();
     m_view->scrollToEnd();
 }
 

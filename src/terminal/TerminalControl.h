@@ -60,13 +60,17 @@ public:
     // event loop, so a handler never runs inside a pause. (A message box is no pause: while
     // one is open, notifications run at once, nested.)
     void setPauseMs(int ms);
+    // True while a pause (or a member that reads the line) is under way.
+    bool pausing() const { return m_holdDepth > 0; }
     // Runs `work` (commands and pauses) and returns what arrived from the line meanwhile.
     QByteArray collectWhile(const std::function<void()>& work);
 
     // Screen.
     QString screenText() const;              // lines joined with CR LF
     void setScreenText(const QString& text); // "" clears
-    void showEnd();                          // scrolls to the end of the terminal text
+    // A line of the program's own on the screen (not sent, not captured), after what is there.
+    void showNote(const QString& text);
+    void showEnd(); // scrolls to the end of the terminal text
 
     // Capture: a path starts copying the raw received bytes into the file; "" stops.
     void setCaptureTo(const QString& path);
@@ -100,6 +104,8 @@ signals:
     // The line was opened or closed. When it went away by itself, `lostReason` names the
     // port, its device and the cause; it is empty when a member call opened or closed it.
     void connectionChanged(bool open, const QString& lostReason);
+    // Bytes from the line as they go to the screen (never those of an XMODEM receive).
+    void received(const QByteArray& bytes);
     // Writing the capture file failed (e.g. the disk is full); the capture has been stopped.
     void captureFailed(const QString& message);
     void receiveFinished(bool ok, const QString& message);

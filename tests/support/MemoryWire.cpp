@@ -28,6 +28,7 @@ bool MemoryWire::isOpen() const {
 
 void MemoryWire::handOver(const QByteArray& bytes) {
     m_writes.append({bytes, now()});
+    emit written(bytes);
 }
 
 void MemoryWire::receive(const QByteArray& bytes) {

@@ -68,6 +68,10 @@ public:
     void lineEvent(int code);               // a fault or signal change, by its code
     void setModemSignals(int bits);         // emits codes 3..6 for the lines that changed
 
+signals:
+    // Bytes handed over to the device, as they go: lets a test play the instrument's answers.
+    void written(const QByteArray& bytes);
+
 private:
     friend class MemoryLine;
     void handOver(const QByteArray& bytes);

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+class CommandSender;
+class Prompter;
+class TerminalControl;
+
+// Transmit Text File: sends a prepared list of commands to the instrument, one at a time
+// through the paced sender. The next command goes when the instrument's prompt has come back
+// or the line has been quiet for a moment, and at the latest after a few seconds; progress
+// shows in the Status panel and the outcome as a line on the screen.
+class TextFileSender : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int QuietMs = 500;
+    static constexpr int LongestWaitMs = 10000;
+    static inline const QString DialogTitle = QStringLiteral("Transmit Text File");
+    static inline const QString DialogFilter =
+        QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+
+    // showStatus shows progress in the Status panel ("" clears it).
+    TextFileSender(TerminalControl& terminal, CommandSender& sender, Prompter& prompter,
+                   std::function<void(const QString&)> showStatus);
+
+    bool running() const { return m_running; }
+    // Shorter waits, for tests.
+    void setWaits(int quietMs, int longestMs) {
+        m_quietMs = quietMs;
+        m_longestMs = longestMs;
+    }
+
+public slots:
+    // The menu item: asks for a file and sends it; while sending, it stops after the current
+    // command instead. A user action: a failure is shown once and the program goes on.
+    void transmit();
+    // Stops after the command being sent (Escape).
+    void stop();
+    // Sends the commands of this file, after the checks that transmit() makes.
+    void send(const QString& path);
+
+private:
+    void sendNext();
+    void answered(const QByteArray& bytes);
+    void waitOver();
+    void finish(const QString& outcome);
+
+    TerminalControl& m_terminal;
+    CommandSender& m_sender;
+    Prompter& m_prompter;
+    std::function<void(const QString&)> m_showStatus;
+
+    bool m_running = false;
+    bool m_stopAsked = false;
+    QString m_fileName;
+    QStringList m_commands;
+    int m_sent = 0;
+    QByteArray m_answer; // what the instrument said to the last command
+    QTimer m_quiet;
+    QTimer m_longest;
+    int m_quietMs = QuietMs;
+    int m_longestMs = LongestWaitMs;
+    QMetaObject::Connection m_listening;
+};
