@@ -62,11 +62,8 @@ int main(int argc, char** argv) {
     settle(1500); // the instrument's answer on the screen, the connect time ticking
     bool ok = save(window, out.filePath(QStringLiteral("main-window.png")));
 
-    QStringList portDevices;
-    const PortName::PortMap ports = AppSettings::loadPorts();
-    for (int n = 1; n <= PortName::Count; ++n)
-        portDevices << PortName::device(QStringLiteral("COM%1").arg(n), ports);
-    PropertiesDialog properties({session.terminal().commPort(), session.state().echo, portDevices,
+    PropertiesDialog properties({session.terminal().commPort(), session.state().echo,
+                                 PortName::devices(AppSettings::loadPorts()),
                                  SerialDevices::found()},
                                 &window);
     properties.show();

@@ -39,6 +39,13 @@ QString PortName::device(const QString& name, const PortMap& ports) {
 #endif
 }
 
+QStringList PortName::devices(const PortMap& ports) {
+    QStringList all;
+    for (int n = 1; n <= Count; ++n)
+        all << device(QStringLiteral("COM%1").arg(n), ports);
+    return all;
+}
+
 QList<int> PortName::numbersFor(const QString& device, const PortMap& ports) {
     QList<int> numbers;
     if (device.isEmpty())

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // Port names are "COM" and a number ("Com1" is written by one tool, so case is ignored).
 class PortName {
@@ -17,6 +18,8 @@ public:
     // present, else COMn on Windows and /dev/ttyUSB<n-1> elsewhere. A name without a number
     // is used as a path.
     static QString device(const QString& name, const PortMap& ports);
+    // The device each of COM1 to COM16 opens, COM1 first.
+    static QStringList devices(const PortMap& ports);
     // The numbers n of COM1 to COM16 that open this device, in order (none when no name
     // stands for it).
     static QList<int> numbersFor(const QString& device, const PortMap& ports);

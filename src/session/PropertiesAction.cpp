@@ -25,10 +25,9 @@ PropertiesAction::PropertiesAction(TerminalControl& terminal, SessionState& stat
 
 void PropertiesAction::run() {
     reportingFailures(m_prompter, [this] {
-        PropertiesDialog::Presets presets{m_terminal.commPort(), m_state.echo, {}, m_findDevices()};
-        const PortName::PortMap ports = AppSettings::loadPorts();
-        for (int n = 1; n <= PortName::Count; ++n)
-            presets.portDevices << PortName::device(portName(n), ports);
+        const PropertiesDialog::Presets presets{m_terminal.commPort(), m_state.echo,
+                                                PortName::devices(AppSettings::loadPorts()),
+                                                m_findDevices()};
         const auto choice = m_view->askProperties(presets);
         if (!choice)
             return;

@@ -14,16 +14,23 @@ Session::Session(Prompter& prompter, const Clock& clock, TerminalControl::LineFa
       m_sender(*m_terminal), m_commands(*m_terminal, m_sender, prompter, clock),
       m_capture(*m_terminal, m_sender, m_state, prompter),
       m_responder(*m_terminal, m_sender, m_state, prompter,
-                  {[this] { m_capture.closeLogFile(); }, [this] { m_view->showWakeWindow(); },
-                   [this](const QString& settings) { m_view->showLineSettings(settings); }}),
+                  {[this] { m_capture.closeLogFile(); },
+                   [this] {
+                       if (m_view)
+                           m_view->showWakeWindow();
+                   },
+                   [this](const QString& settings) {
+                       if (m_view)
+                           m_view->showLineSettings(settings);
+                   }}),
       m_lineEvents(*m_terminal, prompter, m_responder,
-                   [this](const QString& message) { m_view->showStatus(message); }),
+                   [this](const QString& message) { showStatus(message); }),
       m_connectClock(m_state, clock), m_toggle(*m_terminal, prompter, m_sender),
       m_properties(*m_terminal, m_state, prompter, [this] { showConnection(); }),
       m_configure(*m_terminal, m_sender, m_state, m_deployment, prompter),
       m_shutDown(*m_terminal, prompter, clock),
       m_textSender(*m_terminal, m_sender, prompter,
-                   [this](const QString& message) { m_view->showStatus(message); }) {
+                   [this](const QString& message) { showStatus(message); }) {
     m_terminal->setObjectName(QStringLiteral("SaxComm1"));
     m_programEnder = [] {
         QApplication::closeAllWindows();
@@ -97,10 +104,16 @@ void Session::exit() {
         m_programEnder();
 }
 
+void Session::showStatus(const QString& message) {
+    if (m_view)
+        m_view->showStatus(message);
+}
+
 void Session::showConnection() {
     const bool open = m_terminal->lineOpen();
-    m_view->showConnection(open, open ? m_terminal->commPort() : QString(),
-                           open ? m_terminal->settings() : QString());
+    if (m_view) // none once the window has gone, at the very end
+        m_view->showConnection(open, open ? m_terminal->commPort() : QString(),
+                               open ? m_terminal->settings() : QString());
     if (!open)
         m_connectClock.stop();
     else if (!m_connectClock.running())

@@ -70,6 +70,7 @@ public:
     void showConnection();
 
 private:
+    void showStatus(const QString& message);
     void keyPressed(int keyAscii);
     void connectionChanged(bool open, const QString& lostReason);
 
