@@ -57,6 +57,7 @@ QByteArray XmodemReceiver::takeOutput() {
 }
 
 void XmodemReceiver::request(qint64 nowMs) {
+    m_nextBlockSize = 0;
     if (m_state == State::Starting) {
         ++m_startTries;
         m_out.append(m_crc ? CrcStart : NAK);
@@ -124,6 +125,7 @@ qsizetype XmodemReceiver::feed(QByteArrayView bytes, qint64 nowMs) {
         case State::Starting:
         case State::AwaitHeader: {
             const char c = p[i++];
+            m_nextBlockSize = 0; // it came: a header, or something no one foresaw
             if (checkSenderCancel(c))
                 return i;
             if (c == SOH || c == STX) {
@@ -232,13 +234,16 @@ void XmodemReceiver::blockComplete(qint64 nowMs) {
         ++m_progress.blocks;
         ++m_expected;
         m_errors = 0;
+        m_nextBlockSize = foreseenAfter(payload, length);
     } else if (m_progress.blocks > 0 && number == quint8(m_expected - 1)) {
         // Our ACK was lost and the sender repeats the block: acknowledge, keep the first. The
         // repeat owed for a noise EOT was acknowledged already, with the first one.
-        if (number == m_owedRepeat)
+        if (number == m_owedRepeat) {
             m_owedRepeat = -1;
-        else
+        } else {
             m_out.append(ACK);
+            m_nextBlockSize = foreseenAfter(payload, length);
+        }
         ++m_progress.retries;
     } else {
         cancel(nowMs, QStringLiteral("block %1 arrived out of sequence (block %2 expected)")
@@ -248,6 +253,13 @@ void XmodemReceiver::blockComplete(qint64 nowMs) {
     }
     m_state = State::AwaitHeader;
     m_lastRequestMs = nowMs;
+}
+
+// After an acknowledged block the sender sends another of the same size, unless that was its
+// last: a last block is padded, and the EOT that follows it is better heard at once than a
+// block's time later.
+qsizetype XmodemReceiver::foreseenAfter(const char* payload, qsizetype length) const {
+    return length > 0 && payload[length - 1] == Pad ? 0 : m_blockSize;
 }
 
 void XmodemReceiver::tick(qint64 nowMs) {
@@ -290,4 +302,23 @@ void XmodemReceiver::tick(qint64 nowMs) {
     case State::Failed:
         return;
     }
+}
+
+qint64 XmodemReceiver::nextTimeoutMs() const {
+    switch (m_state) {
+    case State::Starting:
+        return m_lastRequestMs + m_timing.startRepeatMs;
+    case State::AwaitHeader:
+        return m_lastRequestMs + m_timing.blockMs;
+    case State::InBlock:
+        return m_lastByteMs + m_timing.charMs;
+    case State::Purging:
+    case State::Cancelling:
+        return std::min(m_lastByteMs + m_timing.quietMs, m_purgeStartMs + m_timing.purgeMaxMs);
+    case State::Idle:
+    case State::Done:
+    case State::Failed:
+        break;
+    }
+    return -1;
 }

@@ -7,7 +7,8 @@
 
 // The receiving side of XMODEM / XMODEM-1K as a pure state machine: received bytes and the
 // monotonic time in, bytes to send, accepted data, progress and the outcome out. No I/O, no
-// timers: the owner calls tick() now and then and takes the output after every call.
+// timers: the owner calls tick() when nextTimeoutMs() has come and takes the output after
+// every call.
 class XmodemReceiver {
 public:
     static constexpr char SOH = 0x01;
@@ -17,6 +18,7 @@ public:
     static constexpr char BS = 0x08;
     static constexpr char NAK = 0x15;
     static constexpr char CAN = 0x18;
+    static constexpr char Pad = 0x1A; // fills a sender's last block
     static constexpr char CrcStart = 'C';
     // At least two CANs cancel; the backspaces wipe them off a terminal that shows them.
     static QByteArray cancelSequence() { return QByteArray(5, CAN) + QByteArray(5, BS); }
@@ -59,6 +61,17 @@ public:
     bool succeeded() const { return m_state == State::Done; }
     QString failure() const { return m_failure; }
     const Progress& progress() const { return m_progress; }
+    // Bytes the sender is about to send back to back: the rest of the block being received,
+    // or, once a block has been acknowledged, a whole block of the same size (a sender keeps its
+    // block size; an EOT instead merely comes to light later). 0 when nothing is foreseen.
+    qsizetype blockBytesToCome() const {
+        if (m_state == State::InBlock)
+            return m_blockSize - m_blockFill;
+        return m_state == State::AwaitHeader ? m_nextBlockSize : 0;
+    }
+    // The time at which tick() next has something to do, unless bytes come first; -1 when no
+    // timeout is running.
+    qint64 nextTimeoutMs() const;
 
     // Bytes to send, in order. Take them after every start, feed, tick and cancel.
     bool hasOutput() const { return !m_out.isEmpty(); }
@@ -71,6 +84,7 @@ private:
     void request(qint64 nowMs);
     void error(qint64 nowMs, const QString& why);
     void blockComplete(qint64 nowMs);
+    qsizetype foreseenAfter(const char* payload, qsizetype length) const;
     void fail(const QString& reason);
     bool checkSenderCancel(char byte);
     void endOfTransmission(qint64 nowMs);
@@ -104,6 +118,7 @@ private:
     std::array<char, 3 + 1024 + 2> m_block{};
     qsizetype m_blockFill = 0;
     qsizetype m_blockSize = 0;
+    qsizetype m_nextBlockSize = 0; // after an acknowledged block, else 0
 
     QByteArray m_out;
     QByteArray m_data;

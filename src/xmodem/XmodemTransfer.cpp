@@ -9,8 +9,8 @@ XmodemTransfer::XmodemTransfer(const QString& target, QObject* parent)
 XmodemTransfer::XmodemTransfer(const QString& target, XmodemReceiver::Timing timing,
                                QObject* parent)
     : QObject(parent), m_target(target), m_receiver(timing), m_file(target) {
-    // Fine enough for the shortest timeout, cheap enough to run all through a transfer.
-    m_timer.setInterval(int(std::clamp<qint64>(timing.quietMs / 4, 5, 100)));
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer); // never early: a tick before its time does nothing
     connect(&m_timer, &QTimer::timeout, this, &XmodemTransfer::tick);
     m_turnarounds.reserve(8192);
 }
@@ -31,7 +31,6 @@ bool XmodemTransfer::start(QString* error) {
     m_started = true;
     m_clock.start();
     m_receiver.start(nowMs());
-    m_timer.start();
     afterStep(m_clock.nsecsElapsed());
     return true;
 }
@@ -64,10 +63,25 @@ void XmodemTransfer::abort(const QString& reason) {
 }
 
 void XmodemTransfer::tick() {
+    m_timeoutMs = -1;
     if (!active())
         return;
     m_receiver.tick(nowMs());
     afterStep(m_clock.nsecsElapsed());
+}
+
+// Restarted only when the timeout came nearer (a block began): bytes that merely put it off
+// leave the timer to fire at the old time, when tick() finds nothing to do and arms it again.
+// A restart for every read would cost more than that one wake-up.
+void XmodemTransfer::armTimeout() {
+    const qint64 due = m_receiver.nextTimeoutMs();
+    if (due < 0) {
+        m_timer.stop();
+        m_timeoutMs = -1;
+    } else if (m_timeoutMs < 0 || due < m_timeoutMs) {
+        m_timeoutMs = due;
+        m_timer.start(int(std::max<qint64>(0, due - nowMs())));
+    }
 }
 
 void XmodemTransfer::afterStep(qint64 startNs) {
@@ -92,12 +106,15 @@ void XmodemTransfer::afterStep(qint64 startNs) {
     }
     if (m_receiver.finished())
         finish(m_receiver.succeeded(), m_receiver.failure());
+    else
+        armTimeout();
 }
 
 void XmodemTransfer::finish(bool ok, const QString& reason) {
     m_finished = true;
     m_endMs = m_clock.elapsed();
     m_timer.stop();
+    m_timeoutMs = -1;
     const QString target = QDir::toNativeSeparators(m_target);
     QString message;
     if (ok && m_file.commit()) {

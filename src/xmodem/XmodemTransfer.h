@@ -34,6 +34,9 @@ public:
     bool active() const { return m_started && !m_finished; }
     QString target() const { return m_target; }
     XmodemReceiver::Progress progress() const { return m_receiver.progress(); }
+    // Bytes of the block being received that are still to come, back to back: the line may
+    // take them in one go.
+    qsizetype blockBytesToCome() const { return active() ? m_receiver.blockBytesToCome() : 0; }
     qint64 elapsedMs() const;
     // For each ACK: nanoseconds from the arrival of the bytes that completed the block to the
     // ACK handed over.
@@ -46,6 +49,7 @@ signals:
 
 private:
     void afterStep(qint64 startNs);
+    void armTimeout();
     void tick();
     void finish(bool ok, const QString& reason);
     qint64 nowMs() const { return m_clock.elapsed(); }
@@ -54,7 +58,8 @@ private:
     bool m_targetExisted = false;
     XmodemReceiver m_receiver;
     QSaveFile m_file;
-    QTimer m_timer;
+    QTimer m_timer;          // single shot, at the receiver's next timeout: nothing else wakes it
+    qint64 m_timeoutMs = -1; // when m_timer is due
     QElapsedTimer m_clock;
     qint64 m_endMs = -1;
     bool m_started = false;

@@ -28,6 +28,27 @@ QByteArray acked(int blocks) {
     return acks(blocks) + NAK + ACK;
 }
 
+// The driver ticks only once nextTimeoutMs() has come: a tick before it must do nothing, and one
+// at it something (or put the timeout off), else the driver would miss a timeout or spin.
+void checkNextTimeout(const XmodemReceiver& r) {
+    const qint64 due = r.nextTimeoutMs();
+    if (due < 0) {
+        XmodemReceiver later = r;
+        later.tick(1'000'000);
+        QVERIFY(!later.hasOutput());
+        QCOMPARE(later.state(), r.state());
+        return;
+    }
+    XmodemReceiver before = r;
+    before.tick(due - 1);
+    QVERIFY(!before.hasOutput());
+    QCOMPARE(before.state(), r.state());
+    QCOMPARE(before.nextTimeoutMs(), due);
+    XmodemReceiver at = r;
+    at.tick(due);
+    QVERIFY(at.hasOutput() || at.state() != r.state() || at.nextTimeoutMs() > due);
+}
+
 } // namespace
 
 class TestXmodemReceiver : public QObject {
@@ -37,6 +58,8 @@ private slots:
     void transfer();
     void userCancel();
     void outputStaysSmall();
+    void foreseenBytes_data();
+    void foreseenBytes();
 };
 
 void TestXmodemReceiver::transfer_data() {
@@ -228,6 +251,7 @@ void TestXmodemReceiver::transfer() {
     r.start(0);
     sent += r.takeOutput();
     for (const Step& step : script) {
+        checkNextTimeout(r);
         r.tick(step.at);
         sent += r.takeOutput();
         const int piece = chunk > 0 ? chunk : int(step.bytes.size());
@@ -238,6 +262,7 @@ void TestXmodemReceiver::transfer() {
             sent += r.takeOutput();
             data += r.data();
             r.clearData();
+            checkNextTimeout(r);
             if (used < part.size()) {
                 QVERIFY(r.finished());
                 leftover += part.mid(used);
@@ -290,6 +315,36 @@ void TestXmodemReceiver::outputStaysSmall() {
     QVERIFY(!r.hasOutput());
     QCOMPARE(r.feed(b.right(1), 1), 1);
     QCOMPARE(r.takeOutput(), QByteArray(1, ACK));
+}
+
+void TestXmodemReceiver::foreseenBytes_data() {
+    QTest::addColumn<QByteArray>("fed");
+    QTest::addColumn<qsizetype>("foreseen");
+    const QByteArray k1 = block(1, source(1024));
+    const QByteArray b128 = block(1, source(128), 128);
+    QTest::newRow("nothing yet") << QByteArray() << qsizetype(0);
+    QTest::newRow("in a 1K block") << k1.left(300) << qsizetype(1029 - 300);
+    QTest::newRow("after a 1K block") << k1 << qsizetype(1029);
+    QTest::newRow("after a padded block, the last") << block(1, source(1000)) << qsizetype(0);
+    QTest::newRow("after a 128-byte block") << b128 << qsizetype(133);
+    QTest::newRow("after a repeated block") << k1 + k1 << qsizetype(1029);
+    QTest::newRow("after a lone EOT") << k1 + EOT << qsizetype(0);
+    QTest::newRow("after a stray byte") << k1 + 'x' << qsizetype(0);
+    QTest::newRow("after a damaged block") << damaged(k1, 500) << qsizetype(0);
+    QTest::newRow("after the end") << k1 + EndOfTransfer << qsizetype(0);
+}
+
+// What the receiver foresees lets the line leave those bytes in the system until they are
+// due: a guess that is too large only delays what comes instead, by at most a block's time.
+void TestXmodemReceiver::foreseenBytes() {
+    QFETCH(QByteArray, fed);
+    QFETCH(qsizetype, foreseen);
+    XmodemReceiver r;
+    r.start(0);
+    r.feed(fed, 10);
+    if (QByteArray(QTest::currentDataTag()).contains("damaged"))
+        r.tick(100); // asked for again once the line is quiet
+    QCOMPARE(r.blockBytesToCome(), foreseen);
 }
 
 QTEST_APPLESS_MAIN(TestXmodemReceiver)

@@ -3,6 +3,7 @@
 #include "XmodemTransfer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -40,6 +41,7 @@ private slots:
     void failureLeavesTarget_data();
     void failureLeavesTarget();
     void unwritableTarget();
+    void timeoutsComeWithoutTicking();
 };
 
 void TestXmodemTransfer::completedReplacesTarget_data() {
@@ -146,6 +148,38 @@ void TestXmodemTransfer::unwritableTarget() {
     QVERIFY2(error.contains("missing/data.DATX"), qPrintable(error));
     QCOMPARE(sent.size(), 0); // nothing asked of the sender
     QVERIFY(!t.active());
+}
+
+// Nothing ticks the transfer: its timer wakes it at the receiver's next timeout, which bytes
+// put off, and a block that stops short is asked for again after the character timeout.
+void TestXmodemTransfer::timeoutsComeWithoutTicking() {
+    QTemporaryDir dir;
+    XmodemReceiver::Timing timing;
+    timing.startRepeatMs = 100;
+    timing.charMs = 100;
+    timing.quietMs = 50;
+    XmodemTransfer t(dir.filePath("data.DATX"), timing);
+    QByteArray sent;
+    connect(&t, &XmodemTransfer::sendBytes, this, [&](const QByteArray& b) { sent += b; });
+    QVERIFY(t.start(nullptr));
+    QTRY_COMPARE(sent, QByteArray("CC")); // no answer: asked again
+
+    // A block in pieces 40 ms apart takes longer than the character timeout, and is whole.
+    const QByteArray first = block(1, source(1024));
+    for (qsizetype at = 0; at < first.size(); at += 128) {
+        QTest::qWait(40);
+        t.feed(first.mid(at, 128));
+    }
+    QCOMPARE(sent, QByteArray("CC") + ACK);
+    QCOMPARE(t.blockBytesToCome(), 1029); // another block like it, foreseen
+
+    t.feed(block(2, source(1024)).left(300));
+    QCOMPARE(t.blockBytesToCome(), 1029 - 300);
+    QElapsedTimer stalled;
+    stalled.start();
+    QTRY_COMPARE(sent, QByteArray("CC") + ACK + NAK);
+    QVERIFY2(stalled.elapsed() >= 99, qPrintable(QString::number(stalled.elapsed())));
+    QVERIFY(t.active());
 }
 
 QTEST_GUILESS_MAIN(TestXmodemTransfer)
