@@ -15,6 +15,7 @@ class TestTransferProgress : public QObject {
     Q_OBJECT
 private slots:
     void showsFiguresAndCancels();
+    void endsWithTheTotals();
 };
 
 void TestTransferProgress::showsFiguresAndCancels() {
@@ -44,6 +45,23 @@ void TestTransferProgress::showsFiguresAndCancels() {
     QVERIFY(!progress.cancelButton()->isEnabled());
     QTRY_COMPARE(done.size(), 1);
     QCOMPARE(done[0][0].toBool(), false);
+    QVERIFY(!progress.isVisible());
+}
+
+// A transfer that ends between two refreshes still leaves its totals in the figures.
+void TestTransferProgress::endsWithTheTotals() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QTemporaryDir dir;
+    XmodemTransfer t(dir.filePath("data.DATX"));
+    QSignalSpy done(&t, &XmodemTransfer::finished);
+    TransferProgress progress;
+    progress.show();
+    QVERIFY(t.start(nullptr));
+    progress.follow(&t);
+    t.feed(blocks(source(3000), {1024, 1024, 1024}) + EndOfTransfer);
+    QCOMPARE(done.size(), 1);
+    QVERIFY2(progress.figures().startsWith("3,072 bytes   3 blocks"),
+             qPrintable(progress.figures()));
     QVERIFY(!progress.isVisible());
 }
 
