@@ -38,6 +38,12 @@ public:
     // Takes in at once whatever the system already received (emitting received) so that
     // nothing that has arrived is missed, e.g. before a capture stops.
     virtual void readPending() {}
+    // The reader knows that `count` more bytes follow back to back, sent in answer to what was
+    // last written (the rest of an XMODEM block). Until its next delivery the line may leave
+    // them in the system and take them in one go when they are due at its speed, instead of
+    // waking for every burst; the last few it still delivers as they arrive. The default
+    // delivers every burst as it comes.
+    virtual void expect(qsizetype count) { Q_UNUSED(count); }
 
 signals:
     void received(const QByteArray& bytes);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Line.h"
+#include "ReadGate.h"
 
+#include <QElapsedTimer>
 #include <QSerialPort>
 #include <QTimer>
 #include <array>
@@ -10,8 +12,9 @@
 // code that touches the port.
 //
 // Output waits in our own queue and is handed to the port only as the system takes it, so
-// that discarding drops only what the system has not been given. Received bytes are
-// delivered from the event loop, never from inside QSerialPort's own notification, so that a
+// that discarding drops only what the system has not been given. Received bytes are read by
+// the line itself, into one reused buffer, and delivered from the event loop, never from inside
+// QSerialPort's own notification (which would not signal again until it returns), so that a
 // receiver may run a nested event loop and still see new data.
 class SerialLine : public Line {
     Q_OBJECT
@@ -32,12 +35,17 @@ public:
     void drain() override;
     int modemSignals() const override { return m_signals; }
     void readPending() override;
+    void expect(qsizetype count) override;
 
 private:
-    void onReadyRead();
+    bool silencePortReader();
+    void takeInput();
+    bool readDevice(QByteArray& into);
+    bool deliver(const QByteArray& bytes);
+    void applyExpectation();
     void onError(QSerialPort::SerialPortError error);
     void handOver();
-    void deliver();
+    qsizetype writeToSystem(const QByteArray& bytes);
     void poll();
     void lose(const QString& reason);
     QString lossCause() const;
@@ -51,9 +59,18 @@ private:
     QString m_device;
     LineSettings m_settings;
     Handshaking m_flow = Handshaking::None;
-    QByteArray m_queue;    // not yet handed to the port
-    QByteArray m_received; // read, waiting for delivery from the event loop
-    bool m_deliveryScheduled = false;
+    QByteArray m_queue; // not yet handed to the port
+    // Reading: the port's own reader is switched off where it can be found (else it reads and
+    // the line takes its bytes, as a fallback without the savings).
+    bool m_ownReader = false;
+    ReadGate m_gate;          // shut while expected bytes are left in the system
+    QByteArray m_buffer;      // reused for every read
+    int m_delivering = 0;     // deliveries running, nested ones included
+    qsizetype m_expected = 0; // bytes the reader said follow back to back
+    QElapsedTimer m_clock;
+    qint64 m_lastWriteNs = 0;    // when bytes were last handed to write()
+    qint64 m_readSinceWrite = 0; // bytes taken in since then
+    QTimer m_due;                // while the expected bytes are left in the system
     bool m_handingOver = false;
     bool m_lost = false;
     QTimer m_poll;

@@ -219,6 +219,8 @@ void TerminalControl::onReceived(const QByteArray& bytes) {
         const qsizetype used = m_transfer->feed(bytes);
         if (used < bytes.size())
             onReceived(bytes.mid(used));
+        else if (receiving() && lineOpen())
+            m_line->expect(m_transfer->blockBytesToCome());
         return;
     }
     if (m_collecting)
