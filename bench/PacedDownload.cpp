@@ -5,6 +5,7 @@
 #include "SimFixture.h"
 #include "SimRecords.h"
 #include "TerminalError.h"
+#include "XmodemTransfer.h"
 #include "ZorvProtocol.h"
 
 #include <QCoreApplication>
@@ -88,6 +89,8 @@ PacedDownload::Result PacedDownload::run(int records, const QStringList& simArgu
                      [&](bool done, const QString& m) {
                          tellProfiler("disable\n");
                          endNs = clock.nsecsElapsed();
+                         if (const auto* transfer = comm.findChild<XmodemTransfer*>())
+                             r.turnaroundsNs = transfer->turnaroundsNs();
                          endCpu = CpuTime::self();
                          endWakeUps = CpuTime::selfWakeUps();
                          poll.start();

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 // Transfer Data against zorv-sim --pace at 115200 baud on the session objects of
 // LiveSession: the prompt responder, the real control on a pseudo-terminal, XMODEM-1K and the
@@ -21,6 +22,8 @@ public:
         qint64 phaseWakeUps = 0;
         double simCpuS = 0; // in clock ticks
         double wholeS = 0;  // all of Transfer Data
+        // For each ACK: from the bytes that completed the block read to the ACK handed over.
+        std::vector<qint64> turnaroundsNs;
         QString lineAfter;
         QString panel;
     };
