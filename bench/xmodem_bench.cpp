@@ -8,8 +8,8 @@
 // block in, ACK handed to the port) and, last, xmodem_time_ratio=<ours/lrzsz>.
 
 #include "AppSettings.h"
-#include "StoredSettings.h"
 #include "SenderPty.h"
+#include "StoredSettings.h"
 #include "TerminalControl.h"
 #include "XmodemTransfer.h"
 

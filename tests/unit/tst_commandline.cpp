@@ -2,8 +2,8 @@
 #include "BuildInfo.h"
 #include "CommandLine.h"
 #include "PortListing.h"
-#include "SerialDevices.h"
 #include "PortName.h"
+#include "SerialDevices.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
