@@ -2,11 +2,9 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QPointer>
 #include <QThread>
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <grp.h>
 #include <poll.h>
@@ -21,14 +19,6 @@
 namespace {
 constexpr int HandOverChunk = 256;
 constexpr int PollMs = 100;
-constexpr qsizetype ReadChunk = 4096;
-// Expected bytes are taken this long before the last of them can be due, for a late timer.
-constexpr qint64 LateTimerNs = 2'000'000;
-// A shorter wait saves no wake-up worth a timer.
-constexpr qint64 ShortestWaitNs = 2'000'000;
-// Bytes are never left waiting longer: far inside the shortest timeout of any reader.
-constexpr qint64 LongestWaitMs = 100;
-
 // Line-event codes of the faults the kernel counts, in the order of SerialLine::m_faults.
 constexpr std::array<int, 5> FaultCodes{1004, 1006, 1009, 1001, 1008};
 
@@ -38,20 +28,11 @@ QString parityName(QChar p) {
 } // namespace
 
 SerialLine::SerialLine(QObject* parent) : Line(parent) {
-    connect(&m_gate, &ReadGate::ready, this, &SerialLine::takeInput);
-    // Only where the port's own reader still runs, or one of its waits read: its bytes are
-    // taken, in order, from the event loop.
-    connect(&m_port, &QSerialPort::readyRead, this, [this] {
-        QMetaObject::invokeMethod(this, &SerialLine::readPending, Qt::QueuedConnection);
+    connect(&m_reader, &SerialReader::received, this, &Line::received);
+    connect(&m_reader, &SerialReader::failed, this, [this] {
+        if (isOpen())
+            lose(lossCause());
     });
-    m_due.setSingleShot(true);
-    m_due.setTimerType(Qt::PreciseTimer);
-    connect(&m_due, &QTimer::timeout, this, [this] {
-        m_gate.setOpen(true);
-        takeInput();
-    });
-    m_buffer.reserve(ReadChunk);
-    m_clock.start();
     connect(&m_port, &QSerialPort::bytesWritten, this, &SerialLine::handOver);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLine::onError);
     m_poll.setInterval(PollMs);
@@ -83,9 +64,7 @@ bool SerialLine::open(const QString& device, const LineSettings& settings, Hands
     m_settings = settings;
     m_flow = flow;
     purgeInput(); // whatever sat in the device before we came is not ours
-    m_ownReader = silencePortReader();
-    if (m_ownReader)
-        m_gate.watch(m_port.handle());
+    m_reader.start(settings);
 
     m_signals = -1;
     m_faultsReadable = false;
@@ -117,9 +96,7 @@ OpenFailure SerialLine::openFailure() const {
 void SerialLine::close() {
     m_poll.stop();
     m_queue.clear();
-    m_gate.watch(-1); // before the descriptor goes: its number may come back for another
-    m_due.stop();
-    m_expected = 0;
+    m_reader.stop();
     if (m_port.isOpen())
         m_port.close();
 }
@@ -275,6 +252,7 @@ bool SerialLine::applySettings(const LineSettings& settings, QString* error) {
         return false;
     }
     m_settings = settings;
+    m_reader.setSettings(settings);
     if (speedChanges)
         purgeInput(); // bytes caught in the switch would be garbage
     return true;
@@ -300,8 +278,7 @@ bool SerialLine::applyHandshaking(Handshaking flow, QString* error) {
 void SerialLine::write(const QByteArray& bytes) {
     if (!isOpen() || bytes.isEmpty())
         return;
-    m_lastWriteNs = m_clock.nsecsElapsed();
-    m_readSinceWrite = 0;
+    m_reader.noteWrite();
     // Straight to the system when nothing waits before it: an answer such as an XMODEM ACK then
     // costs one call, not a round of the port's write notifier (switched on, fired, switched
     // off). What the system does not take now waits in the queue as usual.
@@ -391,122 +368,12 @@ void SerialLine::purgeInput() {
         ::tcflush(m_port.handle(), TCIFLUSH);
 }
 
-// QSerialPort reads into a buffer of its own, which readAll() copies into a new array, and
-// signals from inside its notification, where a receiver's nested event loop would hear of no
-// new data. Its reader is a socket notifier of the port; switched off, the line reads the
-// device itself. False when it is not found: the port then goes on reading.
-bool SerialLine::silencePortReader() {
-    bool found = false;
-    for (QSocketNotifier* n : m_port.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
-        if (n->type() == QSocketNotifier::Read && n->socket() == m_port.handle()) {
-            n->setEnabled(false);
-            found = true;
-        }
-    }
-    return found;
-}
-
 void SerialLine::readPending() {
-    if (!isOpen())
-        return;
-    if (!m_ownReader) { // the port's reader takes in what has arrived
-        for (int rounds = 0; rounds < 64 && isOpen(); ++rounds) {
-            int available = 0;
-            if (::ioctl(m_port.handle(), FIONREAD, &available) != 0 || available <= 0 ||
-                !m_port.waitForReadyRead(0))
-                break;
-        }
-    }
-    takeInput();
-}
-
-// Takes what the port buffered (only ever from one of its waits, or where its reader runs),
-// then what the system holds, and delivers it.
-void SerialLine::takeInput() {
-    if (!isOpen())
-        return;
-    // A delivery nested in another one (a receiver's event loop) must not overwrite the bytes
-    // the outer one is still going through.
-    QByteArray nested;
-    QByteArray& bytes = m_delivering > 0 ? nested : m_buffer;
-    bytes.resize(0);
-    if (m_port.bytesAvailable() > 0) {
-        bytes.append(m_port.readAll());
-        if (m_ownReader)
-            silencePortReader(); // reading its buffer switched it on again
-    }
-    QString lostCause;
-    if (m_ownReader && !readDevice(bytes))
-        lostCause = lossCause();
-    m_readSinceWrite += bytes.size();
-    if (!bytes.isEmpty() && !deliver(bytes))
-        return;
-    if (!lostCause.isEmpty() && isOpen())
-        lose(lostCause);
-}
-
-// Appends all the system holds; false when the device has gone.
-bool SerialLine::readDevice(QByteArray& into) {
-    const int fd = m_port.handle();
-    for (;;) {
-        const qsizetype had = into.size();
-        into.resize(had + ReadChunk); // within the buffer's room: no allocation
-        const ssize_t n = ::read(fd, into.data() + had, size_t(ReadChunk));
-        const int error = errno;
-        into.resize(had + std::max<ssize_t>(n, 0));
-        if (n == ReadChunk || (n < 0 && error == EINTR))
-            continue;
-        if (n > 0 || (n < 0 && error == EAGAIN))
-            return true;
-        if (n < 0)
-            return false;
-        // Nothing to read (with VMIN 0 that is no error), unless the device hung up.
-        pollfd p{fd, POLLIN, 0};
-        return !(::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)));
-    }
-}
-
-// False when a receiver deleted the line.
-bool SerialLine::deliver(const QByteArray& bytes) {
-    m_expected = 0; // what the reader expects holds until the next delivery
-    QPointer<SerialLine> self(this);
-    ++m_delivering;
-    emit received(bytes);
-    if (!self)
-        return false;
-    --m_delivering;
-    applyExpectation();
-    return true;
+    m_reader.readPending();
 }
 
 void SerialLine::expect(qsizetype count) {
-    m_expected = count;
-    if (m_delivering == 0)
-        applyExpectation();
-}
-
-// Expected bytes are left in the system until just before the last of them can be due, then
-// taken in one read: one wake-up instead of one for every burst. They were sent in answer to
-// our last write, so none left before it, and a line carries them no faster than its speed;
-// only what is still to come after that read is taken as it arrives, so that the reader's
-// answer leaves at once. A sender that is slower, or stopped, is no different: the read finds
-// less, and the line listens again.
-void SerialLine::applyExpectation() {
-    if (!isOpen() || !m_ownReader)
-        return;
-    // A character on the wire: start bit, data bits, parity bit, stop bits.
-    const double bits = 1 + m_settings.dataBits + (m_settings.parity.toLower() == u'n' ? 0 : 1) +
-                        m_settings.stopBits.toDouble();
-    const auto charNs = qint64(std::ceil(bits * 1e9 / std::max(1, m_settings.speed)));
-    const qint64 lastDueNs = m_lastWriteNs + (m_readSinceWrite + m_expected - 1) * charNs;
-    const qint64 waitNs = lastDueNs - LateTimerNs - m_clock.nsecsElapsed();
-    if (m_expected <= 0 || waitNs < ShortestWaitNs) {
-        m_due.stop();
-        m_gate.setOpen(true);
-        return;
-    }
-    m_gate.setOpen(false);
-    m_due.start(int(std::min(waitNs / 1'000'000, LongestWaitMs)));
+    m_reader.expect(count);
 }
 
 void SerialLine::poll() {

@@ -1,21 +1,18 @@
 #pragma once
 
 #include "Line.h"
-#include "ReadGate.h"
+#include "SerialReader.h"
 
-#include <QElapsedTimer>
 #include <QSerialPort>
 #include <QTimer>
 #include <array>
 
-// The line over a real serial port (any device path, pseudo-terminals included); the only
-// code that touches the port.
+// The line over a real serial port (any device path, pseudo-terminals included); with its
+// receiving side, SerialReader, the only code that touches the port.
 //
 // Output waits in our own queue and is handed to the port only as the system takes it, so
-// that discarding drops only what the system has not been given. Received bytes are read by
-// the line itself, into one reused buffer, and delivered from the event loop, never from inside
-// QSerialPort's own notification (which would not signal again until it returns), so that a
-// receiver may run a nested event loop and still see new data.
+// that discarding drops only what the system has not been given. Received bytes come through
+// SerialReader.
 class SerialLine : public Line {
     Q_OBJECT
 public:
@@ -38,11 +35,6 @@ public:
     void expect(qsizetype count) override;
 
 private:
-    bool silencePortReader();
-    void takeInput();
-    bool readDevice(QByteArray& into);
-    bool deliver(const QByteArray& bytes);
-    void applyExpectation();
     void onError(QSerialPort::SerialPortError error);
     void handOver();
     qsizetype writeToSystem(const QByteArray& bytes);
@@ -60,17 +52,7 @@ private:
     LineSettings m_settings;
     Handshaking m_flow = Handshaking::None;
     QByteArray m_queue; // not yet handed to the port
-    // Reading: the port's own reader is switched off where it can be found (else it reads and
-    // the line takes its bytes, as a fallback without the savings).
-    bool m_ownReader = false;
-    ReadGate m_gate;          // shut while expected bytes are left in the system
-    QByteArray m_buffer;      // reused for every read
-    int m_delivering = 0;     // deliveries running, nested ones included
-    qsizetype m_expected = 0; // bytes the reader said follow back to back
-    QElapsedTimer m_clock;
-    qint64 m_lastWriteNs = 0;    // when bytes were last handed to write()
-    qint64 m_readSinceWrite = 0; // bytes taken in since then
-    QTimer m_due;                // while the expected bytes are left in the system
+    SerialReader m_reader{m_port};
     bool m_handingOver = false;
     bool m_lost = false;
     QTimer m_poll;
