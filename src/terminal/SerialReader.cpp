@@ -37,8 +37,16 @@ SerialReader::SerialReader(QSerialPort& port, QObject* parent) : QObject(parent)
     m_clock.start();
 }
 
+// Worked out once for each setting, not for every delivery.
+void SerialReader::setSettings(const LineSettings& settings) {
+    // A character on the wire: start bit, data bits, parity bit, stop bits.
+    const double bits = 1 + settings.dataBits + (settings.parity.toLower() == u'n' ? 0 : 1) +
+                        settings.stopBits.toDouble();
+    m_charNs = qint64(std::ceil(bits * 1e9 / std::max(1, settings.speed)));
+}
+
 void SerialReader::start(const LineSettings& settings) {
-    m_settings = settings;
+    setSettings(settings);
     m_expected = 0;
     m_ownReader = silencePortReader();
     if (m_ownReader)
@@ -157,11 +165,7 @@ void SerialReader::expect(qsizetype count) {
 void SerialReader::applyExpectation() {
     if (!m_port.isOpen() || !m_ownReader)
         return;
-    // A character on the wire: start bit, data bits, parity bit, stop bits.
-    const double bits = 1 + m_settings.dataBits + (m_settings.parity.toLower() == u'n' ? 0 : 1) +
-                        m_settings.stopBits.toDouble();
-    const auto charNs = qint64(std::ceil(bits * 1e9 / std::max(1, m_settings.speed)));
-    const qint64 lastDueNs = m_lastWriteNs + (m_readSinceWrite + m_expected - 1) * charNs;
+    const qint64 lastDueNs = m_lastWriteNs + (m_readSinceWrite + m_expected - 1) * m_charNs;
     const qint64 waitNs = lastDueNs - LateTimerNs - m_clock.nsecsElapsed();
     if (m_expected <= 0 || waitNs < ShortestWaitNs) {
         m_due.stop();

@@ -25,7 +25,7 @@ public:
     // After the port has opened; stop() before it closes.
     void start(const LineSettings& settings);
     void stop();
-    void setSettings(const LineSettings& settings) { m_settings = settings; }
+    void setSettings(const LineSettings& settings);
     // Bytes were handed to the system: what is foreseen is sent in answer to them.
     void noteWrite();
     // Takes in at once whatever the system holds, and delivers it.
@@ -45,7 +45,7 @@ private:
     void applyExpectation();
 
     QSerialPort& m_port;
-    LineSettings m_settings;
+    qint64 m_charNs = 0; // one character's time on the wire
     // The port's own reader is switched off where it can be found; else it reads and its
     // bytes are taken from it, a fallback without the savings.
     bool m_ownReader = false;
