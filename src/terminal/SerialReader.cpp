@@ -12,8 +12,10 @@
 
 namespace {
 constexpr qsizetype ReadChunk = 4096;
-// Expected bytes are taken this long before the last of them can be due, for a late timer.
-constexpr qint64 LateTimerNs = 2'000'000;
+// Expected bytes are taken this long before the last of them can be due: the timer, set to
+// the nearest millisecond, fires up to a millisecond after its time. What is still to come then
+// (a burst or two) is taken as it arrives.
+constexpr qint64 LateTimerNs = 1'500'000;
 // A shorter wait saves no wake-up worth a timer.
 constexpr qint64 ShortestWaitNs = 2'000'000;
 // Bytes are never left waiting longer: far inside the shortest timeout of any reader.
@@ -173,5 +175,5 @@ void SerialReader::applyExpectation() {
         return;
     }
     m_gate.setOpen(false);
-    m_due.start(int(std::min(waitNs / 1'000'000, LongestWaitMs)));
+    m_due.start(int(std::min((waitNs + 500'000) / 1'000'000, LongestWaitMs)));
 }
