@@ -57,7 +57,6 @@ QByteArray XmodemReceiver::takeOutput() {
 }
 
 void XmodemReceiver::request(qint64 nowMs) {
-    m_nextBlockSize = 0;
     if (m_state == State::Starting) {
         ++m_startTries;
         m_out.append(m_crc ? CrcStart : NAK);
@@ -125,7 +124,6 @@ qsizetype XmodemReceiver::feed(QByteArrayView bytes, qint64 nowMs) {
         case State::Starting:
         case State::AwaitHeader: {
             const char c = p[i++];
-            m_nextBlockSize = 0; // it came: a header, or something no one foresaw
             if (checkSenderCancel(c))
                 return i;
             if (c == SOH || c == STX) {
@@ -234,16 +232,13 @@ void XmodemReceiver::blockComplete(qint64 nowMs) {
         ++m_progress.blocks;
         ++m_expected;
         m_errors = 0;
-        m_nextBlockSize = foreseenAfter(payload, length);
     } else if (m_progress.blocks > 0 && number == quint8(m_expected - 1)) {
         // Our ACK was lost and the sender repeats the block: acknowledge, keep the first. The
         // repeat owed for a noise EOT was acknowledged already, with the first one.
-        if (number == m_owedRepeat) {
+        if (number == m_owedRepeat)
             m_owedRepeat = -1;
-        } else {
+        else
             m_out.append(ACK);
-            m_nextBlockSize = foreseenAfter(payload, length);
-        }
         ++m_progress.retries;
     } else {
         cancel(nowMs, QStringLiteral("block %1 arrived out of sequence (block %2 expected)")
@@ -253,13 +248,6 @@ void XmodemReceiver::blockComplete(qint64 nowMs) {
     }
     m_state = State::AwaitHeader;
     m_lastRequestMs = nowMs;
-}
-
-// After an acknowledged block the sender sends another of the same size, unless that was its
-// last: a last block is padded, and the EOT that follows it is better heard at once than a
-// block's time later.
-qsizetype XmodemReceiver::foreseenAfter(const char* payload, qsizetype length) const {
-    return length > 0 && payload[length - 1] == Pad ? 0 : m_blockSize;
 }
 
 void XmodemReceiver::tick(qint64 nowMs) {

@@ -18,7 +18,6 @@ public:
     static constexpr char BS = 0x08;
     static constexpr char NAK = 0x15;
     static constexpr char CAN = 0x18;
-    static constexpr char Pad = 0x1A; // fills a sender's last block
     static constexpr char CrcStart = 'C';
     // At least two CANs cancel; the backspaces wipe them off a terminal that shows them.
     static QByteArray cancelSequence() { return QByteArray(5, CAN) + QByteArray(5, BS); }
@@ -61,13 +60,11 @@ public:
     bool succeeded() const { return m_state == State::Done; }
     QString failure() const { return m_failure; }
     const Progress& progress() const { return m_progress; }
-    // Bytes the sender is about to send back to back: the rest of the block being received,
-    // or, once a block has been acknowledged, a whole block of the same size (a sender keeps its
-    // block size; an EOT instead merely comes to light later). 0 when nothing is foreseen.
+    // Bytes of the block being received that are still to come; the sender sends them back to
+    // back. 0 outside a block: what comes after an ACK (another block, or the end) is heard at
+    // once.
     qsizetype blockBytesToCome() const {
-        if (m_state == State::InBlock)
-            return m_blockSize - m_blockFill;
-        return m_state == State::AwaitHeader ? m_nextBlockSize : 0;
+        return m_state == State::InBlock ? m_blockSize - m_blockFill : 0;
     }
     // The time at which tick() next has something to do, unless bytes come first; -1 when no
     // timeout is running.
@@ -84,7 +81,6 @@ private:
     void request(qint64 nowMs);
     void error(qint64 nowMs, const QString& why);
     void blockComplete(qint64 nowMs);
-    qsizetype foreseenAfter(const char* payload, qsizetype length) const;
     void fail(const QString& reason);
     bool checkSenderCancel(char byte);
     void endOfTransmission(qint64 nowMs);
@@ -118,7 +114,6 @@ private:
     std::array<char, 3 + 1024 + 2> m_block{};
     qsizetype m_blockFill = 0;
     qsizetype m_blockSize = 0;
-    qsizetype m_nextBlockSize = 0; // after an acknowledged block, else 0
 
     QByteArray m_out;
     QByteArray m_data;

@@ -321,29 +321,22 @@ void TestXmodemReceiver::foreseenBytes_data() {
     QTest::addColumn<QByteArray>("fed");
     QTest::addColumn<qsizetype>("foreseen");
     const QByteArray k1 = block(1, source(1024));
-    const QByteArray b128 = block(1, source(128), 128);
     QTest::newRow("nothing yet") << QByteArray() << qsizetype(0);
     QTest::newRow("in a 1K block") << k1.left(300) << qsizetype(1029 - 300);
-    QTest::newRow("after a 1K block") << k1 << qsizetype(1029);
-    QTest::newRow("after a padded block, the last") << block(1, source(1000)) << qsizetype(0);
-    QTest::newRow("after a 128-byte block") << b128 << qsizetype(133);
-    QTest::newRow("after a repeated block") << k1 + k1 << qsizetype(1029);
+    QTest::newRow("in a 128-byte block") << block(1, source(128), 128).left(3) << qsizetype(130);
+    QTest::newRow("after a block: another, or the end") << k1 << qsizetype(0);
     QTest::newRow("after a lone EOT") << k1 + EOT << qsizetype(0);
-    QTest::newRow("after a stray byte") << k1 + 'x' << qsizetype(0);
     QTest::newRow("after a damaged block") << damaged(k1, 500) << qsizetype(0);
-    QTest::newRow("after the end") << k1 + EndOfTransfer << qsizetype(0);
 }
 
-// What the receiver foresees lets the line leave those bytes in the system until they are
-// due: a guess that is too large only delays what comes instead, by at most a block's time.
+// What the receiver foresees lets the line leave those bytes in the system until they are due;
+// what follows an answer is never foreseen, so that an EOT is heard at once.
 void TestXmodemReceiver::foreseenBytes() {
     QFETCH(QByteArray, fed);
     QFETCH(qsizetype, foreseen);
     XmodemReceiver r;
     r.start(0);
     r.feed(fed, 10);
-    if (QByteArray(QTest::currentDataTag()).contains("damaged"))
-        r.tick(100); // asked for again once the line is quiet
     QCOMPARE(r.blockBytesToCome(), foreseen);
 }
 

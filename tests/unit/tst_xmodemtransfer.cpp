@@ -171,7 +171,7 @@ void TestXmodemTransfer::timeoutsComeWithoutTicking() {
         t.feed(first.mid(at, 128));
     }
     QCOMPARE(sent, QByteArray("CC") + ACK);
-    QCOMPARE(t.blockBytesToCome(), 1029); // another block like it, foreseen
+    QCOMPARE(t.blockBytesToCome(), 0);
 
     t.feed(block(2, source(1024)).left(300));
     QCOMPARE(t.blockBytesToCome(), 1029 - 300);
