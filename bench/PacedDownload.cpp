@@ -76,7 +76,7 @@ PacedDownload::Result PacedDownload::run(int records, const QStringList& simArgu
     // The phase starts with the receive: marked right after the responder started it, before
     // the first block can have been read.
     QObject::connect(&comm, &TerminalControl::triggerMatched, &comm, [&](int index) {
-        if (index == ZorvProtocol::PromptStartXmodem && startNs < 0) {
+        if (ZorvProtocol::promptAt(index) == ZorvProtocol::Prompt::StartXmodem && startNs < 0) {
             poll.stop();
             startNs = clock.nsecsElapsed();
             startCpu = CpuTime::self();

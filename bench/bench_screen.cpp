@@ -2,6 +2,7 @@
 // the chunk size a serial read delivers; prints the rate and the peak memory.
 #include "PromptWatcher.h"
 #include "Screen.h"
+#include "ZorvProtocol.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -41,10 +42,7 @@ int main(int argc, char** argv) {
     }
     Screen screen;
     PromptWatcher watcher;
-    watcher.setPrompts(QStringLiteral("OK|SNOOZING|bytes ? (Y/N)|Go to 115.2 kbaud? (Y/N)|"
-                                      "Enter CR when ready|Start XMODEM 1K reception now.|"
-                                      "Setting to 9600 baud|NEPH SENSOR S/N IS"),
-                       QStringLiteral("|"));
+    watcher.setPrompts(ZorvProtocol::promptTexts());
     const long rssBefore = peakRssKiB();
     constexpr int Chunk = 512; // QSerialPort's read size
     qint64 fed = 0;

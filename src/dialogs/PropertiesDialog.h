@@ -41,8 +41,6 @@ public:
     // Fills the lists and sets the presets; run each time the dialog opens.
     void loadPropertySettings();
     Choice choice() const;
-    Handshaking flowChoice() const { return m_flowChoice; }
-    bool echoChoice() const { return m_echoChoice; }
 
     QTabWidget* tabs() const { return m_tabs; }
     QComboBox* portList() const { return m_portList; }

@@ -14,55 +14,58 @@ LineEventHandler::LineEventHandler(TerminalControl& terminal, Prompter& prompter
     QObject::connect(&m_statusClearTimer, &QTimer::timeout, [this] { clearStatus(); });
 }
 
-LineEventHandler::Reaction LineEventHandler::reactionTo(int code) {
-    switch (code) {
-    case 1:
-    case 2:
+LineEventHandler::Reaction LineEventHandler::reactionTo(LineEvent event) {
+    auto status = [](const char* text) {
+        return Reaction{Kind::Status, QString::fromLatin1(text)};
+    };
+    auto error = [](const char* text) { return Reaction{Kind::Error, QString::fromLatin1(text)}; };
+    switch (event) {
+    case LineEvent::SendThreshold:
+    case LineEvent::ReceiveThreshold:
         return {Kind::None, {}};
-    case 3:
-        return {Kind::Status, QStringLiteral("Change in CTS Detected")};
-    case 4:
-        return {Kind::Status, QStringLiteral("Change in DSR Detected")};
-    case 5:
-        return {Kind::Status, QStringLiteral("Change in CD Detected")};
-    case 6:
-        return {Kind::Status, QStringLiteral("The Phone is Ringing")};
-    case 7:
-        return {Kind::Status, QStringLiteral("End of File Detected")};
-    case 8:
+    case LineEvent::CtsChange:
+        return status("Change in CTS Detected");
+    case LineEvent::DsrChange:
+        return status("Change in DSR Detected");
+    case LineEvent::CdChange:
+        return status("Change in CD Detected");
+    case LineEvent::Ring:
+        return status("The Phone is Ringing");
+    case LineEvent::EndOfFile:
+        return status("End of File Detected");
+    case LineEvent::Prompt:
         return {Kind::Prompt, {}};
-    case 1001:
-        return {Kind::Error, QStringLiteral("Break Received")};
-    case 1002:
-        return {Kind::Error, QStringLiteral("CTS Timeout")};
-    case 1003:
-        return {Kind::Error, QStringLiteral("DSR Timeout")};
-    case 1004:
-        return {Kind::Error, QStringLiteral("Framing Error")};
-    case 1006:
-        return {Kind::Error, QStringLiteral("Overrun Error")};
-    case 1007:
-        return {Kind::Error, QStringLiteral("Carrier Detect Timeout")};
-    case 1008:
-        return {Kind::Error, QStringLiteral("Receive Buffer Overflow")};
-    case 1009:
-        return {Kind::Error, QStringLiteral("Parity Error")};
-    case 1010:
-        return {Kind::Error, QStringLiteral("Transmit Buffer Full")};
-    case 1011:
-        return {Kind::Error, QStringLiteral("Error retrieving DCB")};
-    default:
-        return {Kind::Error, QStringLiteral("Unknown error or event")};
+    case LineEvent::Break:
+        return error("Break Received");
+    case LineEvent::CtsTimeout:
+        return error("CTS Timeout");
+    case LineEvent::DsrTimeout:
+        return error("DSR Timeout");
+    case LineEvent::FramingError:
+        return error("Framing Error");
+    case LineEvent::OverrunError:
+        return error("Overrun Error");
+    case LineEvent::CdTimeout:
+        return error("Carrier Detect Timeout");
+    case LineEvent::ReceiveOverflow:
+        return error("Receive Buffer Overflow");
+    case LineEvent::ParityError:
+        return error("Parity Error");
+    case LineEvent::TransmitFull:
+        return error("Transmit Buffer Full");
+    case LineEvent::DcbError:
+        return error("Error retrieving DCB");
     }
+    return error("Unknown error or event");
 }
 
-void LineEventHandler::handle(int code) {
-    const Reaction reaction = reactionTo(code);
+void LineEventHandler::handle(LineEvent event) {
+    const Reaction reaction = reactionTo(event);
     switch (reaction.kind) {
     case Kind::None:
         return;
     case Kind::Prompt:
-        m_responder.respond(m_terminal.triggerIndex());
+        m_responder.respondToLast();
         return;
     case Kind::Status:
         m_showStatus(reaction.message);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+
+#include "LineEvent.h"
 #include <QTimer>
 #include <functional>
 
@@ -25,11 +27,11 @@ public:
     LineEventHandler(TerminalControl& terminal, Prompter& prompter, PromptResponder& responder,
                      std::function<void(const QString&)> showStatus);
 
-    // What an event code means to the program.
-    static Reaction reactionTo(int code);
+    // What a line event means to the program.
+    static Reaction reactionTo(LineEvent event);
 
-    // A line event by its code. It handles no failure of the terminal: the caller does.
-    void handle(int code);
+    // It handles no failure of the terminal: the caller does.
+    void handle(LineEvent event);
     // The status-clear timer's tick.
     void clearStatus();
     QTimer& statusClearTimer() { return m_statusClearTimer; }

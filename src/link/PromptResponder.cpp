@@ -7,62 +7,55 @@
 #include "Prompter.h"
 #include "SessionState.h"
 #include "TerminalControl.h"
-#include "TerminalError.h"
 #include "ZorvProtocol.h"
-
-namespace {
-
-// Transfer Data goes on past a failing step; only the dialog's cancel stops it.
-template <class Step> void skippingFailure(Step step) {
-    try {
-        step();
-    } catch (const TerminalError&) {
-    }
-}
-
-} // namespace
 
 PromptResponder::PromptResponder(TerminalControl& terminal, CommandSender& sender,
                                  SessionState& state, Prompter& prompter, Hooks hooks)
     : m_terminal(terminal), m_sender(sender), m_state(state), m_prompter(prompter),
       m_hooks(std::move(hooks)) {}
 
-void PromptResponder::respond(int index) {
-    using namespace ZorvProtocol;
-    switch (index) {
-    case PromptOk:
+void PromptResponder::respondToLast() {
+    if (m_last)
+        respond(*m_last);
+}
+
+void PromptResponder::respond(ZorvProtocol::Prompt prompt) {
+    using ZorvProtocol::Prompt;
+    m_last = prompt;
+    switch (prompt) {
+    case Prompt::Ok:
         if (m_state.textDumpActive) {
             m_state.textDumpActive = false;
             m_hooks.closeCapture();
         }
         break;
-    case PromptSnoozing:
+    case Prompt::Snoozing:
         m_hooks.showWakeWindow();
         break;
-    case PromptBytes:
-    case PromptBaud:
+    case Prompt::SendBytes:
+    case Prompt::GoFast:
         if (m_state.downloadActive)
-            sendX(Yes);
+            sendX(ZorvProtocol::Yes);
         break;
-    case PromptEnterCr:
+    case Prompt::EnterCr:
         if (m_state.downloadActive) {
             toDownloadSettings();
-            sendX(Enter);
+            sendX(ZorvProtocol::Enter);
         }
         break;
-    case PromptStartXmodem:
+    case Prompt::StartXmodem:
         if (m_state.downloadActive)
             m_terminal.setReceiveFile(m_state.binaryFileName);
         break;
-    case PromptBack9600:
+    case Prompt::Back9600:
         if (m_state.downloadActive) {
             m_state.downloadActive = false;
-            m_terminal.setSettings(NormalSettings);
+            m_terminal.setSettings(ZorvProtocol::NormalSettings);
             showLineSettings();
-            sendX(Enter);
+            sendX(ZorvProtocol::Enter);
         }
         break;
-    default:
+    case Prompt::SensorSerial:
         break;
     }
 }
@@ -72,6 +65,7 @@ void PromptResponder::transferData() {
         if (!ConnectionGuard::passes(m_terminal, m_prompter))
             return;
         const auto chosen = m_prompter.openFile({DialogTitle, DialogFilter, DialogFileName});
+        // Transfer Data goes on past a failing step; only the dialog's cancel stops it.
         if (!chosen) {
             skippingFailure([&] { m_terminal.setFocus(); });
             return;

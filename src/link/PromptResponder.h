@@ -2,7 +2,10 @@
 
 #include <QObject>
 #include <QString>
+
+#include "ZorvProtocol.h"
 #include <functional>
+#include <optional>
 
 class CommandSender;
 class Prompter;
@@ -30,9 +33,11 @@ public:
         QStringLiteral("Log Files (*.DATX)|*.datX|All Files (*.*)|*.*");
     static inline const QString DialogFileName = QStringLiteral("data.DATX");
 
-    // The reaction to the prompt with this index in the trigger list; indices outside the
-    // list do nothing. It handles no failure of the terminal: the caller does.
-    void respond(int index);
+    // The reaction to a prompt found. It handles no failure of the terminal: the caller does.
+    void respond(ZorvProtocol::Prompt prompt);
+    // The reaction to the last prompt found again (the line event for prompts); nothing before
+    // the first one.
+    void respondToLast();
 
 public slots:
     // User actions; a failure each leaves unhandled is shown once and the program goes on.
@@ -53,4 +58,5 @@ private:
     SessionState& m_state;
     Prompter& m_prompter;
     Hooks m_hooks;
+    std::optional<ZorvProtocol::Prompt> m_last;
 };

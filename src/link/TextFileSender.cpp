@@ -21,8 +21,8 @@ TextFileSender::TextFileSender(TerminalControl& terminal, CommandSender& sender,
     // A coarse timer may fire a little early: the waits are minimums.
     m_quiet.setTimerType(Qt::PreciseTimer);
     m_longest.setTimerType(Qt::PreciseTimer);
-    connect(&m_quiet, &QTimer::timeout, this, &TextFileSender::waitOver);
-    connect(&m_longest, &QTimer::timeout, this, &TextFileSender::waitOver);
+    connect(&m_quiet, &QTimer::timeout, this, &TextFileSender::sendNext);
+    connect(&m_longest, &QTimer::timeout, this, &TextFileSender::sendNext);
 }
 
 void TextFileSender::transmit() {
@@ -101,11 +101,9 @@ void TextFileSender::sendNext() {
     const QString command = m_commands[m_sent];
     m_showStatus(
         QStringLiteral("Sending %1 of %2: %3").arg(m_sent + 1).arg(m_commands.size()).arg(command));
-    try {
-        m_sender.charToZORV(command + QChar(ZorvProtocol::CR));
-    } catch (const std::exception& e) {
-        return finish(QString::fromUtf8(e.what()));
-    }
+    if (const auto failure =
+            failureOf([&] { m_sender.charToZORV(command + QChar(ZorvProtocol::CR)); }))
+        return finish(*failure);
     ++m_sent;
     // Everything from here on is the answer: the command went out with its last character.
     m_answer.clear();
@@ -124,10 +122,6 @@ void TextFileSender::answered(const QByteArray& bytes) {
         return;
     }
     m_quiet.start(m_quietMs);
-}
-
-void TextFileSender::waitOver() {
-    sendNext();
 }
 
 void TextFileSender::finish(const QString& why) {

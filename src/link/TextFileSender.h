@@ -47,7 +47,6 @@ public slots:
 private:
     void sendNext();
     void answered(const QByteArray& bytes);
-    void waitOver();
     void finish(const QString& outcome);
 
     TerminalControl& m_terminal;

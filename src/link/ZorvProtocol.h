@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <iterator>
+#include <optional>
 
 // The instrument's wire vocabulary: every command the program sends and every prompt it
 // watches for. Commands end with one carriage return; no line feed is ever sent.
@@ -35,22 +38,48 @@ inline const QString Log = QStringLiteral("LOG\r");
 // What the instrument prints when it is ready for the next command.
 inline const QByteArray ConsolePrompt = QByteArrayLiteral("ZORV>");
 
-inline const QString TriggerDelimiter = QStringLiteral("|");
-inline const QString TriggerList =
-    QStringLiteral("OK|SNOOZING|bytes ? (Y/N)|Go to 115.2 kbaud? (Y/N)|Enter CR when ready|"
-                   "Start XMODEM 1K reception now.|Setting to 9600 baud|NEPH SENSOR S/N IS");
-
-// Index of each prompt in TriggerList, as the control reports it.
-enum Prompt : int {
-    PromptOk = 0,
-    PromptSnoozing = 1,
-    PromptBytes = 2,
-    PromptBaud = 3,
-    PromptEnterCr = 4,
-    PromptStartXmodem = 5,
-    PromptBack9600 = 6,
-    PromptSensorSn = 7,
+// The instrument's prompts that the program watches for.
+enum class Prompt {
+    Ok,           // a command is done; ends a text dump
+    Snoozing,     // the instrument went to sleep
+    SendBytes,    // the download asks whether to send its bytes
+    GoFast,       // the download asks to go to 115200 baud
+    EnterCr,      // the download waits for a carriage return at the new speed
+    StartXmodem,  // the download's XMODEM sender starts
+    Back9600,     // the download is over; the instrument goes back to 9600 baud
+    SensorSerial, // the nephelometer's serial number follows
 };
+
+// Each prompt with its text, in the order of the watch list.
+struct PromptText {
+    Prompt prompt;
+    const char* text;
+};
+inline constexpr PromptText Prompts[] = {
+    {Prompt::Ok, "OK"},
+    {Prompt::Snoozing, "SNOOZING"},
+    {Prompt::SendBytes, "bytes ? (Y/N)"},
+    {Prompt::GoFast, "Go to 115.2 kbaud? (Y/N)"},
+    {Prompt::EnterCr, "Enter CR when ready"},
+    {Prompt::StartXmodem, "Start XMODEM 1K reception now."},
+    {Prompt::Back9600, "Setting to 9600 baud"},
+    {Prompt::SensorSerial, "NEPH SENSOR S/N IS"},
+};
+
+// The watch list for the terminal, in the order of Prompts.
+inline QStringList promptTexts() {
+    QStringList texts;
+    for (const PromptText& p : Prompts)
+        texts << QString::fromLatin1(p.text);
+    return texts;
+}
+
+// The prompt at this index of the watch list; nothing outside it.
+inline std::optional<Prompt> promptAt(int index) {
+    if (index < 0 || index >= int(std::size(Prompts)))
+        return std::nullopt;
+    return Prompts[index].prompt;
+}
 
 inline const QString DownloadSettings = QStringLiteral("115200,n,8,1");
 inline const QString NormalSettings = QStringLiteral("9600,n,8,1");

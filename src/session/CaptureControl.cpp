@@ -7,7 +7,6 @@
 #include "SessionState.h"
 #include "SessionView.h"
 #include "TerminalControl.h"
-#include "TerminalError.h"
 #include "ZorvProtocol.h"
 
 #include <QFile>
@@ -58,12 +57,9 @@ void CaptureControl::chooseAndStart() {
 
 bool CaptureControl::startCapture(const QString& path) {
     m_terminal.setScreenText(QString());
-    try {
-        m_terminal.setCaptureTo(path);
-    } catch (const TerminalError& e) {
-        // Never show "capturing" while nothing is written: report why and show what the
-        // control is really doing (an earlier capture may still be running).
-        m_prompter.message(e.text(), Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    if (!attempt(m_prompter, [&] { m_terminal.setCaptureTo(path); })) {
+        // Never show "capturing" while nothing is written: the refusal is told, and the
+        // window shows what the control is really doing (an earlier capture may still run).
         if (m_terminal.captureTo().isEmpty()) {
             m_view->showCapture(false, QString());
             m_state.captureOpen = false;

@@ -8,7 +8,6 @@
 #include "SessionState.h"
 #include "SessionView.h"
 #include "TerminalControl.h"
-#include "TerminalError.h"
 
 #include <QSignalBlocker>
 
@@ -33,24 +32,13 @@ void PropertiesAction::run() {
             return;
         m_state.echo = choice->echo;
         changePort(choice->port, choice->device);
-        attempt([&] { m_terminal.setSettings(choice->settings); });
+        // Each refusal below is told, and the rest of OK still applies.
+        attempt(m_prompter, [&] { m_terminal.setSettings(choice->settings); });
         m_view->showLineSettings(m_terminal.settings());
-        attempt([&] { m_terminal.setHandshaking(int(choice->flow)); });
+        attempt(m_prompter, [&] { m_terminal.setHandshaking(int(choice->flow)); });
         AppSettings::saveProperties(m_terminal.settings(), m_terminal.commPort(),
                                     m_terminal.handshaking(), m_state.echo);
     });
-}
-
-// Runs one member call of the terminal; a refusal is shown with its own text and the
-// warning icon, and the rest of OK still applies.
-bool PropertiesAction::attempt(const std::function<void()>& step) {
-    try {
-        step();
-        return true;
-    } catch (const TerminalError& e) {
-        m_prompter.message(e.text(), Prompter::Buttons::Ok, Prompter::Icon::Warning);
-        return false;
-    }
 }
 
 void PropertiesAction::changePort(int chosen, const QString& device) {
@@ -68,7 +56,7 @@ void PropertiesAction::changePort(int chosen, const QString& device) {
     if (chosen == current && !deviceChanged)
         return;
     if (!m_terminal.lineOpen()) { // only the name changes
-        attempt([&] { m_terminal.setCommPort(portName(chosen)); });
+        attempt(m_prompter, [&] { m_terminal.setCommPort(portName(chosen)); });
         return;
     }
     reopen(portName(chosen));
@@ -79,9 +67,9 @@ void PropertiesAction::reopen(const QString& port) {
         // One change to the user: the display and the connect clock go on as they were while
         // the line is closed and opened again; they show the outcome once.
         const QSignalBlocker quiet(&m_terminal);
-        if (attempt([&] { m_terminal.setLineOpen(false); })) {
-            attempt([&] { m_terminal.setCommPort(port); });
-            attempt([&] { m_terminal.setLineOpen(true); });
+        if (attempt(m_prompter, [&] { m_terminal.setLineOpen(false); })) {
+            attempt(m_prompter, [&] { m_terminal.setCommPort(port); });
+            attempt(m_prompter, [&] { m_terminal.setLineOpen(true); });
         }
     }
     m_showConnection();

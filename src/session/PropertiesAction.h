@@ -31,7 +31,6 @@ public:
 private:
     void changePort(int chosen, const QString& device);
     void reopen(const QString& port);
-    bool attempt(const std::function<void()>& step);
 
     TerminalControl& m_terminal;
     SessionState& m_state;

@@ -5,6 +5,7 @@
 #include "Prompter.h"
 #include "SessionView.h"
 #include "StartUp.h"
+#include "ZorvProtocol.h"
 
 #include <QApplication>
 
@@ -40,10 +41,11 @@ Session::Session(Prompter& prompter, const Clock& clock, TerminalControl::LineFa
     TerminalControl* t = m_terminal.get();
     connect(t, &TerminalControl::keyPress, this, &Session::keyPressed);
     connect(t, &TerminalControl::triggerMatched, this, [this](int index) {
-        reportingFailures(m_prompter, [&] { m_responder.respond(index); });
+        if (const auto prompt = ZorvProtocol::promptAt(index))
+            reportingFailures(m_prompter, [&] { m_responder.respond(*prompt); });
     });
-    connect(t, &TerminalControl::lineEvent, this, [this](int code) {
-        reportingFailures(m_prompter, [&] { m_lineEvents.handle(code); });
+    connect(t, &TerminalControl::lineEvent, this, [this](LineEvent event) {
+        reportingFailures(m_prompter, [&] { m_lineEvents.handle(event); });
     });
     connect(t, &TerminalControl::connectionChanged, this, &Session::connectionChanged);
     connect(t, &TerminalControl::captureFailed, this,
@@ -72,14 +74,6 @@ void Session::toggleConnection() {
     // Whatever happened (a refused open, a click that flipped the menu's check mark), the
     // display shows the line as it is.
     showConnection();
-}
-
-void Session::openProperties() {
-    m_properties.run();
-}
-
-void Session::configure() {
-    m_configure.run();
 }
 
 void Session::wake() {

@@ -51,13 +51,12 @@ public:
     ConnectClock& connectClock() { return m_connectClock; }
     ShutDown& shutDown() { return m_shutDown; }
     PropertiesAction& properties() { return m_properties; }
+    ConfigureAction& configuration() { return m_configure; }
     TextFileSender& textSender() { return m_textSender; }
 
     // User actions; a failure each leaves unhandled is shown once and the program goes on.
     void startUp();          // restores the stored settings; the line stays closed
     void toggleConnection(); // Connect, Disconnect and the indicator images
-    void openProperties();   // Properties...
-    void configure();        // Configure ZORV
     void wake();             // the wake window's picture
     // Exit and the window's close box: lets pending output drain, then ends the program
     // unless the user chose Abort.

@@ -105,8 +105,8 @@ void SessionWindow::buildMenus() {
     connect(item(port, "mnuDisconnectZORV", "&Disconnect ZORV Session"), &QAction::triggered, &s,
             &Session::toggleConnection);
     separator(port, "MBar1");
-    connect(item(port, "mnuProperties", "Properties..."), &QAction::triggered, &s,
-            &Session::openProperties);
+    connect(item(port, "mnuProperties", "Properties..."), &QAction::triggered, this,
+            [&s] { s.properties().run(); });
 }
 
 void SessionWindow::connectToolBar() {
@@ -116,7 +116,7 @@ void SessionWindow::connectToolBar() {
     connect(on("CloseLogFile"), &QAction::triggered, &s.capture(), &CaptureControl::closeLogFile);
     connect(on("Connect"), &QAction::triggered, &s, &Session::toggleConnection);
     connect(on("Disconnect"), &QAction::triggered, &s, &Session::toggleConnection);
-    connect(on("Properties"), &QAction::triggered, &s, &Session::openProperties);
+    connect(on("Properties"), &QAction::triggered, this, [&s] { s.properties().run(); });
     connect(on("SettingsForXModem"), &QAction::triggered, &s.responder(),
             &PromptResponder::settingsForXModem);
     connect(on("XModemDataTransfer"), &QAction::triggered, &s.responder(),
@@ -141,7 +141,8 @@ void SessionWindow::connectPanel() {
     wire("cmdSetTime", &PanelCommands::setTime);
     wire("cmdLogNow", &PanelCommands::logNow);
     wire("cmdViewData", &PanelCommands::viewData);
-    connect(button("cmdConfigZORV"), &QPushButton::clicked, &s, &Session::configure);
+    connect(button("cmdConfigZORV"), &QPushButton::clicked, this,
+            [&s] { s.configuration().run(); });
     connect(button("cmdXmodemDataDump"), &QPushButton::clicked, &s.responder(),
             &PromptResponder::transferData);
     connect(button("cmdSaveTextData"), &QPushButton::clicked, &s.capture(),

@@ -1,9 +1,9 @@
 #include "ShutDown.h"
 
 #include "Clock.h"
+#include "FailureReport.h"
 #include "Prompter.h"
 #include "TerminalControl.h"
-#include "TerminalError.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -36,11 +36,8 @@ bool ShutDown::run() {
                 break;
             deadline = QDeadlineTimer(msToDeadline(), Qt::PreciseTimer);
         }
-        try {
-            m_terminal.setLineOpen(false);
-        } catch (const TerminalError&) {
-            // The program ends anyway; closing the port is the system's business then.
-        }
+        // The program ends anyway; closing the port is the system's business then.
+        skippingFailure([this] { m_terminal.setLineOpen(false); });
     }
     return true;
 }

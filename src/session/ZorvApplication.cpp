@@ -1,8 +1,8 @@
 #include "ZorvApplication.h"
 
 #include "AppSettings.h"
+#include "FailureReport.h"
 #include "Prompter.h"
-#include "TerminalError.h"
 
 #include <QMessageBox>
 
@@ -15,10 +15,8 @@ ZorvApplication::ZorvApplication(int& argc, char** argv) : QApplication(argc, ar
 bool ZorvApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const TerminalError& e) {
-        report(e.text());
     } catch (const std::exception& e) {
-        report(QString::fromLocal8Bit(e.what()));
+        report(failureText(e));
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Handshaking.h"
+#include "LineEvent.h"
 #include "LineSettings.h"
 #include "OpenFailure.h"
 
@@ -32,8 +33,8 @@ public:
     virtual void discardOutput() = 0;
     // Blocks until everything handed over has left (before a speed change).
     virtual void drain() = 0;
-    // Modem status lines (CTS, DSR, CD, RI as bit flags of Signal); -1 when unavailable.
-    enum Signal { Cts = 1, Dsr = 2, Cd = 4, Ri = 8 };
+    // Modem status lines (CTS, DSR, CD, RI as bit flags of ModemSignal); -1 when unavailable.
+    enum ModemSignal { Cts = 1, Dsr = 2, Cd = 4, Ri = 8 };
     virtual int modemSignals() const { return -1; }
     // Takes in at once whatever the system already received (emitting received) so that
     // nothing that has arrived is missed, e.g. before a capture stops.
@@ -47,9 +48,8 @@ public:
 
 signals:
     void received(const QByteArray& bytes);
-    // A fault or a modem-signal change the line reports while it stays open; code as in the
-    // line-event table (3 to 6 for CTS, DSR, CD, RI; 1001 and up for faults).
-    void lineError(int code);
+    // A fault or a modem-signal change the line reports while it stays open.
+    void lineError(LineEvent event);
     // The device went away; the line is already closed when this is emitted. The reason is
     // the cause alone, e.g. "the device was unplugged or switched off".
     void lost(const QString& reason);

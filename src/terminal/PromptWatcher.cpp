@@ -1,17 +1,13 @@
 #include "PromptWatcher.h"
 
-#include <QStringList>
 #include <algorithm>
 #include <utility>
 
-void PromptWatcher::setPrompts(const QString& list, const QString& delimiter) {
+void PromptWatcher::setPrompts(const QStringList& prompts) {
     m_prompts.clear();
     m_longest = 0;
     m_tail.clear();
-    if (list.isEmpty())
-        return;
-    const QStringList parts = delimiter.isEmpty() ? QStringList{list} : list.split(delimiter);
-    for (const QString& p : parts) {
+    for (const QString& p : prompts) {
         m_prompts.append(p.toLatin1());
         m_longest = std::max(m_longest, m_prompts.back().size());
     }

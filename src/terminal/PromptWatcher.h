@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Finds the watched prompts in the received byte stream. Prompts are matched case-sensitively
 // as Latin-1 bytes, also when split across chunks; every occurrence is reported, overlapping
@@ -10,8 +11,8 @@
 // at the same byte).
 class PromptWatcher {
 public:
-    // The list is split at the delimiter; empty entries keep their index but never match.
-    void setPrompts(const QString& list, const QString& delimiter);
+    // The prompts by their index; empty ones keep their index but never match.
+    void setPrompts(const QStringList& prompts);
     void reset() { m_tail.clear(); }
 
     // The indices (from 0) of the prompts completed by these bytes.

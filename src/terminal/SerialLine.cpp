@@ -1,5 +1,7 @@
 #include "SerialLine.h"
 
+#include "LineFaults.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
@@ -19,8 +21,6 @@
 namespace {
 constexpr int HandOverChunk = 256;
 constexpr int PollMs = 100;
-// Line-event codes of the faults the kernel counts, in the order of SerialLine::m_faults.
-constexpr std::array<int, 5> FaultCodes{1004, 1006, 1009, 1001, 1008};
 
 QString parityName(QChar p) {
     return QString(p.toLower());
@@ -393,25 +393,20 @@ void SerialLine::poll() {
             now |= Ri;
         const int before = m_signals;
         m_signals = now;
-        if (before >= 0) {
-            const int changed = before ^ now;
-            const std::array<std::pair<int, int>, 4> codes{{{Cts, 3}, {Dsr, 4}, {Cd, 5}, {Ri, 6}}};
-            for (const auto& [flag, code] : codes)
-                if (changed & flag)
-                    emit lineError(code);
-        }
+        if (before >= 0)
+            for (LineEvent event : LineFaults::signalEvents(before, now))
+                emit lineError(event);
     }
 #if defined(Q_OS_LINUX) && defined(TIOCGICOUNT)
     if (!isOpen())
         return;
     serial_icounter_struct c{};
     if (::ioctl(fd, TIOCGICOUNT, &c) == 0) {
-        const std::array<int, 5> now{c.frame, c.overrun, c.parity, c.brk, c.buf_overrun};
-        if (m_faultsReadable) {
-            for (size_t i = 0; i < now.size(); ++i)
-                if (now[i] != m_faults[i] && isOpen())
-                    emit lineError(FaultCodes[i]);
-        }
+        const LineFaults::Counts now{c.frame, c.overrun, c.parity, c.brk, c.buf_overrun};
+        if (m_faultsReadable)
+            for (LineEvent event : LineFaults::faultEvents(m_faults, now))
+                if (isOpen()) // a handler may have closed the line
+                    emit lineError(event);
         m_faults = now;
         m_faultsReadable = true;
     }

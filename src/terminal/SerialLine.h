@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Line.h"
+#include "LineFaults.h"
 #include "SerialReader.h"
 
 #include <QSerialPort>
 #include <QTimer>
-#include <array>
 
 // The line over a real serial port (any device path, pseudo-terminals included); with its
 // receiving side, SerialReader, the only code that touches the port.
@@ -56,7 +56,7 @@ private:
     bool m_handingOver = false;
     bool m_lost = false;
     QTimer m_poll;
-    int m_signals = -1;            // last modem signals seen, -1 when not readable
-    std::array<int, 5> m_faults{}; // frame, overrun, parity, break, buffer overrun
+    int m_signals = -1; // last modem signals seen, -1 when not readable
+    LineFaults::Counts m_faults;
     bool m_faultsReadable = false;
 };

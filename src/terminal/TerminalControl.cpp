@@ -78,8 +78,8 @@ void TerminalControl::setLineOpen(bool open) {
 
 void TerminalControl::attach(Line* line) {
     connect(line, &Line::received, this, &TerminalControl::onReceived);
-    connect(line, &Line::lineError, this, [this](int code) {
-        notify({Notification::Event, code, {}});
+    connect(line, &Line::lineError, this, [this](LineEvent event) {
+        notify({Notification::Event, int(event), {}});
     });
     connect(line, &Line::lost, this, &TerminalControl::onLost);
 }
@@ -284,12 +284,10 @@ void TerminalControl::deliverNotifications() {
         m_pending.pop_front();
         switch (n.kind) {
         case Notification::Trigger:
-            m_triggerIndex = n.value;
             emit triggerMatched(n.value);
             break;
         case Notification::Event:
-            m_eventCode = n.value;
-            emit lineEvent(n.value);
+            emit lineEvent(LineEvent(n.value));
             break;
         case Notification::Lost:
             emit connectionChanged(false, n.text);
@@ -347,30 +345,8 @@ QString TerminalControl::captureTo() const {
 
 // ---- prompt watching
 
-QString TerminalControl::triggerDelimiter() const {
-    return m_triggerDelimiter;
-}
-
-void TerminalControl::setTriggerDelimiter(const QString& delimiter) {
-    m_triggerDelimiter = delimiter;
-    m_watcher->setPrompts(m_triggerList, m_triggerDelimiter);
-}
-
-QString TerminalControl::triggerList() const {
-    return m_triggerList;
-}
-
-void TerminalControl::setTriggerList(const QString& list) {
-    m_triggerList = list;
-    m_watcher->setPrompts(m_triggerList, m_triggerDelimiter);
-}
-
-int TerminalControl::triggerIndex() const {
-    return m_triggerIndex;
-}
-
-int TerminalControl::eventCode() const {
-    return m_eventCode;
+void TerminalControl::watchPrompts(const QStringList& prompts) {
+    m_watcher->setPrompts(prompts);
 }
 
 // ---- XMODEM-1K receive

@@ -76,13 +76,8 @@ public:
     void setCaptureTo(const QString& path);
     QString captureTo() const;
 
-    // Prompt watching.
-    QString triggerDelimiter() const;
-    void setTriggerDelimiter(const QString& delimiter);
-    QString triggerList() const;
-    void setTriggerList(const QString& list);
-    int triggerIndex() const; // the last prompt reported by triggerMatched
-    int eventCode() const;    // the last code reported by lineEvent
+    // Prompt watching: triggerMatched reports each of these found, by its index.
+    void watchPrompts(const QStringList& prompts);
 
     // XMODEM-1K receive into the path; the target is replaced only when the transfer
     // completed.
@@ -97,8 +92,8 @@ public:
 signals:
     // A key typed into the terminal (the control does not send it).
     void keyPress(int keyAscii);
-    // A fault or a modem-signal change of the line, by its line-event code.
-    void lineEvent(int code);
+    // A fault or a modem-signal change of the line.
+    void lineEvent(LineEvent event);
     // A watched prompt arrived: its index in the trigger list.
     void triggerMatched(int index);
     // The line was opened or closed. When it went away by itself, `lostReason` names the
@@ -113,7 +108,7 @@ signals:
 private:
     struct Notification {
         enum Kind { Trigger, Event, Lost, CaptureFailed } kind;
-        int value = 0;
+        int value = 0; // the prompt's index, or the line event
         QString text;
     };
 
@@ -151,10 +146,6 @@ private:
     QString m_openedPort;
     QString m_openedDevice;
     int m_handshaking = 0;
-    QString m_triggerDelimiter = QStringLiteral("|");
-    QString m_triggerList;
-    int m_triggerIndex = -1;
-    int m_eventCode = 0;
 
     int m_holdDepth = 0;
     bool m_deliveryScheduled = false;

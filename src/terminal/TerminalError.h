@@ -11,7 +11,6 @@ public:
         InvalidSettings = 8010,
         InvalidHandshaking = 8011,
         PortNotOpen = 8012,
-        PortInUse = 8005,
         FileFailed = 8100,
         TransferBusy = 8101,
     };

@@ -44,7 +44,7 @@ void TestDialogsSim::configureDeployment() {
         d.okButton()->click();
         return d.outcome();
     };
-    s.session.configure();
+    s.session.configuration().run();
     QCOMPARE(serialShown, QStringLiteral("2207"));
     QVERIFY2(s.prompter.messages.isEmpty(), qPrintable(s.prompter.texts().join(u'\n')));
 

@@ -180,14 +180,14 @@ void TestSerialLinePty::refusedSettingsKeepTheLine() {
 void TestSerialLinePty::pauseTakesInTextAndDefersNotification() {
     TerminalControl comm;
     comm.setCommPort(QStringLiteral("COM9"));
-    comm.setTriggerList(QStringLiteral("OK|SNOOZING"));
+    comm.watchPrompts({"OK", "SNOOZING"});
     comm.setLineOpen(true);
     QSignalSpy events(&comm, &TerminalControl::lineEvent);
     bool pausing = false;
     QList<int> seen;
-    connect(&comm, &TerminalControl::triggerMatched, this, [&] {
+    connect(&comm, &TerminalControl::triggerMatched, this, [&](int index) {
         QVERIFY(!pausing);
-        seen.append(comm.triggerIndex());
+        seen.append(index);
     });
     QTimer::singleShot(20, this, [&] { writeMaster("Logging stopped\r\nSNOOZ"); });
     QTimer::singleShot(60, this, [&] { writeMaster("ING\r\n"); });

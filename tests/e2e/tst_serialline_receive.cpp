@@ -109,7 +109,7 @@ QByteArray TestSerialLineReceive::readMaster(int count, int timeoutMs) {
 void TestSerialLineReceive::startReceive(TerminalControl& comm, const QString& target) {
     comm.setCommPort(QStringLiteral("COM1"));
     comm.setSettings(QStringLiteral("115200,n,8,1"));
-    comm.setTriggerList(QStringLiteral("Setting to 9600 baud"));
+    comm.watchPrompts({"Setting to 9600 baud"});
     comm.setLineOpen(true);
     comm.setReceiveFile(target);
     QCOMPARE(readMaster(1), QByteArray("C"));
@@ -137,13 +137,14 @@ bool TestSerialLineReceive::waitInOwnLoop(TerminalControl& comm, const QByteArra
 void TestSerialLineReceive::handlerWithItsOwnLoopSeesNewText() {
     TerminalControl comm;
     comm.setCommPort(QStringLiteral("COM1"));
-    comm.setTriggerList(QStringLiteral("ALERT"));
+    comm.watchPrompts({"ALERT"});
     comm.setLineOpen(true);
     bool seenInside = false;
+    QSignalSpy prompts(&comm, &TerminalControl::triggerMatched);
     connect(&comm, &TerminalControl::triggerMatched, this,
             [&] { seenInside = waitInOwnLoop(comm, "after\r\n"); });
     writeMaster("ALERT\r\n");
-    QTRY_COMPARE(comm.triggerIndex(), 0);
+    QTRY_COMPARE(prompts.size(), 1);
     QTRY_VERIFY(seenInside);
 }
 
@@ -166,6 +167,7 @@ void TestSerialLineReceive::pacedBlocksArriveWhole() {
     const QString target = m_dir.filePath(QStringLiteral("paced.DATX"));
     TerminalControl comm;
     QSignalSpy finished(&comm, &TerminalControl::receiveFinished);
+    QSignalSpy prompts(&comm, &TerminalControl::triggerMatched);
     startReceive(comm, target);
 
     const QByteArray data = source(2000);
@@ -180,7 +182,7 @@ void TestSerialLineReceive::pacedBlocksArriveWhole() {
     QTRY_COMPARE(finished.size(), 1);
     QVERIFY2(finished[0][0].toBool(), qPrintable(finished[0][1].toString()));
     QCOMPARE(test_files::readAll(target), padded(data, 2048));
-    QTRY_COMPARE(comm.triggerIndex(), 0);
+    QTRY_COMPARE(prompts.size(), 1);
     QVERIFY2(comm.screenText().endsWith(QStringLiteral("Setting to 9600 baud\r\n")),
              qPrintable(comm.screenText()));
 }
@@ -215,6 +217,7 @@ void TestSerialLineReceive::stallInABlockIsAnsweredAfterTheCharacterTimeout() {
 void TestSerialLineReceive::textAfterTheEndOutlivesAHandlersOwnLoop() {
     const QString target = m_dir.filePath(QStringLiteral("short.DATX"));
     TerminalControl comm;
+    QSignalSpy prompts(&comm, &TerminalControl::triggerMatched);
     bool seenInside = false;
     connect(&comm, &TerminalControl::receiveFinished, this,
             [&] { seenInside = waitInOwnLoop(comm, "meanwhile\r\n"); });
@@ -225,7 +228,7 @@ void TestSerialLineReceive::textAfterTheEndOutlivesAHandlersOwnLoop() {
     QCOMPARE(readMaster(1), QByteArray(1, NAK));
     writeMaster(EOT + QByteArray("\r\nSetting to 9600 baud\r\n"));
     QTRY_VERIFY(seenInside);
-    QTRY_COMPARE(comm.triggerIndex(), 0);
+    QTRY_COMPARE(prompts.size(), 1);
     QVERIFY2(comm.screenText().contains(QStringLiteral("\r\nSetting to 9600 baud\r\n")),
              qPrintable(comm.screenText()));
 }

@@ -172,10 +172,10 @@ void TestSessionSim::alertLeftOpenDoesNotHoldTheDownload() {
         doneBeforeAnswer = !f.session.state().downloadActive;
     };
     bool raised = false;
-    connect(&f.session.terminal(), &TerminalControl::triggerMatched, &window, [&] {
-        if (f.session.terminal().triggerIndex() == 2 && !raised) { // after its "Y" went out
+    connect(&f.session.terminal(), &TerminalControl::triggerMatched, &window, [&](int index) {
+        if (index == 2 && !raised) { // after its "Y" went out
             raised = true;
-            emit f.session.terminal().line()->lineError(1004);
+            emit f.session.terminal().line()->lineError(LineEvent::FramingError);
         }
     });
     prompter.files.enqueue(target);

@@ -2,6 +2,7 @@
 #include "SimRecords.h"
 #include "TerminalControl.h"
 #include "ZorvEngine.h"
+#include "ZorvProtocol.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -9,10 +10,6 @@
 #include <QTest>
 
 namespace {
-
-const QString Prompts =
-    QStringLiteral("OK|SNOOZING|bytes ? (Y/N)|Go to 115.2 kbaud? (Y/N)|Enter CR when ready|"
-                   "Start XMODEM 1K reception now.|Setting to 9600 baud|NEPH SENSOR S/N IS");
 
 QByteArray padded(QByteArray image) {
     const qsizetype rest = image.size() % 1024;
@@ -32,8 +29,7 @@ class TestSimTerminalControl : public QObject {
         comm.setSettings(QStringLiteral("9600,n,8,1"));
         comm.setHandshaking(0);
         comm.setLineOpen(true);
-        comm.setTriggerDelimiter(QStringLiteral("|"));
-        comm.setTriggerList(Prompts);
+        comm.watchPrompts(ZorvProtocol::promptTexts());
     }
 
 private slots:
@@ -76,8 +72,7 @@ private slots:
         TerminalControl comm;
         connectCom1(comm);
         QList<int> seen;
-        QObject::connect(&comm, &TerminalControl::triggerMatched, [&] {
-            const int i = comm.triggerIndex();
+        QObject::connect(&comm, &TerminalControl::triggerMatched, [&](int i) {
             seen.append(i);
             if (i == 2 || i == 3) {
                 comm.setSendText(QStringLiteral("Y"));

@@ -91,8 +91,7 @@ void TestXmodemLrzsz::receive() {
     SenderPty pty;
     TerminalControl comm;
     QVERIFY(connectControl(pty, comm));
-    comm.setTriggerDelimiter("|");
-    comm.setTriggerList("Setting to 9600 baud|OK");
+    comm.watchPrompts({"Setting to 9600 baud", "OK"});
     QSignalSpy finished(&comm, &TerminalControl::receiveFinished);
     QSignalSpy prompts(&comm, &TerminalControl::triggerMatched);
 
@@ -126,7 +125,7 @@ void TestXmodemLrzsz::receive() {
     QCOMPARE(::write(pty.masterFd(), after.constData(), size_t(after.size())),
              ssize_t(after.size()));
     QTRY_COMPARE(prompts.size(), 1);
-    QCOMPARE(comm.triggerIndex(), 0);
+    QCOMPARE(prompts[0][0].toInt(), 0);
     QTRY_VERIFY(comm.screenText().contains("Setting to 9600 baud"));
 }
 

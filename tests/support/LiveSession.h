@@ -43,8 +43,7 @@ public:
         comm.setSettings(ZorvProtocol::NormalSettings);
         comm.setHandshaking(0);
         comm.setLineOpen(true);
-        comm.setTriggerDelimiter(ZorvProtocol::TriggerDelimiter);
-        comm.setTriggerList(ZorvProtocol::TriggerList);
+        comm.watchPrompts(ZorvProtocol::promptTexts());
     }
 
     // Failures that reached the user as warnings: none is expected in a clean run.

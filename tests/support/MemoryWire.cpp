@@ -1,5 +1,6 @@
 #include "MemoryWire.h"
 
+#include "LineFaults.h"
 #include "MemoryLine.h"
 
 #include <QTimer>
@@ -54,17 +55,14 @@ void MemoryWire::loseDevice(const QString& reason) {
     emit line->lost(reason);
 }
 
-void MemoryWire::lineEvent(int code) {
+void MemoryWire::lineEvent(LineEvent event) {
     if (isOpen())
-        emit m_line->lineError(code);
+        emit m_line->lineError(event);
 }
 
 void MemoryWire::setModemSignals(int bits) {
-    const int changed = m_modemSignals ^ bits;
-    m_modemSignals = bits;
-    const std::pair<int, int> codes[] = {
-        {Line::Cts, 3}, {Line::Dsr, 4}, {Line::Cd, 5}, {Line::Ri, 6}};
-    for (const auto& [flag, code] : codes)
-        if ((changed & flag) && isOpen())
-            emit m_line->lineError(code);
+    const int before = std::exchange(m_modemSignals, bits);
+    for (LineEvent event : LineFaults::signalEvents(before, bits))
+        if (isOpen())
+            emit m_line->lineError(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Handshaking.h"
+#include "LineEvent.h"
 #include "LineSettings.h"
 #include "TerminalControl.h"
 
@@ -26,7 +27,7 @@ class MemoryLine;
 //     QVERIFY(wire.writes()[1].ms - wire.writes()[0].ms >= 30);
 //
 // Faults: failOpen(text), refuseSettings(text), stallOutput(true), loseDevice(reason),
-// lineEvent(code), setModemSignals(bits).
+// lineEvent(event), setModemSignals(bits).
 class MemoryWire : public QObject {
     Q_OBJECT
 public:
@@ -65,8 +66,8 @@ public:
     void failOpen(const QString& error) { m_openError = error; }           // "" opens again
     void refuseSettings(const QString& error) { m_settingsError = error; } // "" accepts
     void loseDevice(const QString& reason); // closes the line, which reports lost
-    void lineEvent(int code);               // a fault or signal change, by its code
-    void setModemSignals(int bits);         // emits codes 3..6 for the lines that changed
+    void lineEvent(LineEvent event);        // a fault or signal change
+    void setModemSignals(int bits);         // emits the events of the lines that changed
 
 signals:
     // Bytes handed over to the device, as they go: lets a test play the instrument's answers.

@@ -18,7 +18,7 @@ static const QString Instrument =
                    "Start XMODEM 1K reception now.|Setting to 9600 baud|NEPH SENSOR S/N IS");
 
 void TestPromptWatcher::find_data() {
-    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("list"); // the prompts, split at '|'
     QTest::addColumn<Chunks>("chunks");
     QTest::addColumn<Indices>("found");
     QTest::newRow("one prompt") << Instrument << Chunks{"\r\nOK\r\n"} << Indices{0};
@@ -46,7 +46,7 @@ void TestPromptWatcher::find() {
     QFETCH(Chunks, chunks);
     QFETCH(Indices, found);
     PromptWatcher watcher;
-    watcher.setPrompts(list, QStringLiteral("|"));
+    watcher.setPrompts(list.split(u'|'));
     Indices all;
     for (const QByteArray& c : chunks)
         all += watcher.feed(c);
@@ -55,9 +55,9 @@ void TestPromptWatcher::find() {
 
 void TestPromptWatcher::newListForgetsOldTail() {
     PromptWatcher watcher;
-    watcher.setPrompts(QStringLiteral("ABCD"), QStringLiteral("|"));
+    watcher.setPrompts({QStringLiteral("ABCD")});
     watcher.feed("AB");
-    watcher.setPrompts(QStringLiteral("ABCD"), QStringLiteral("|"));
+    watcher.setPrompts({QStringLiteral("ABCD")});
     QCOMPARE(watcher.feed("CD"), Indices{});
 }
 

@@ -1,20 +1,14 @@
 #include "SimRecords.h"
 #include "XmodemSender.h"
 #include "ZorvEngine.h"
+#include "ZorvProtocol.h"
 
 #include <QTest>
 
 namespace {
 
 const QByteArray P = ZorvEngine::Prompt;
-const QStringList ProgramPrompts = {"OK",
-                                    "SNOOZING",
-                                    "bytes ? (Y/N)",
-                                    "Go to 115.2 kbaud? (Y/N)",
-                                    "Enter CR when ready",
-                                    "Start XMODEM 1K reception now.",
-                                    "Setting to 9600 baud",
-                                    "NEPH SENSOR S/N IS"};
+const QStringList ProgramPrompts = ZorvProtocol::promptTexts();
 
 ZorvEngine::Config config(int records = 3) {
     ZorvEngine::Config c;

@@ -266,7 +266,7 @@ void TestCapture::saveTextData() {
         QCOMPARE(f.state.capturePath, path(capturingInto));
         // The instrument's dump and its closing "OK" end the capture by themselves.
         f.wire.receive("TEXT.DUMP\r\n1,2,3\r\nOK\r\n");
-        f.responder.respond(ZorvProtocol::PromptOk);
+        f.responder.respond(ZorvProtocol::Prompt::Ok);
         QCOMPARE(int(f.state.captureOpen), 0);
         QCOMPARE(int(f.state.textDumpActive), 0);
         QCOMPARE(f.prompter.texts().constLast(),
@@ -289,7 +289,7 @@ void TestCapture::handClosedDumpIsOver() {
     f.prompter.messages.clear();
 
     f.wire.receive("OK\r\n");
-    f.responder.respond(ZorvProtocol::PromptOk);
+    f.responder.respond(ZorvProtocol::Prompt::Ok);
 
     QVERIFY(f.prompter.messages.isEmpty());
     QCOMPARE(int(f.state.captureOpen), 1);

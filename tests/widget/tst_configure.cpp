@@ -110,7 +110,7 @@ void TestConfigure::serialNumberFromReply() {
         b.wire.receiveLater(450, reply);
     QString shown;
     b.act = [&](DeploymentDialog& d) { shown = d.serialBox()->text(); };
-    b.session.configure();
+    b.session.configuration().run();
     QCOMPARE(b.wire.sent(), Query);
     QCOMPARE(b.opened, 1);
     QCOMPARE(b.deployment().nephSerialNumber, serial);
@@ -127,7 +127,7 @@ void TestConfigure::cancelKeepsTheSerialNumber() {
         serial = d.serialBox()->text();
         d.cancelButton()->click();
     };
-    b.session.configure();
+    b.session.configuration().run();
     QCOMPARE(title, QStringLiteral("Configure ZORV for Deployment"));
     QCOMPARE(serial, QStringLiteral("77"));
     QCOMPARE(b.deployment().nephSerialNumber, 77); // kept although the dialog was cancelled
@@ -151,7 +151,7 @@ void TestConfigure::refusedBeforeQuery() {
     QFETCH(QString, message);
     Bench b(open);
     b.state.sensorType = sensor;
-    b.session.configure();
+    b.session.configuration().run();
     QCOMPARE(b.opened, 0);
     QVERIFY(b.wire.sent().isEmpty());
     QCOMPARE(b.deployment().nephSerialNumber, 987);
@@ -176,7 +176,7 @@ void TestConfigure::okSendsDeployment() {
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QVERIFY(!d.isVisible());
     };
-    b.session.configure();
+    b.session.configuration().run();
     QVERIFY(b.prompter.messages.isEmpty());
     const QByteArray lines = "SD= 03 07 25\rST= 14 30 45\rLOGINT= 00 10 00\rNEPH.SN= 987\r";
     QCOMPARE(b.configured(), lines + "LOG\r");
@@ -213,7 +213,7 @@ void TestConfigure::interval() {
         visible = d.isVisible();
         refilled = boxes(d);
     };
-    b.session.configure();
+    b.session.configuration().run();
     if (accepted) {
         QVERIFY(b.prompter.messages.isEmpty());
         QVERIFY(b.configured().contains("LOGINT= " + typed.replace(u':', u' ').toLatin1() + '\r'));
@@ -238,7 +238,7 @@ void TestConfigure::refusedIntervalThenOkAgain() {
         QCOMPARE(d.startTimeBox()->text(), QStringLiteral("14:30:00"));
         d.okButton()->click();
     };
-    b.session.configure();
+    b.session.configuration().run();
     QCOMPARE(b.configured(),
              QByteArray("SD= 03 07 25\rST= 14 30 00\rLOGINT= 00 00 05\rNEPH.SN= 987\rLOG\r"));
 }
@@ -308,7 +308,7 @@ void TestConfigure::cancelSendsNothing() {
         QCOMPARE(d.outcome(), DeploymentDialog::Outcome::Cancelled);
         QVERIFY(!d.isVisible());
     };
-    b.session.configure();
+    b.session.configuration().run();
     QVERIFY(b.configured().isEmpty());
     QCOMPARE(b.deployment().startDate, QDate(2025, 3, 7));
     QCOMPARE(b.deployment().nephSerialNumber, 987);
@@ -322,7 +322,7 @@ void TestConfigure::enterPressesOk() {
         QTest::keyClick(d.intervalBox(), Qt::Key_Return);
         QCOMPARE(d.result(), int(QDialog::Accepted));
     };
-    b.session.configure();
+    b.session.configuration().run();
     QVERIFY(b.configured().endsWith("LOG\r"));
 }
 

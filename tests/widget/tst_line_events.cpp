@@ -81,7 +81,7 @@ void TestLineEvents::event() {
     QFETCH(bool, timer2);
 
     LineEventFixture f;
-    f.handler.handle(code);
+    f.handler.handle(LineEvent(code));
 
     QCOMPARE(f.view.status, status);
     QCOMPARE(f.alerts.beeps, alert ? 1 : 0);
@@ -109,7 +109,7 @@ void TestLineEvents::cancelClosesTheLine() {
     f.alerts.answers.enqueue(Prompter::Answer::Cancel);
     // Timer2 starts only once the alert is answered.
     f.alerts.answers.enqueue(Prompter::Answer::Ok);
-    f.handler.handle(1004);
+    f.handler.handle(LineEvent(1004));
     QVERIFY(!f.comm.lineOpen());
     QVERIFY(!f.wire.isOpen());
     QCOMPARE(f.closedShown(), 1); // the window follows the line
@@ -120,8 +120,8 @@ void TestLineEvents::cancelClosesTheLine() {
 
     // The same error twice shows the alert twice.
     f.comm.setLineOpen(true);
-    f.handler.handle(1004);
-    f.handler.handle(1004);
+    f.handler.handle(LineEvent(1004));
+    f.handler.handle(LineEvent(1004));
     QCOMPARE(f.alerts.messages.size(), 3);
     QCOMPARE(f.alerts.beeps, 3);
     QVERIFY(f.comm.lineOpen());
@@ -130,26 +130,26 @@ void TestLineEvents::cancelClosesTheLine() {
 
 void TestLineEvents::timer2ClearsTheStatus() {
     LineEventFixture f;
-    f.handler.handle(3);
+    f.handler.handle(LineEvent(3));
     QVERIFY(f.timer2.isActive());
     QCOMPARE(f.timer2.interval(), 2000);
     QTRY_COMPARE_WITH_TIMEOUT(f.view.status, QStringLiteral("Status: "), 3000);
     QVERIFY(!f.timer2.isActive());
     // Codes 1 and 2 leave the cleared panel and the stopped timer alone.
-    f.handler.handle(1);
-    f.handler.handle(2);
+    f.handler.handle(LineEvent(1));
+    f.handler.handle(LineEvent(2));
     QCOMPARE(f.view.status, QStringLiteral("Status: "));
     QVERIFY(!f.timer2.isActive());
 }
 
 void TestLineEvents::statusAfterError() {
     LineEventFixture f;
-    f.handler.handle(1009);
+    f.handler.handle(LineEvent(1009));
     f.view.log.clear();
-    f.handler.handle(5);
+    f.handler.handle(LineEvent(5));
     QCOMPARE(f.view.log, QStringList{QStringLiteral("status:Change in CD Detected")});
     QCOMPARE(f.alerts.beeps, 1);
-    f.handler.handle(1002);
+    f.handler.handle(LineEvent(1002));
     QCOMPARE(f.alerts.beeps, 2);
     QCOMPARE(f.alerts.messages.constLast().text, QStringLiteral("CTS Timeout"));
 }
@@ -157,11 +157,10 @@ void TestLineEvents::statusAfterError() {
 void TestLineEvents::code8RunsTheResponder() {
     // Code 8 reacts to the prompt the control last reported, as its report did.
     LineEventFixture f;
-    f.comm.setTriggerDelimiter(QStringLiteral("|"));
-    f.comm.setTriggerList(ZorvProtocol::TriggerList);
+    f.comm.watchPrompts(ZorvProtocol::promptTexts());
     f.wire.receive("zzz SNOOZING\r\n");
     QTRY_COMPARE(f.view.wakeShown, 1);
-    f.handler.handle(8);
+    f.handler.handle(LineEvent(8));
     QCOMPARE(f.view.wakeShown, 2);
     QCOMPARE(f.view.status, QStringLiteral("Status: COM1"));
     QVERIFY(!f.timer2.isActive());

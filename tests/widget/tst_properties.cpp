@@ -124,16 +124,16 @@ void TestProperties::presets() {
     QCOMPARE(d->dataBitsList()->currentText(), QStringLiteral("8"));
     QCOMPARE(d->stopBitsList()->currentText(), QStringLiteral("1"));
     QVERIFY(d->flowOption(Handshaking::XonXoff)->isChecked());
-    QCOMPARE(d->flowChoice(), Handshaking::XonXoff);
+    QCOMPARE(d->choice().flow, Handshaking::XonXoff);
     QVERIFY(d->echoOption(echo ? 1 : 0)->isChecked());
-    QCOMPARE(d->echoChoice(), echo);
+    QCOMPARE(d->choice().echo, echo);
 }
 
 void TestProperties::okWithoutChange() {
     Bench b(QStringLiteral("COM1"), true);
     b.state.echo = false;
     const int opens = b.wire.openCount();
-    b.session.openProperties();
+    b.session.properties().run();
     QCOMPARE(b.view.propertiesAsked, 1);
     QCOMPARE(b.comm.settings(), QStringLiteral("57600,N,8,1"));
     QCOMPARE(b.comm.handshaking(), 1);
@@ -171,7 +171,7 @@ void TestProperties::portChange() {
         d.portList()->setCurrentIndex(item);
         d.okButton()->click();
     };
-    b.session.openProperties();
+    b.session.properties().run();
     QCOMPARE(b.comm.commPort(), to);
     QCOMPARE(b.comm.lineOpen(), open);
     QCOMPARE(b.wire.openCount(), opens + (open ? 1 : 0));
@@ -196,7 +196,7 @@ void TestProperties::refusedPort() {
         d.portList()->setCurrentIndex(4);
         d.okButton()->click();
     };
-    b.session.openProperties();
+    b.session.properties().run();
     QCOMPARE(b.prompter.messages.size(), 1);
     QVERIFY2(b.prompter.messages[0].text.contains("no such device"),
              qPrintable(b.prompter.messages[0].text));
@@ -222,11 +222,11 @@ void TestProperties::choicesApplied() {
         d.stopBitsList()->setCurrentText(QStringLiteral("1.5"));
         d.flowOption(Handshaking::Rts)->click();
         d.echoOption(1)->click();
-        QCOMPARE(d.flowChoice(), Handshaking::Rts);
-        QVERIFY(d.echoChoice());
+        QCOMPARE(d.choice().flow, Handshaking::Rts);
+        QVERIFY(d.choice().echo);
         d.okButton()->click();
     };
-    b.session.openProperties();
+    b.session.properties().run();
     QCOMPARE(b.comm.settings(), QStringLiteral("9600,E,7,1.5"));
     QCOMPARE(b.comm.handshaking(), 2);
     QVERIFY(b.state.echo);
@@ -251,7 +251,7 @@ void TestProperties::cancelAndKeys() {
         d.cancelButton()->click();
         QCOMPARE(d.result(), int(QDialog::Rejected));
     };
-    b.session.openProperties();
+    b.session.properties().run();
     QCOMPARE(b.comm.settings(), QStringLiteral("9600,n,8,1"));
     QCOMPARE(b.comm.commPort(), QStringLiteral("COM1"));
     QVERIFY(!b.state.echo);
@@ -263,14 +263,14 @@ void TestProperties::cancelAndKeys() {
         QTest::keyClick(d.speedList(), Qt::Key_Return); // Enter presses OK
         QCOMPARE(d.result(), int(QDialog::Accepted));
     };
-    b.session.openProperties();
+    b.session.properties().run();
     QCOMPARE(b.comm.settings(), QStringLiteral("57600,N,8,1"));
 }
 
 void TestProperties::savedInTheStore() {
     Bench b(QStringLiteral("COM1"), false);
     b.state.echo = true;
-    b.session.openProperties();
+    b.session.properties().run();
     auto store = storedSettings();
     QCOMPARE(store->value("Properties/Settings").toString(), QStringLiteral("57600,N,8,1"));
     QCOMPARE(store->value("Properties/CommPort").toString(), QStringLiteral("COM1"));
@@ -354,7 +354,7 @@ void TestProperties::deviceChange() {
             d.deviceList()->setEditText(device);
         d.okButton()->click();
     };
-    b.session.openProperties();
+    b.session.properties().run();
     QCOMPARE(b.shown.devices.size(), 2); // the devices found were offered
     QCOMPARE(b.shown.portDevices.value(0), QStringLiteral("/dev/ttyUSB0"));
     const PortName::PortMap stored = AppSettings::loadPorts();

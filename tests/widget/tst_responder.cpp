@@ -110,7 +110,8 @@ void TestResponder::respond() {
     f.view.log.clear();
     f.wire.clearSent();
 
-    f.responder.respond(index);
+    if (const auto prompt = ZorvProtocol::promptAt(index))
+        f.responder.respond(*prompt);
 
     if (receives) {
         QVERIFY(f.comm.receiving());

@@ -270,11 +270,6 @@ void TestSessionWindow::connectAndDisconnect() {
     QCOMPARE(panel("Status"), QStringLiteral("Status: COM1"));
     QCOMPARE(panel("ConnectTime"), QString());
     QVERIFY(f->session.connectClock().timer().isActive());
-    QCOMPARE(f->session.terminal().triggerDelimiter(), QStringLiteral("|"));
-    QCOMPARE(f->session.terminal().triggerList(),
-             QStringLiteral("OK|SNOOZING|bytes ? (Y/N)|Go to 115.2 kbaud? (Y/N)|Enter CR when "
-                            "ready|Start XMODEM 1K reception now.|Setting to 9600 baud|NEPH "
-                            "SENSOR S/N IS"));
     QCOMPARE(f->wire.sent(), QByteArray("\r\r\r"));
     const auto w = f->wire.writes();
     const qint64 pauses[] = {w[0].ms - start, w[1].ms - w[0].ms, w[2].ms - w[1].ms};

@@ -192,7 +192,7 @@ void TestSessionWindowResponder::lineErrorCancelShowsClosedState() {
     open();
     QVERIFY(f->window.menuItem(QStringLiteral("mnuOpen"))->isChecked());
     f->prompter.answers.enqueue(Prompter::Answer::Cancel);
-    f->wire.lineEvent(1004);
+    f->wire.lineEvent(LineEvent::FramingError);
     QTRY_VERIFY(!f->session.terminal().lineOpen());
     QCOMPARE(f->prompter.beeps, 1);
     QCOMPARE(f->prompter.texts(), QStringList{QStringLiteral("Framing Error")});
@@ -211,7 +211,7 @@ void TestSessionWindowResponder::lineErrorCancelShowsClosedState() {
 
 void TestSessionWindowResponder::statusEventClearedByTimer2() {
     open();
-    f->wire.lineEvent(3);
+    f->wire.lineEvent(LineEvent::CtsChange);
     QTRY_COMPARE(panel("Status"), QStringLiteral("Status: Change in CTS Detected"));
     QVERIFY(f->session.lineEvents().statusClearTimer().isActive());
     QCOMPARE(f->prompter.beeps, 0);

@@ -21,7 +21,7 @@ private slots:
     void notificationDuringPauseWaitsUntilAfter();
     void handlerPauseDoesNotNestHandlers();
     void failingHandlerLosesNoNotification();
-    void lineEventCodes();
+    void lineEvents();
     void lossIsReportedOnceAndCloses();
     void discardDropsOnlyWaitingOutput();
     void pausesSeparateWrites();
@@ -94,11 +94,9 @@ void TestTerminalControl::openFailureNamesPortAndReason() {
 void TestTerminalControl::notificationsOutsidePauseAreImmediate() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
-    comm.setTriggerDelimiter(QStringLiteral("|"));
-    comm.setTriggerList(QStringLiteral("OK|SNOOZING"));
+    comm.watchPrompts({"OK", "SNOOZING"});
     QList<int> seen;
-    connect(&comm, &TerminalControl::triggerMatched, this,
-            [&] { seen.append(comm.triggerIndex()); });
+    connect(&comm, &TerminalControl::triggerMatched, this, [&](int index) { seen.append(index); });
     comm.setLineOpen(true);
     wire.receive("SNOOZ");
     QCOMPARE(seen, QList<int>{});
@@ -109,12 +107,12 @@ void TestTerminalControl::notificationsOutsidePauseAreImmediate() {
 void TestTerminalControl::notificationDuringPauseWaitsUntilAfter() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
-    comm.setTriggerList(QStringLiteral("OK|SNOOZING"));
+    comm.watchPrompts({"OK", "SNOOZING"});
     bool pausing = false;
     QList<int> seen;
-    connect(&comm, &TerminalControl::triggerMatched, this, [&] {
+    connect(&comm, &TerminalControl::triggerMatched, this, [&](int index) {
         QVERIFY(!pausing);
-        seen.append(comm.triggerIndex());
+        seen.append(index);
     });
     comm.setLineOpen(true);
     wire.receiveLater(10, "zzz SNOOZING\r\n");
@@ -129,12 +127,11 @@ void TestTerminalControl::notificationDuringPauseWaitsUntilAfter() {
 void TestTerminalControl::handlerPauseDoesNotNestHandlers() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
-    comm.setTriggerList(QStringLiteral("OK|SNOOZING"));
+    comm.watchPrompts({"OK", "SNOOZING"});
     int depth = 0;
     int deepest = 0;
     QList<int> seen;
-    connect(&comm, &TerminalControl::triggerMatched, this, [&] {
-        const int index = comm.triggerIndex();
+    connect(&comm, &TerminalControl::triggerMatched, this, [&](int index) {
         deepest = std::max(deepest, ++depth);
         seen.append(index);
         if (index == 0) {
@@ -142,7 +139,6 @@ void TestTerminalControl::handlerPauseDoesNotNestHandlers() {
             comm.setSendText(QStringLiteral("Y"));
             comm.setPauseMs(40);
             comm.setSendText(QStringLiteral("\r"));
-            QCOMPARE(comm.triggerIndex(), 0); // not overwritten by the queued one
         }
         --depth;
     });
@@ -156,11 +152,11 @@ void TestTerminalControl::handlerPauseDoesNotNestHandlers() {
 void TestTerminalControl::failingHandlerLosesNoNotification() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
-    comm.setTriggerList(QStringLiteral("OK|SNOOZING"));
+    comm.watchPrompts({"OK", "SNOOZING"});
     QList<int> seen;
-    connect(&comm, &TerminalControl::triggerMatched, this, [&] {
-        seen.append(comm.triggerIndex());
-        if (comm.triggerIndex() == 0)
+    connect(&comm, &TerminalControl::triggerMatched, this, [&](int index) {
+        seen.append(index);
+        if (index == 0)
             throw TerminalError(TerminalError::PortNotOpen, QStringLiteral("handler failed"));
     });
     comm.setLineOpen(true);
@@ -172,15 +168,17 @@ void TestTerminalControl::failingHandlerLosesNoNotification() {
     QCOMPARE(seen, (QList<int>{0, 1, 1})); // delivery goes on as before
 }
 
-void TestTerminalControl::lineEventCodes() {
+void TestTerminalControl::lineEvents() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
-    QList<int> codes;
-    connect(&comm, &TerminalControl::lineEvent, this, [&] { codes.append(comm.eventCode()); });
+    QList<LineEvent> events;
+    connect(&comm, &TerminalControl::lineEvent, this,
+            [&](LineEvent event) { events.append(event); });
     comm.setLineOpen(true);
-    wire.lineEvent(1004);
+    wire.lineEvent(LineEvent::FramingError);
     wire.setModemSignals(Line::Cts | Line::Cd);
-    QCOMPARE(codes, (QList<int>{1004, 3, 5}));
+    QCOMPARE(events, (QList<LineEvent>{LineEvent::FramingError, LineEvent::CtsChange,
+                                       LineEvent::CdChange}));
 }
 
 void TestTerminalControl::lossIsReportedOnceAndCloses() {

@@ -44,7 +44,7 @@ void TestTerminalControlReceive::bytesGoToTheReceiverOnly() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
     comm.setLineOpen(true);
-    comm.setTriggerList("Start XMODEM 1K reception now.|Setting to 9600 baud");
+    comm.watchPrompts({"Start XMODEM 1K reception now.", "Setting to 9600 baud"});
     comm.setCaptureTo(path("capture.txt"));
     QSignalSpy prompts(&comm, &TerminalControl::triggerMatched);
     QSignalSpy finished(&comm, &TerminalControl::receiveFinished);
@@ -83,7 +83,7 @@ void TestTerminalControlReceive::bytesGoToTheReceiverOnly() {
     QCOMPARE(readAll(target), data + QByteArray(2048 - 1500, 0x1A));
 
     QCOMPARE(prompts.size(), 2); // "Setting to 9600 baud" after the end, once
-    QCOMPARE(comm.triggerIndex(), 1);
+    QCOMPARE(prompts[1][0].toInt(), 1);
     comm.setSendText("\r");
     QVERIFY(wire.sent().endsWith(QByteArray(1, ACK) + "\r"));
     const QString screen = comm.screenText();
@@ -99,7 +99,7 @@ void TestTerminalControlReceive::finalAckLeavesBeforeSpeedChange() {
     MemoryWire wire;
     TerminalControl comm(nullptr, wire.factory());
     comm.setLineOpen(true);
-    comm.setTriggerList("Setting to 9600 baud");
+    comm.watchPrompts({"Setting to 9600 baud"});
     QByteArray sentWhenSwitching;
     int drainsBefore = -1;
     connect(&comm, &TerminalControl::triggerMatched, this, [&] {
