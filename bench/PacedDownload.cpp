@@ -101,7 +101,7 @@ PacedDownload::Result PacedDownload::run(int records, const QStringList& simArgu
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (!s.failures().isEmpty())
             loop.exit(1);
-        else if (endNs >= 0 && !s.state.downloadActive)
+        else if (endNs >= 0 && !s.download.armed())
             loop.exit(0);
     });
     poll.start(20);
@@ -110,7 +110,7 @@ PacedDownload::Result PacedDownload::run(int records, const QStringList& simArgu
     try {
         s.open();
         s.prompter.files.enqueue(target);
-        s.responder.transferData();
+        s.download.transferData();
     } catch (const TerminalError& e) {
         r.error = e.text();
         return r;

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     settle(1500); // the instrument's answer on the screen, the connect time ticking
     bool ok = save(window, out.filePath(QStringLiteral("main-window.png")));
 
-    PropertiesDialog properties({session.terminal().commPort(), session.state().echo,
+    PropertiesDialog properties({session.terminal().commPort(), session.properties().echo(),
                                  PortName::devices(AppSettings::loadPorts()),
                                  SerialDevices::found()},
                                 &window);

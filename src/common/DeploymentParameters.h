@@ -12,3 +12,10 @@ struct DeploymentParameters {
     QTime sampleInterval; // a time of day used as a duration
     qint32 nephSerialNumber = 0;
 };
+
+// How the deployment dialog was left.
+enum class DeploymentOutcome {
+    Send,      // OK with valid boxes: the deployment is to be sent
+    Cancelled, // the Cancel button or Escape
+    Closed,    // the close box of the title bar
+};

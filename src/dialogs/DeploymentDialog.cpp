@@ -160,11 +160,11 @@ void DeploymentDialog::confirm() {
         load();
         return;
     }
-    m_outcome = Outcome::Send;
+    m_outcome = DeploymentOutcome::Send;
     accept();
 }
 
 void DeploymentDialog::cancel() {
-    m_outcome = Outcome::Cancelled;
+    m_outcome = DeploymentOutcome::Cancelled;
     reject();
 }

@@ -10,22 +10,16 @@ class QPushButton;
 
 // "Configure ZORV for Deployment": shows the deployment parameters for editing. OK stores
 // what the boxes say in them (also when the interval is then refused) and closes the dialog
-// with Outcome::Send; the caller sends the deployment. Cancel sends nothing.
+// with DeploymentOutcome::Send; the caller sends the deployment. Cancel sends nothing.
 class DeploymentDialog : public QDialog {
     Q_OBJECT
 public:
-    enum class Outcome {
-        Send,      // OK with valid boxes
-        Cancelled, // the Cancel button or Escape
-        Closed,    // the close box of the title bar
-    };
-
     DeploymentDialog(DeploymentParameters& parameters, Prompter& prompter,
                      QWidget* parent = nullptr);
 
     // Centres the window and fills the boxes from the parameters.
     void load();
-    Outcome outcome() const { return m_outcome; }
+    DeploymentOutcome outcome() const { return m_outcome; }
 
     QLineEdit* startDateBox() const { return m_startDateBox; }
     QLineEdit* startTimeBox() const { return m_startTimeBox; }
@@ -45,7 +39,7 @@ private:
 
     DeploymentParameters& m_parameters;
     Prompter& m_prompter;
-    Outcome m_outcome = Outcome::Closed;
+    DeploymentOutcome m_outcome = DeploymentOutcome::Closed;
 
     QLineEdit* m_startDateBox = nullptr;
     QLineEdit* m_startTimeBox = nullptr;

@@ -16,8 +16,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-PropertiesDialog::PropertiesDialog(Presets presets, QWidget* parent)
-    : QDialog(parent), m_presets(std::move(presets)) {
+PropertiesDialog::PropertiesDialog(PortPropertiesStart start, QWidget* parent)
+    : QDialog(parent), m_start(std::move(start)) {
     setObjectName(QStringLiteral("frmProperties"));
     setWindowTitle(QStringLiteral("CommPort Properties"));
     setWindowIcon(PropertiesIcon::icon());
@@ -146,21 +146,21 @@ void PropertiesDialog::loadPropertySettings() {
     m_stopBitsList->addItems(PropertyChoices::stopBits());
 
     // Always the preset, not the line's own settings.
-    const PropertyChoices::Presets p = PropertyChoices::presetsFrom(AppSettings::LinePreset);
+    const PropertyChoices::Positions p = PropertyChoices::positionsFrom(AppSettings::LinePreset);
     m_speedList->setCurrentIndex(p.speed);
     m_parityList->setCurrentIndex(p.parity);
     m_dataBitsList->setCurrentIndex(p.dataBits);
     m_stopBitsList->setCurrentIndex(p.stopBits);
     m_deviceList->clear();
-    for (const SerialDevice& d : m_presets.devices)
+    for (const SerialDevice& d : m_start.devices)
         m_deviceList->addItem(deviceItemText(d), d.path);
-    m_portList->setCurrentIndex(PropertyChoices::portIndex(m_presets.commPort));
+    m_portList->setCurrentIndex(PropertyChoices::portIndex(m_start.commPort));
     showPortDevice();
 
     // Selecting an option here counts as clicking it.
     m_flowOptions[int(Handshaking::XonXoff)]->setChecked(true);
     chooseFlow(int(Handshaking::XonXoff));
-    const int echo = m_presets.echo ? 1 : 0;
+    const int echo = m_start.echo ? 1 : 0;
     m_echoOptions[echo]->setChecked(true);
     chooseEcho(echo);
 }
@@ -173,7 +173,7 @@ void PropertiesDialog::chooseEcho(int index) {
     m_echoChoice = index == 1;
 }
 
-PropertiesDialog::Choice PropertiesDialog::choice() const {
+PortPropertiesChoice PropertiesDialog::choice() const {
     return {m_portList->currentIndex() + 1,
             PropertyChoices::settingsString(m_speedList->currentText(), m_parityList->currentText(),
                                             m_dataBitsList->currentText(),
@@ -188,7 +188,7 @@ QString PropertiesDialog::deviceItemText(const SerialDevice& device) {
 
 void PropertiesDialog::showPortDevice() {
     const int index = m_portList->currentIndex();
-    m_deviceList->setEditText(m_presets.portDevices.value(index));
+    m_deviceList->setEditText(m_start.portDevices.value(index));
 }
 
 QString PropertiesDialog::chosenDevice() const {

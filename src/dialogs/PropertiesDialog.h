@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Handshaking.h"
+#include "PortProperties.h"
 #include "SerialDevice.h"
 
 #include <QDialog>
@@ -17,30 +18,13 @@ class QTabWidget;
 class PropertiesDialog : public QDialog {
     Q_OBJECT
 public:
-    // What the user chose.
-    struct Choice {
-        int port = 0;     // n of COMn; 0 when no port is selected
-        QString settings; // line settings string, parity as a capital: "57600,N,8,1"
-        Handshaking flow = Handshaking::XonXoff;
-        bool echo = false;
-        QString device; // the device the chosen port is to stand for
-    };
-
-    // What the dialog starts from besides its fixed presets.
-    struct Presets {
-        QString commPort;            // the port in use
-        bool echo = false;           // the echo choice
-        QStringList portDevices;     // the device each port stands for now, COM1 first
-        QList<SerialDevice> devices; // the devices found, offered in the device list
-    };
-
     // The port in use, its devices and the echo choice preset the dialog; the line settings
     // always start from the preset and the flow control from Xon/Xoff, whatever the line has.
-    explicit PropertiesDialog(Presets presets, QWidget* parent = nullptr);
+    explicit PropertiesDialog(PortPropertiesStart start, QWidget* parent = nullptr);
 
     // Fills the lists and sets the presets; run each time the dialog opens.
     void loadPropertySettings();
-    Choice choice() const;
+    PortPropertiesChoice choice() const;
 
     QTabWidget* tabs() const { return m_tabs; }
     QComboBox* portList() const { return m_portList; }
@@ -69,7 +53,7 @@ private:
     void showPortDevice();
     QString chosenDevice() const;
 
-    Presets m_presets;
+    PortPropertiesStart m_start;
     Handshaking m_flowChoice = Handshaking::XonXoff;
     bool m_echoChoice = false;
 

@@ -26,8 +26,8 @@ QStringList PropertyChoices::stopBits() {
     return {"1", "1.5", "2"};
 }
 
-PropertyChoices::Presets PropertyChoices::presetsFrom(const QString& settings) {
-    Presets p;
+PropertyChoices::Positions PropertyChoices::positionsFrom(const QString& settings) {
+    Positions p;
     const qsizetype len = settings.size();
     const qsizetype k = settings.contains(u'.') ? 2 : 0;
     if (len < 7 + k)

@@ -15,13 +15,13 @@ public:
 
     // The list positions a settings string selects (-1: nothing), taken apart by position
     // from its end as the dialog has always done.
-    struct Presets {
+    struct Positions {
         int speed = -1;
         int parity = -1;
         int dataBits = -1;
         int stopBits = -1;
     };
-    static Presets presetsFrom(const QString& settings);
+    static Positions positionsFrom(const QString& settings);
     // The port list position for a port name (-1 when its number is not in the list).
     static int portIndex(const QString& commPort);
 

@@ -2,13 +2,12 @@
 
 #include "PromptResponder.h"
 #include "Prompter.h"
+#include "SessionView.h"
 #include "TerminalControl.h"
 
 LineEventHandler::LineEventHandler(TerminalControl& terminal, Prompter& prompter,
-                                   PromptResponder& responder,
-                                   std::function<void(const QString&)> showStatus)
-    : m_terminal(terminal), m_prompter(prompter), m_responder(responder),
-      m_showStatus(std::move(showStatus)) {
+                                   PromptResponder& responder, SessionView& view)
+    : m_terminal(terminal), m_prompter(prompter), m_responder(responder), m_view(view) {
     m_statusClearTimer.setObjectName(QStringLiteral("Timer2"));
     m_statusClearTimer.setInterval(StatusClearMs);
     QObject::connect(&m_statusClearTimer, &QTimer::timeout, [this] { clearStatus(); });
@@ -68,13 +67,13 @@ void LineEventHandler::handle(LineEvent event) {
         m_responder.respondToLast();
         return;
     case Kind::Status:
-        m_showStatus(reaction.message);
+        m_view.showStatus(reaction.message);
         m_statusClearTimer.start();
         return;
     case Kind::Error:
         break;
     }
-    m_showStatus(reaction.message);
+    m_view.showStatus(reaction.message);
     m_prompter.beep();
     const auto answer = m_prompter.message(reaction.message, Prompter::Buttons::OkCancel,
                                            Prompter::Icon::None, AlertTitle);
@@ -84,6 +83,6 @@ void LineEventHandler::handle(LineEvent event) {
 }
 
 void LineEventHandler::clearStatus() {
-    m_showStatus(QString());
+    m_view.showStatus(QString());
     m_statusClearTimer.stop();
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QString>
-
 #include "LineEvent.h"
+
+#include <QString>
 #include <QTimer>
-#include <functional>
 
 class Prompter;
 class PromptResponder;
+class SessionView;
 class TerminalControl;
 
 // Turns the terminal's line events into a status message for two seconds, an error alert
@@ -23,9 +23,8 @@ public:
     static constexpr int StatusClearMs = 2000;
     static inline const QString AlertTitle = QStringLiteral("Click Cancel to quit, OK to ignore.");
 
-    // showStatus shows a message in the Status panel ("" clears it).
     LineEventHandler(TerminalControl& terminal, Prompter& prompter, PromptResponder& responder,
-                     std::function<void(const QString&)> showStatus);
+                     SessionView& view);
 
     // What a line event means to the program.
     static Reaction reactionTo(LineEvent event);
@@ -40,6 +39,6 @@ private:
     TerminalControl& m_terminal;
     Prompter& m_prompter;
     PromptResponder& m_responder;
-    std::function<void(const QString&)> m_showStatus;
+    SessionView& m_view;
     QTimer m_statusClearTimer;
 };

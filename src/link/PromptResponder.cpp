@@ -1,18 +1,16 @@
 #include "PromptResponder.h"
 
+#include "CaptureControl.h"
 #include "CommandSender.h"
-#include "ConnectionGuard.h"
-#include "FailureReport.h"
-#include "Handshaking.h"
-#include "Prompter.h"
-#include "SessionState.h"
+#include "DownloadActions.h"
+#include "SessionView.h"
 #include "TerminalControl.h"
-#include "ZorvProtocol.h"
 
 PromptResponder::PromptResponder(TerminalControl& terminal, CommandSender& sender,
-                                 SessionState& state, Prompter& prompter, Hooks hooks)
-    : m_terminal(terminal), m_sender(sender), m_state(state), m_prompter(prompter),
-      m_hooks(std::move(hooks)) {}
+                                 DownloadActions& download, CaptureControl& capture,
+                                 SessionView& view)
+    : m_terminal(terminal), m_sender(sender), m_download(download), m_capture(capture),
+      m_view(view) {}
 
 void PromptResponder::respondToLast() {
     if (m_last)
@@ -24,35 +22,31 @@ void PromptResponder::respond(ZorvProtocol::Prompt prompt) {
     m_last = prompt;
     switch (prompt) {
     case Prompt::Ok:
-        if (m_state.textDumpActive) {
-            m_state.textDumpActive = false;
-            m_hooks.closeCapture();
-        }
+        m_capture.endTextDump();
         break;
     case Prompt::Snoozing:
-        m_hooks.showWakeWindow();
+        m_view.showWakeWindow();
         break;
     case Prompt::SendBytes:
     case Prompt::GoFast:
-        if (m_state.downloadActive)
-            sendX(ZorvProtocol::Yes);
+        if (m_download.armed())
+            sendAnswer(ZorvProtocol::Yes);
         break;
     case Prompt::EnterCr:
-        if (m_state.downloadActive) {
-            toDownloadSettings();
-            sendX(ZorvProtocol::Enter);
+        if (m_download.armed()) {
+            m_download.toDownloadSettings();
+            sendAnswer(ZorvProtocol::Enter);
         }
         break;
     case Prompt::StartXmodem:
-        if (m_state.downloadActive)
-            m_terminal.setReceiveFile(m_state.binaryFileName);
+        if (m_download.armed())
+            m_terminal.setReceiveFile(m_download.file());
         break;
     case Prompt::Back9600:
-        if (m_state.downloadActive) {
-            m_state.downloadActive = false;
-            m_terminal.setSettings(ZorvProtocol::NormalSettings);
-            showLineSettings();
-            sendX(ZorvProtocol::Enter);
+        if (m_download.armed()) {
+            m_download.disarm();
+            m_download.toConsoleSettings();
+            sendAnswer(ZorvProtocol::Enter);
         }
         break;
     case Prompt::SensorSerial:
@@ -60,52 +54,7 @@ void PromptResponder::respond(ZorvProtocol::Prompt prompt) {
     }
 }
 
-void PromptResponder::transferData() {
-    reportingFailures(m_prompter, [this] {
-        if (!ConnectionGuard::passes(m_terminal, m_prompter))
-            return;
-        const auto chosen = m_prompter.openFile({DialogTitle, DialogFilter, DialogFileName});
-        // Transfer Data goes on past a failing step; only the dialog's cancel stops it.
-        if (!chosen) {
-            skippingFailure([&] { m_terminal.setFocus(); });
-            return;
-        }
-        m_state.binaryFileName = *chosen;
-        m_state.downloadActive = true;
-        skippingFailure([&] { m_sender.charToZORV(ZorvProtocol::ReadData); });
-    });
-}
-
-void PromptResponder::settingsForXModem() {
-    reportingFailures(m_prompter, [this] { toDownloadSettings(); });
-}
-
-void PromptResponder::xmodemDataTransfer() {
-    reportingFailures(m_prompter, [this] {
-        m_terminal.setCommPort(QStringLiteral("Com1"));
-        m_terminal.setSettings(ZorvProtocol::DownloadSettings);
-        m_terminal.setHandshaking(int(Handshaking::None));
-        m_prompter.message(
-            QStringLiteral("Status of SaxComm1 = ") + m_terminal.settings() +
-                QStringLiteral(" ; ") + QString::number(m_terminal.handshaking()) +
-                QStringLiteral(" ; ") +
-                (m_terminal.lineOpen() ? QStringLiteral("True") : QStringLiteral("False")),
-            Prompter::Buttons::Ok, Prompter::Icon::None);
-        m_terminal.receiveAskingForFile();
-    });
-}
-
-void PromptResponder::toDownloadSettings() {
-    m_terminal.setSettings(ZorvProtocol::DownloadSettings);
-    m_terminal.setHandshaking(int(Handshaking::None));
-    showLineSettings();
-}
-
-void PromptResponder::sendX(const QString& text) {
+void PromptResponder::sendAnswer(const QString& text) {
     m_terminal.discardPendingOutput();
     m_sender.charToZORV(text);
-}
-
-void PromptResponder::showLineSettings() {
-    m_hooks.showLineSettings(m_terminal.settings());
 }

@@ -1,62 +1,37 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
-
 #include "ZorvProtocol.h"
-#include <functional>
+
+#include <QString>
 #include <optional>
 
+class CaptureControl;
 class CommandSender;
-class Prompter;
+class DownloadActions;
+class SessionView;
 class TerminalControl;
-struct SessionState;
 
-// The automatic half of the dialogue: answers the instrument's prompts by the session's
-// flags, ends a text dump, brings up the wake window, and drives the binary download
-// (Transfer Data and the two XMODEM toolbar tools).
-class PromptResponder : public QObject {
-    Q_OBJECT
+// The automatic half of the dialogue: reacts to the instrument's prompts. It answers the
+// download's questions while one is armed, switches the line and starts the receive, ends a
+// text dump and brings up the wake window.
+class PromptResponder {
 public:
-    // What the responder has done elsewhere in the session.
-    struct Hooks {
-        std::function<void()> closeCapture;                   // at the end of a text dump
-        std::function<void()> showWakeWindow;                 // "SNOOZING"
-        std::function<void(const QString&)> showLineSettings; // after a change of settings
-    };
-
-    PromptResponder(TerminalControl& terminal, CommandSender& sender, SessionState& state,
-                    Prompter& prompter, Hooks hooks);
-
-    static inline const QString DialogTitle = QStringLiteral("Save Sensor Data to File");
-    static inline const QString DialogFilter =
-        QStringLiteral("Log Files (*.DATX)|*.datX|All Files (*.*)|*.*");
-    static inline const QString DialogFileName = QStringLiteral("data.DATX");
+    PromptResponder(TerminalControl& terminal, CommandSender& sender, DownloadActions& download,
+                    CaptureControl& capture, SessionView& view);
 
     // The reaction to a prompt found. It handles no failure of the terminal: the caller does.
     void respond(ZorvProtocol::Prompt prompt);
-    // The reaction to the last prompt found again (the line event for prompts); nothing before
-    // the first one.
+    // The reaction to the last prompt found, again (the line event for prompts); nothing
+    // before the first one.
     void respondToLast();
 
-public slots:
-    // User actions; a failure each leaves unhandled is shown once and the program goes on.
-    // Transfer Data: names the file, arms the download and asks the instrument for its data.
-    void transferData();
-    // The SettingsForXModem tool: the line to the download setting, by hand.
-    void settingsForXModem();
-    // The XModemDataTransfer tool: shows the line state, then the terminal's own transfer.
-    void xmodemDataTransfer();
-
 private:
-    void sendX(const QString& text);
-    void showLineSettings();
-    void toDownloadSettings();
+    void sendAnswer(const QString& text);
 
     TerminalControl& m_terminal;
     CommandSender& m_sender;
-    SessionState& m_state;
-    Prompter& m_prompter;
-    Hooks m_hooks;
+    DownloadActions& m_download;
+    CaptureControl& m_capture;
+    SessionView& m_view;
     std::optional<ZorvProtocol::Prompt> m_last;
 };

@@ -5,6 +5,7 @@
 #include "ConnectionGuard.h"
 #include "FailureReport.h"
 #include "Prompter.h"
+#include "SessionView.h"
 #include "TerminalControl.h"
 #include "ZorvProtocol.h"
 
@@ -13,9 +14,8 @@
 #include <QFileInfo>
 
 TextFileSender::TextFileSender(TerminalControl& terminal, CommandSender& sender, Prompter& prompter,
-                               std::function<void(const QString&)> showStatus)
-    : m_terminal(terminal), m_sender(sender), m_prompter(prompter),
-      m_showStatus(std::move(showStatus)) {
+                               SessionView& view)
+    : m_terminal(terminal), m_sender(sender), m_prompter(prompter), m_view(view) {
     m_quiet.setSingleShot(true);
     m_longest.setSingleShot(true);
     // A coarse timer may fire a little early: the waits are minimums.
@@ -99,7 +99,7 @@ void TextFileSender::sendNext() {
         return finish(QStringLiteral("a download is running"));
 
     const QString command = m_commands[m_sent];
-    m_showStatus(
+    m_view.showStatus(
         QStringLiteral("Sending %1 of %2: %3").arg(m_sent + 1).arg(m_commands.size()).arg(command));
     if (const auto failure =
             failureOf([&] { m_sender.charToZORV(command + QChar(ZorvProtocol::CR)); }))
@@ -129,7 +129,7 @@ void TextFileSender::finish(const QString& why) {
     m_quiet.stop();
     m_longest.stop();
     disconnect(m_listening);
-    m_showStatus(QString());
+    m_view.showStatus(QString());
     const int total = int(m_commands.size());
     m_terminal.showNote(
         why.isEmpty()

@@ -5,10 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <functional>
 
 class CommandSender;
 class Prompter;
+class SessionView;
 class TerminalControl;
 
 // Transmit Text File: sends a prepared list of commands to the instrument, one at a time
@@ -24,9 +24,9 @@ public:
     static inline const QString DialogFilter =
         QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
 
-    // showStatus shows progress in the Status panel ("" clears it).
+    // Progress shows in the view's Status panel.
     TextFileSender(TerminalControl& terminal, CommandSender& sender, Prompter& prompter,
-                   std::function<void(const QString&)> showStatus);
+                   SessionView& view);
 
     bool running() const { return m_running; }
     // Shorter waits, for tests.
@@ -52,7 +52,7 @@ private:
     TerminalControl& m_terminal;
     CommandSender& m_sender;
     Prompter& m_prompter;
-    std::function<void(const QString&)> m_showStatus;
+    SessionView& m_view;
 
     bool m_running = false;
     bool m_stopAsked = false;

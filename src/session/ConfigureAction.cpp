@@ -7,7 +7,6 @@
 #include "FailureReport.h"
 #include "Prompter.h"
 #include "SerialNumberReader.h"
-#include "SessionState.h"
 #include "SessionView.h"
 #include "TerminalControl.h"
 #include "ZorvProtocol.h"
@@ -29,22 +28,22 @@ void ConfigureAction::run() {
 void ConfigureAction::configure() {
     if (!ConnectionGuard::passes(m_terminal, m_prompter))
         return;
-    if (m_state.sensorType != u"ZORV") {
+    if (m_sensorType != u"ZORV") {
         m_prompter.message(QStringLiteral("Command not valid for Sensor Type selected"),
                            Prompter::Buttons::Ok, Prompter::Icon::None);
         return;
     }
     m_deployment.nephSerialNumber = SerialNumberReader::fromReply(querySerialNumber());
-    switch (m_view->askDeployment(m_deployment)) {
-    case DeploymentDialog::Outcome::Send:
+    switch (m_view.askDeployment(m_deployment)) {
+    case DeploymentOutcome::Send:
         sendDeployment();
         m_terminal.setFocus();
         m_terminal.showEnd();
         break;
-    case DeploymentDialog::Outcome::Cancelled:
+    case DeploymentOutcome::Cancelled:
         m_terminal.setFocus();
         break;
-    case DeploymentDialog::Outcome::Closed: // the close box moves no focus
+    case DeploymentOutcome::Closed: // the close box moves no focus
         break;
     }
 }

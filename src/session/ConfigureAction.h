@@ -7,19 +7,20 @@ class Prompter;
 class SessionView;
 class TerminalControl;
 struct DeploymentParameters;
-struct SessionState;
 
 // The Configure ZORV button: asks the instrument for its nephelometer serial number, reads
 // it from the reply, shows the deployment dialog, and sends the deployment it returns
 // followed by "LOG".
 class ConfigureAction {
 public:
-    ConfigureAction(TerminalControl& terminal, CommandSender& sender, SessionState& state,
-                    DeploymentParameters& deployment, Prompter& prompter)
-        : m_terminal(terminal), m_sender(sender), m_state(state), m_deployment(deployment),
-          m_prompter(prompter) {}
+    ConfigureAction(TerminalControl& terminal, CommandSender& sender,
+                    DeploymentParameters& deployment, Prompter& prompter, SessionView& view)
+        : m_terminal(terminal), m_sender(sender), m_deployment(deployment), m_prompter(prompter),
+          m_view(view) {}
 
-    void setView(SessionView* view) { m_view = view; }
+    // "ZORV" once the start-up has run to its end; the action runs only for that sensor.
+    QString sensorType() const { return m_sensorType; }
+    void setSensorType(const QString& type) { m_sensorType = type; }
 
     // A user action: returns when the dialog has been closed and the deployment sent (or at
     // once when the action may not run); a failure it leaves unhandled is shown once.
@@ -34,8 +35,8 @@ private:
 
     TerminalControl& m_terminal;
     CommandSender& m_sender;
-    SessionState& m_state;
     DeploymentParameters& m_deployment;
     Prompter& m_prompter;
-    SessionView* m_view = nullptr;
+    SessionView& m_view;
+    QString m_sensorType;
 };

@@ -2,18 +2,17 @@
 
 #include "Clock.h"
 #include "ClockText.h"
-#include "SessionState.h"
 #include "SessionView.h"
 
-ConnectClock::ConnectClock(SessionState& state, const Clock& clock, QObject* parent)
-    : QObject(parent), m_state(state), m_clock(clock) {
+ConnectClock::ConnectClock(const Clock& clock, SessionView& view, QObject* parent)
+    : QObject(parent), m_clock(clock), m_view(view) {
     m_timer.setObjectName(QStringLiteral("Timer1"));
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &ConnectClock::tick);
 }
 
 void ConnectClock::start() {
-    m_state.connectStart = m_clock.now();
+    m_start = m_clock.now();
     m_timer.start();
 }
 
@@ -22,6 +21,5 @@ void ConnectClock::stop() {
 }
 
 void ConnectClock::tick() {
-    if (m_view)
-        m_view->showConnectTime(ClockText::connectTime(m_state.connectStart, m_clock.now()));
+    m_view.showConnectTime(ClockText::connectTime(m_start, m_clock.now()));
 }

@@ -1,31 +1,32 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QTimer>
 
 class Clock;
 class SessionView;
-struct SessionState;
 
 // The connect-time clock: once a second while it runs (Timer1), the ConnectTime panel shows
 // the time since the line was opened.
 class ConnectClock : public QObject {
     Q_OBJECT
 public:
-    ConnectClock(SessionState& state, const Clock& clock, QObject* parent = nullptr);
+    ConnectClock(const Clock& clock, SessionView& view, QObject* parent = nullptr);
 
-    void setView(SessionView* view) { m_view = view; }
-    // ConnectStart := now; the panel stays empty until the first tick, a second later.
+    // From now on; the panel stays empty until the first tick, a second later.
     void start();
     void stop();
     bool running() const { return m_timer.isActive(); }
+    // When the line was last opened by the connection toggle.
+    QDateTime startedAt() const { return m_start; }
     QTimer& timer() { return m_timer; }
     // The tick: shows the time since connecting.
     void tick();
 
 private:
-    SessionState& m_state;
     const Clock& m_clock;
-    SessionView* m_view = nullptr;
+    SessionView& m_view;
     QTimer m_timer;
+    QDateTime m_start;
 };

@@ -5,7 +5,6 @@
 #include "PortName.h"
 #include "Prompter.h"
 #include "SerialDevices.h"
-#include "SessionState.h"
 #include "SessionView.h"
 #include "TerminalControl.h"
 
@@ -17,27 +16,25 @@ QString portName(int number) {
 }
 } // namespace
 
-PropertiesAction::PropertiesAction(TerminalControl& terminal, SessionState& state,
-                                   Prompter& prompter, std::function<void()> showConnection)
-    : m_terminal(terminal), m_state(state), m_prompter(prompter),
-      m_showConnection(std::move(showConnection)), m_findDevices(&SerialDevices::found) {}
+PropertiesAction::PropertiesAction(TerminalControl& terminal, Prompter& prompter, SessionView& view)
+    : m_terminal(terminal), m_prompter(prompter), m_view(view),
+      m_findDevices(&SerialDevices::found) {}
 
 void PropertiesAction::run() {
     reportingFailures(m_prompter, [this] {
-        const PropertiesDialog::Presets presets{m_terminal.commPort(), m_state.echo,
-                                                PortName::devices(AppSettings::loadPorts()),
-                                                m_findDevices()};
-        const auto choice = m_view->askProperties(presets);
+        const auto choice =
+            m_view.askProperties({m_terminal.commPort(), m_echo,
+                                  PortName::devices(AppSettings::loadPorts()), m_findDevices()});
         if (!choice)
             return;
-        m_state.echo = choice->echo;
+        m_echo = choice->echo;
         changePort(choice->port, choice->device);
         // Each refusal below is told, and the rest of OK still applies.
         attempt(m_prompter, [&] { m_terminal.setSettings(choice->settings); });
-        m_view->showLineSettings(m_terminal.settings());
+        m_view.showLineSettings(m_terminal.settings());
         attempt(m_prompter, [&] { m_terminal.setHandshaking(int(choice->flow)); });
         AppSettings::saveProperties(m_terminal.settings(), m_terminal.commPort(),
-                                    m_terminal.handshaking(), m_state.echo);
+                                    m_terminal.handshaking(), m_echo);
     });
 }
 
@@ -72,5 +69,5 @@ void PropertiesAction::reopen(const QString& port) {
             attempt(m_prompter, [&] { m_terminal.setLineOpen(true); });
         }
     }
-    m_showConnection();
+    emit lineReopened();
 }

@@ -3,39 +3,44 @@
 #include "SerialDevice.h"
 
 #include <QList>
+#include <QObject>
 #include <functional>
 
 class Prompter;
 class SessionView;
 class TerminalControl;
-struct SessionState;
 
 // Properties...: shows the port properties dialog and applies what the user chose: another
 // port, or another device for a port (closing and reopening an open line on it), the line
 // settings, the flow control and the echo choice, and saves them for the next start.
-class PropertiesAction {
+class PropertiesAction : public QObject {
+    Q_OBJECT
 public:
     using DeviceFinder = std::function<QList<SerialDevice>()>;
 
-    // showConnection brings the connection display in step with the line after a reopen.
-    PropertiesAction(TerminalControl& terminal, SessionState& state, Prompter& prompter,
-                     std::function<void()> showConnection);
+    PropertiesAction(TerminalControl& terminal, Prompter& prompter, SessionView& view);
 
-    void setView(SessionView* view) { m_view = view; }
     // Where the devices offered come from; the system's serial devices unless a test says.
     void setDeviceFinder(DeviceFinder finder) { m_findDevices = std::move(finder); }
+    // The echo choice: kept and stored, nothing in the terminal acts on it.
+    bool echo() const { return m_echo; }
+    void setEcho(bool echo) { m_echo = echo; }
 
     // A user action; a failure it leaves unhandled is shown once and the program goes on.
     void run();
+
+signals:
+    // The line was closed and opened again on another port or device, quietly: the
+    // connection is to be shown as it is now.
+    void lineReopened();
 
 private:
     void changePort(int chosen, const QString& device);
     void reopen(const QString& port);
 
     TerminalControl& m_terminal;
-    SessionState& m_state;
     Prompter& m_prompter;
-    std::function<void()> m_showConnection;
+    SessionView& m_view;
     DeviceFinder m_findDevices;
-    SessionView* m_view = nullptr;
+    bool m_echo = false;
 };

@@ -3,7 +3,6 @@
 #include "AppSettings.h"
 #include "FailureReport.h"
 #include "Prompter.h"
-#include "SessionView.h"
 #include "StartUp.h"
 #include "ZorvProtocol.h"
 
@@ -13,25 +12,14 @@ Session::Session(Prompter& prompter, const Clock& clock, TerminalControl::LineFa
     : m_prompter(prompter), m_clock(clock),
       m_terminal(std::make_unique<TerminalControl>(nullptr, std::move(lineFactory))),
       m_sender(*m_terminal), m_commands(*m_terminal, m_sender, prompter, clock),
-      m_capture(*m_terminal, m_sender, m_state, prompter),
-      m_responder(*m_terminal, m_sender, m_state, prompter,
-                  {[this] { m_capture.closeLogFile(); },
-                   [this] {
-                       if (m_view)
-                           m_view->showWakeWindow();
-                   },
-                   [this](const QString& settings) {
-                       if (m_view)
-                           m_view->showLineSettings(settings);
-                   }}),
-      m_lineEvents(*m_terminal, prompter, m_responder,
-                   [this](const QString& message) { showStatus(message); }),
-      m_connectClock(m_state, clock), m_toggle(*m_terminal, prompter, m_sender),
-      m_properties(*m_terminal, m_state, prompter, [this] { showConnection(); }),
-      m_configure(*m_terminal, m_sender, m_state, m_deployment, prompter),
+      m_capture(*m_terminal, m_sender, prompter, m_view),
+      m_download(*m_terminal, m_sender, prompter, m_view),
+      m_responder(*m_terminal, m_sender, m_download, m_capture, m_view),
+      m_lineEvents(*m_terminal, prompter, m_responder, m_view), m_connectClock(clock, m_view),
+      m_toggle(*m_terminal, prompter, m_sender), m_properties(*m_terminal, prompter, m_view),
+      m_configure(*m_terminal, m_sender, m_deployment, prompter, m_view),
       m_shutDown(*m_terminal, prompter, clock),
-      m_textSender(*m_terminal, m_sender, prompter,
-                   [this](const QString& message) { showStatus(message); }) {
+      m_textSender(*m_terminal, m_sender, prompter, m_view) {
     m_terminal->setObjectName(QStringLiteral("SaxComm1"));
     m_programEnder = [] {
         QApplication::closeAllWindows();
@@ -50,23 +38,13 @@ Session::Session(Prompter& prompter, const Clock& clock, TerminalControl::LineFa
     connect(t, &TerminalControl::connectionChanged, this, &Session::connectionChanged);
     connect(t, &TerminalControl::captureFailed, this,
             [this](const QString& message) { m_capture.captureFailed(message); });
+    connect(&m_properties, &PropertiesAction::lineReopened, this, &Session::showConnection);
 }
 
 Session::~Session() = default;
 
-void Session::setView(SessionView* view) {
-    m_view = view;
-    m_capture.setView(view);
-    m_connectClock.setView(view);
-    m_properties.setView(view);
-    m_configure.setView(view);
-}
-
 void Session::startUp() {
-    reportingFailures(m_prompter, [this] {
-        StartUp::run(*m_terminal, AppSettings::loadProperties(), m_prompter, m_clock, m_state,
-                     m_deployment);
-    });
+    reportingFailures(m_prompter, [this] { StartUp::run(*this, AppSettings::loadProperties()); });
 }
 
 void Session::toggleConnection() {
@@ -98,16 +76,10 @@ void Session::exit() {
         m_programEnder();
 }
 
-void Session::showStatus(const QString& message) {
-    if (m_view)
-        m_view->showStatus(message);
-}
-
 void Session::showConnection() {
     const bool open = m_terminal->lineOpen();
-    if (m_view) // none once the window has gone, at the very end
-        m_view->showConnection(open, open ? m_terminal->commPort() : QString(),
-                               open ? m_terminal->settings() : QString());
+    m_view.showConnection(open, open ? m_terminal->commPort() : QString(),
+                          open ? m_terminal->settings() : QString());
     if (!open)
         m_connectClock.stop();
     else if (!m_connectClock.running())
@@ -127,9 +99,9 @@ void Session::connectionChanged(bool open, const QString& lostReason) {
                        Prompter::Buttons::Ok, Prompter::Icon::Warning);
 }
 
-void Session::keyPressed(int keyAscii) {
+void Session::keyPressed(int key) {
     constexpr int Escape = 27;
-    if (keyAscii == Escape && m_textSender.running()) { // not for the instrument: stop the list
+    if (key == Escape && m_textSender.running()) { // not for the instrument: stop the list
         m_textSender.stop();
         m_terminal->setFocus();
         return;
@@ -139,5 +111,5 @@ void Session::keyPressed(int keyAscii) {
         m_terminal->setFocus();
         return;
     }
-    reportingFailures(m_prompter, [&] { m_sender.forwardKey(keyAscii); });
+    reportingFailures(m_prompter, [&] { m_sender.forwardKey(key); });
 }

@@ -6,14 +6,15 @@
 #include "ConnectClock.h"
 #include "ConnectionToggle.h"
 #include "DeploymentParameters.h"
+#include "DownloadActions.h"
 #include "LineEventHandler.h"
 #include "PanelCommands.h"
 #include "PromptResponder.h"
 #include "PropertiesAction.h"
-#include "SessionState.h"
 #include "ShutDown.h"
 #include "TerminalControl.h"
 #include "TextFileSender.h"
+#include "ViewRelay.h"
 
 #include <QObject>
 #include <functional>
@@ -21,7 +22,6 @@
 
 class Clock;
 class Prompter;
-class SessionView;
 
 // A terminal session without its window: the terminal control and everything that decides
 // what is sent to the instrument and what happens in reply. It owns the procedures and
@@ -33,11 +33,10 @@ public:
     Session(Prompter& prompter, const Clock& clock, TerminalControl::LineFactory lineFactory = {});
     ~Session() override;
 
-    // Where the session shows and asks things; set before any action runs.
-    void setView(SessionView* view);
+    // Where the session shows and asks things; nothing is shown while there is none.
+    void setView(SessionView* view) { m_view.setView(view); }
 
     TerminalControl& terminal() { return *m_terminal; }
-    SessionState& state() { return m_state; }
     DeploymentParameters& deployment() { return m_deployment; }
     Prompter& prompter() { return m_prompter; }
     const Clock& clock() const { return m_clock; }
@@ -46,6 +45,7 @@ public:
     CommandSender& sender() { return m_sender; }
     PanelCommands& commands() { return m_commands; }
     CaptureControl& capture() { return m_capture; }
+    DownloadActions& download() { return m_download; }
     PromptResponder& responder() { return m_responder; }
     LineEventHandler& lineEvents() { return m_lineEvents; }
     ConnectClock& connectClock() { return m_connectClock; }
@@ -69,19 +69,18 @@ public:
     void showConnection();
 
 private:
-    void showStatus(const QString& message);
-    void keyPressed(int keyAscii);
+    void keyPressed(int key);
     void connectionChanged(bool open, const QString& lostReason);
 
     Prompter& m_prompter;
     const Clock& m_clock;
-    SessionView* m_view = nullptr;
+    ViewRelay m_view;
     std::unique_ptr<TerminalControl> m_terminal; // placed in the window, which never deletes it
-    SessionState m_state;
     DeploymentParameters m_deployment;
     CommandSender m_sender;
     PanelCommands m_commands;
     CaptureControl m_capture;
+    DownloadActions m_download;
     PromptResponder m_responder;
     LineEventHandler m_lineEvents;
     ConnectClock m_connectClock;

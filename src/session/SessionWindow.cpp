@@ -4,7 +4,9 @@
 #include "Clock.h"
 #include "ClockText.h"
 #include "CommandPanel.h"
+#include "DeploymentDialog.h"
 #include "IconPainter.h"
+#include "PropertiesDialog.h"
 #include "Session.h"
 #include "SessionStatusBar.h"
 #include "SessionToolBar.h"
@@ -117,10 +119,10 @@ void SessionWindow::connectToolBar() {
     connect(on("Connect"), &QAction::triggered, &s, &Session::toggleConnection);
     connect(on("Disconnect"), &QAction::triggered, &s, &Session::toggleConnection);
     connect(on("Properties"), &QAction::triggered, this, [&s] { s.properties().run(); });
-    connect(on("SettingsForXModem"), &QAction::triggered, &s.responder(),
-            &PromptResponder::settingsForXModem);
-    connect(on("XModemDataTransfer"), &QAction::triggered, &s.responder(),
-            &PromptResponder::xmodemDataTransfer);
+    connect(on("SettingsForXModem"), &QAction::triggered, &s.download(),
+            &DownloadActions::settingsForXModem);
+    connect(on("XModemDataTransfer"), &QAction::triggered, &s.download(),
+            &DownloadActions::xmodemDataTransfer);
     for (bool connected : {true, false})
         connect(m_toolBar->image(connected), &IndicatorImage::clicked, &s,
                 &Session::toggleConnection);
@@ -143,8 +145,8 @@ void SessionWindow::connectPanel() {
     wire("cmdViewData", &PanelCommands::viewData);
     connect(button("cmdConfigZORV"), &QPushButton::clicked, this,
             [&s] { s.configuration().run(); });
-    connect(button("cmdXmodemDataDump"), &QPushButton::clicked, &s.responder(),
-            &PromptResponder::transferData);
+    connect(button("cmdXmodemDataDump"), &QPushButton::clicked, &s.download(),
+            &DownloadActions::transferData);
     connect(button("cmdSaveTextData"), &QPushButton::clicked, &s.capture(),
             &CaptureControl::saveTextData);
     connect(m_panel, &CommandPanel::backgroundClicked, commands, &PanelCommands::panelBackground);
@@ -241,18 +243,18 @@ void SessionWindow::showConnection(bool open, const QString& port, const QString
     menuItem(QStringLiteral("mnuOpen"))->setChecked(open);
     menuItem(QStringLiteral("mnuSendText"))->setEnabled(open);
     m_toolBar->setIndicator(open);
-    m_statusBar->setPanelText(QStringLiteral("Status"), QStringLiteral("Status: ") + port);
-    m_statusBar->setPanelText(QStringLiteral("Settings"), QStringLiteral("Settings: ") + settings);
+    m_statusBar->setPanelText(QStringLiteral("Status"), statusPanel(port));
+    m_statusBar->setPanelText(QStringLiteral("Settings"), settingsPanel(settings));
     if (!open)
         showConnectTime(QString());
 }
 
 void SessionWindow::showLineSettings(const QString& settings) {
-    m_statusBar->setPanelText(QStringLiteral("Settings"), QStringLiteral("Settings: ") + settings);
+    m_statusBar->setPanelText(QStringLiteral("Settings"), settingsPanel(settings));
 }
 
 void SessionWindow::showStatus(const QString& message) {
-    m_statusBar->setPanelText(QStringLiteral("Status"), QStringLiteral("Status: ") + message);
+    m_statusBar->setPanelText(QStringLiteral("Status"), statusPanel(message));
 }
 
 void SessionWindow::showConnectTime(const QString& text) {
@@ -276,15 +278,14 @@ void SessionWindow::showWakeWindow() {
     m_wake->show();
 }
 
-std::optional<PropertiesDialog::Choice>
-SessionWindow::askProperties(const PropertiesDialog::Presets& presets) {
-    PropertiesDialog dialog(presets, this);
+std::optional<PortPropertiesChoice> SessionWindow::askProperties(const PortPropertiesStart& start) {
+    PropertiesDialog dialog(start, this);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.choice();
 }
 
-DeploymentDialog::Outcome SessionWindow::askDeployment(DeploymentParameters& parameters) {
+DeploymentOutcome SessionWindow::askDeployment(DeploymentParameters& parameters) {
     DeploymentDialog dialog(parameters, m_session.prompter(), this);
     dialog.exec();
     return dialog.outcome();

@@ -50,9 +50,8 @@ public:
     void showConnectTime(const QString& text) override;
     void showCapture(bool capturing, const QString& fileTitle) override;
     void showWakeWindow() override;
-    std::optional<PropertiesDialog::Choice>
-    askProperties(const PropertiesDialog::Presets& presets) override;
-    DeploymentDialog::Outcome askDeployment(DeploymentParameters& parameters) override;
+    std::optional<PortPropertiesChoice> askProperties(const PortPropertiesStart& start) override;
+    DeploymentOutcome askDeployment(DeploymentParameters& parameters) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

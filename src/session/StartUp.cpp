@@ -1,14 +1,12 @@
 #include "StartUp.h"
 
 #include "Clock.h"
-#include "DeploymentParameters.h"
 #include "FailureReport.h"
-#include "SessionState.h"
-#include "TerminalControl.h"
+#include "Session.h"
 
-bool StartUp::run(TerminalControl& terminal, const AppSettings::Properties& stored,
-                  Prompter& prompter, const Clock& clock, SessionState& state,
-                  DeploymentParameters& deployment) {
+bool StartUp::run(Session& session, const AppSettings::Properties& stored) {
+    TerminalControl& terminal = session.terminal();
+    Prompter& prompter = session.prompter();
     const QString& settings = stored.settings;
     // Refused settings are told, and the line keeps its own; the rest of the start-up still
     // runs, or a typo in the file would leave handshaking, echo and the deployment unset.
@@ -25,17 +23,17 @@ bool StartUp::run(TerminalControl& terminal, const AppSettings::Properties& stor
 
     const QString echo = stored.echo.trimmed();
     if (echo.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
-        state.echo = true;
+        session.properties().setEcho(true);
     else if (echo.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
-        state.echo = false;
+        session.properties().setEcho(false);
 
-    const QDateTime now = clock.now();
+    const QDateTime now = session.clock().now();
+    DeploymentParameters& deployment = session.deployment();
     deployment.startDate = now.date();
     deployment.startTime = now.time().addSecs(3600);
     deployment.sampleInterval = QTime(0, 0, 5);
     deployment.nephSerialNumber = 0;
-    state.sensorType = QStringLiteral("ZORV");
-    state.captureOpen = false;
-    state.downloadActive = false;
+    session.configuration().setSensorType(QStringLiteral("ZORV"));
+    session.download().disarm();
     return true;
 }

@@ -18,11 +18,13 @@ void TestDialogsSim::configureDeployment() {
     SimFixture sim({QStringLiteral("--neph-sn"), QStringLiteral("2207")});
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     LiveSession s; // COM1, which the fixture maps to the simulator
+    s.open();
     TerminalControl& comm = s.comm;
-    comm.setCommPort(QStringLiteral("COM1"));
-    comm.setLineOpen(true);
+    // No flow control, as the user may choose it: with Xon/Xoff on a pseudo-terminal the far
+    // end now and then reads a character late on a busy machine, which the pacing check below
+    // would take for the program's fault.
+    comm.setHandshaking(0);
     CommandSender& sender = s.session.sender();
-    s.state.sensorType = QStringLiteral("ZORV");
     s.session.deployment() = {QDate(2025, 3, 7), QTime(14, 30, 0), QTime(0, 0, 5), 0};
 
     // An older answer on the screen must not be the one read.

@@ -2,6 +2,8 @@
 #include "SimFixture.h"
 #include "SimRecords.h"
 #include "TestFiles.h"
+#include "WakeWindow.h"
+#include "WindowFixture.h"
 #include "ZorvEngine.h"
 
 #include <QFile>
@@ -68,10 +70,10 @@ void TestResponderE2E::download() {
     QVERIFY2(run.start(), qPrintable(run.sim.error()));
     LiveSession& s = run.s;
     const QString& target = run.target;
-    s.responder.transferData();
-    QCOMPARE(int(s.state.downloadActive), 1);
+    s.download.transferData();
+    QCOMPARE(int(s.download.armed()), 1);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!s.state.downloadActive, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!s.download.armed(), 30000);
     QVERIFY2(s.failures().isEmpty(), qPrintable(s.failures().join('\n')));
     QVERIFY(s.finished);
     QVERIFY2(s.finishedOk, qPrintable(s.finishMessage));
@@ -88,10 +90,10 @@ void TestResponderE2E::download() {
     QCOMPARE(s.settings, QStringLiteral("Settings: 9600,n,8,1"));
     QVERIFY(s.prompter.messages.isEmpty());
 
-    // The instrument took "READ.DATA", both answers and the carriage return at 115200, and
-    // talks at 9600 again afterwards.
+    // After the connect sequence, the instrument took "READ.DATA", both answers and the
+    // carriage return at 115200, and talks at 9600 again afterwards.
     const QByteArray heard = run.sim.receivedBytes();
-    QVERIFY(heard.startsWith("READ.DATA\rYY\r"));
+    QVERIFY(heard.startsWith("\r\r\rREAD.DATA\rYY\r"));
     QTRY_VERIFY_WITH_TIMEOUT(s.comm.screenText().trimmed().endsWith(QStringLiteral("ZORV>")), 5000);
 }
 
@@ -103,11 +105,11 @@ void TestResponderE2E::downloadWithoutSwitchBack() {
     QVERIFY2(run.start(), qPrintable(run.sim.error()));
     LiveSession& s = run.s;
     const QString& target = run.target;
-    s.responder.transferData();
+    s.download.transferData();
     QTRY_VERIFY_WITH_TIMEOUT(s.finished, 30000);
     QVERIFY2(s.finishedOk, qPrintable(s.finishMessage));
     QTest::qWait(1000); // time enough for an announcement that does not come
-    QCOMPARE(int(s.state.downloadActive), 1);
+    QCOMPARE(int(s.download.armed()), 1);
     QCOMPARE(s.comm.settings(), QStringLiteral("115200,n,8,1"));
     QCOMPARE(s.settings, QStringLiteral("Settings: 115200,n,8,1"));
     QCOMPARE(readAll(target).left(1600), SimRecords::binaryImage(100, SimRecords::DefaultSeed));
@@ -120,11 +122,11 @@ void TestResponderE2E::textDump() {
     LiveSession& s = run.s;
     const QString& target = run.target;
     s.capture.saveTextData();
-    QCOMPARE(int(s.state.textDumpActive), 1);
+    QCOMPARE(int(s.capture.textDumpActive()), 1);
     QVERIFY(s.capturing);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!s.state.captureOpen, 60000);
-    QCOMPARE(int(s.state.textDumpActive), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!s.capture.capturing(), 60000);
+    QCOMPARE(int(s.capture.textDumpActive()), 0);
     QVERIFY(!s.capturing);
     QCOMPARE(s.prompter.texts(),
              QStringList{QStringLiteral("Data has been saved to file ") + target});
@@ -136,19 +138,23 @@ void TestResponderE2E::textDump() {
 }
 
 void TestResponderE2E::wake() {
-    SimRun run({QStringLiteral("--snooze-after"), QStringLiteral("1")}, QString());
-    QVERIFY2(run.start(), qPrintable(run.sim.error()));
-    LiveSession& s = run.s;
-    SimFixture& sim = run.sim;
-    QTRY_VERIFY_WITH_TIMEOUT(s.wake && s.wake->isVisible(), 10000);
-    QCOMPARE(s.wake->windowTitle(), QStringLiteral("WAKE the Sleeping Sensor"));
+    // The session window's own wake window.
+    SimFixture sim({QStringLiteral("--snooze-after"), QStringLiteral("1")});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    WindowFixture f(WindowFixture::Line::Serial);
+    f.window.load();
+    f.session.toggleConnection();
+    WakeWindow* wake = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((wake = f.window.findChild<WakeWindow*>()) && wake->isVisible(),
+                             10000);
+    QCOMPARE(wake->windowTitle(), QStringLiteral("WAKE the Sleeping Sensor"));
     const qsizetype before = sim.receivedLog().size();
 
-    QTest::mouseClick(s.wake->wakeUpPic(), Qt::LeftButton);
-    QVERIFY(!s.wake->isVisible());
+    QTest::mouseClick(wake->wakeUpPic(), Qt::LeftButton);
+    QVERIFY(!wake->isVisible());
 
-    QTRY_VERIFY_WITH_TIMEOUT(s.comm.screenText().contains(QString::fromLatin1(ZorvEngine::Banner)),
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        f.session.terminal().screenText().contains(QString::fromLatin1(ZorvEngine::Banner)), 5000);
     const auto log = sim.receivedLog().mid(before);
     QCOMPARE(log.size(), 2);
     QCOMPARE(log[0].byte, '\x03');

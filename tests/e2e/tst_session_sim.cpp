@@ -133,7 +133,7 @@ void TestSessionSim::downloadThatCannotStartFreesTheLine() {
     prompter.files.enqueue(dir.path());
     window.commandPanel()->button(QStringLiteral("cmdXmodemDataDump"))->click();
 
-    QTRY_VERIFY_WITH_TIMEOUT(!f.session.state().downloadActive, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.session.download().armed(), 5000);
     QCOMPARE(f.session.terminal().settings(), QStringLiteral("9600,n,8,1"));
     QCOMPARE(prompter.messages.size(), 1);
     QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Warning);
@@ -167,9 +167,9 @@ void TestSessionSim::alertLeftOpenDoesNotHoldTheDownload() {
         if (asked.text != QStringLiteral("Framing Error"))
             return;
         QDeadlineTimer deadline(20000);
-        while (f.session.state().downloadActive && !deadline.hasExpired())
+        while (f.session.download().armed() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        doneBeforeAnswer = !f.session.state().downloadActive;
+        doneBeforeAnswer = !f.session.download().armed();
     };
     bool raised = false;
     connect(&f.session.terminal(), &TerminalControl::triggerMatched, &window, [&](int index) {

@@ -1,27 +1,26 @@
 #pragma once
 
+#include "AppSettings.h"
 #include "Clock.h"
 #include "ScriptedPrompter.h"
 #include "Session.h"
 #include "ViewRecorder.h"
-#include "WakeWindow.h"
 #include "ZorvProtocol.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QObject>
-#include <memory>
 
 // A session on the real serial line (COM1, which the test maps to the simulator's
-// pseudo-terminal), with a scripted user and a recording view that shows a real wake window.
+// pseudo-terminal), with a scripted user and a recording view.
 class LiveSession : public ViewRecorder {
 public:
     ScriptedPrompter prompter;
     SystemClock clock;
     Session session{prompter, clock};
     TerminalControl& comm = session.terminal();
-    SessionState& state = session.state();
     CaptureControl& capture = session.capture();
-    PromptResponder& responder = session.responder();
-    std::unique_ptr<WakeWindow> wake;
+    DownloadActions& download = session.download();
     bool finished = false;
     bool finishedOk = false;
     QString finishMessage;
@@ -37,13 +36,18 @@ public:
     }
     ~LiveSession() override { session.setView(nullptr); }
 
-    // Opens COM1 at the instrument's console speed and installs the prompt list.
+    // Starts as the program does, with the instrument's console speed stored as the user's
+    // line settings, connects with the connection toggle, and waits until the instrument has
+    // answered each carriage return of the connect sequence with its prompt.
     void open() {
-        comm.setCommPort(QStringLiteral("COM1"));
-        comm.setSettings(ZorvProtocol::NormalSettings);
-        comm.setHandshaking(0);
-        comm.setLineOpen(true);
-        comm.watchPrompts(ZorvProtocol::promptTexts());
+        AppSettings::saveProperties(ZorvProtocol::NormalSettings, QStringLiteral("COM1"), 1, false);
+        session.startUp();
+        session.toggleConnection();
+        const QString prompt = QString::fromLatin1(ZorvProtocol::ConsolePrompt);
+        const QDeadlineTimer deadline(5000);
+        while (comm.screenText().count(prompt) < int(ZorvProtocol::ConnectSequence.size()) &&
+               !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
     // Failures that reached the user as warnings: none is expected in a clean run.
@@ -53,14 +57,5 @@ public:
             if (m.icon == Prompter::Icon::Warning)
                 texts << m.text;
         return texts;
-    }
-
-    void showWakeWindow() override {
-        ViewRecorder::showWakeWindow();
-        if (!wake) {
-            wake = std::make_unique<WakeWindow>();
-            QObject::connect(wake.get(), &WakeWindow::wakeRequested, &session, &Session::wake);
-        }
-        wake->show();
     }
 };

@@ -7,7 +7,9 @@
 #include "ViewRecorder.h"
 
 // A session over an in-memory line, with a scripted user, a clock that stands still and a
-// recording view: the program's procedures and wiring without the window.
+// recording view: the program's procedures and wiring without the window. It starts as the
+// program does, from the settings store, and connects with the connection toggle; what that
+// sent, showed and asked is forgotten before the test begins.
 struct SessionFixture {
     MemoryWire wire; // before the session: it outlives every line the session opens
     ScriptedPrompter prompter;
@@ -15,15 +17,16 @@ struct SessionFixture {
     ViewRecorder view;
     Session session{prompter, clock, wire.factory()};
     TerminalControl& comm = session.terminal();
-    SessionState& state = session.state();
     CaptureControl& capture = session.capture();
-    PromptResponder& responder = session.responder();
+    DownloadActions& download = session.download();
 
     explicit SessionFixture(bool open = true) {
         session.setView(&view);
-        comm.setSettings(QStringLiteral("57600,n,8,1"));
-        comm.setHandshaking(1);
+        session.startUp();
         if (open)
-            comm.setLineOpen(true);
+            session.toggleConnection();
+        wire.clearSent();
+        view.log.clear();
+        prompter.messages.clear();
     }
 };

@@ -20,26 +20,25 @@ public:
     int wakeShown = 0;
 
     // The dialogs' answers: nothing chosen and the close box, unless a test says otherwise.
-    std::function<std::optional<PropertiesDialog::Choice>(const PropertiesDialog::Presets&)>
-        properties;
-    std::function<DeploymentDialog::Outcome(DeploymentParameters&)> deployment;
+    std::function<std::optional<PortPropertiesChoice>(const PortPropertiesStart&)> properties;
+    std::function<DeploymentOutcome(DeploymentParameters&)> deployment;
     int propertiesAsked = 0;
     int deploymentAsked = 0;
 
     void showConnection(bool open, const QString& port, const QString& lineSettings) override {
         connected = open;
-        status = QStringLiteral("Status: ") + port;
-        settings = QStringLiteral("Settings: ") + lineSettings;
+        status = statusPanel(port);
+        settings = settingsPanel(lineSettings);
         if (!open)
             connectTime.clear();
         log << QStringLiteral("connection:%1:%2:%3").arg(open).arg(port, lineSettings);
     }
     void showLineSettings(const QString& lineSettings) override {
-        settings = QStringLiteral("Settings: ") + lineSettings;
+        settings = settingsPanel(lineSettings);
         log << QStringLiteral("settings:") + lineSettings;
     }
     void showStatus(const QString& message) override {
-        status = QStringLiteral("Status: ") + message;
+        status = statusPanel(message);
         log << QStringLiteral("status:") + message;
     }
     void showConnectTime(const QString& text) override {
@@ -55,13 +54,12 @@ public:
         ++wakeShown;
         log << QStringLiteral("wake");
     }
-    std::optional<PropertiesDialog::Choice>
-    askProperties(const PropertiesDialog::Presets& presets) override {
+    std::optional<PortPropertiesChoice> askProperties(const PortPropertiesStart& start) override {
         ++propertiesAsked;
-        return properties ? properties(presets) : std::nullopt;
+        return properties ? properties(start) : std::nullopt;
     }
-    DeploymentDialog::Outcome askDeployment(DeploymentParameters& parameters) override {
+    DeploymentOutcome askDeployment(DeploymentParameters& parameters) override {
         ++deploymentAsked;
-        return deployment ? deployment(parameters) : DeploymentDialog::Outcome::Closed;
+        return deployment ? deployment(parameters) : DeploymentOutcome::Closed;
     }
 };

@@ -209,7 +209,7 @@ void TestDialogText::presets() {
     QFETCH(QString, parity);
     QFETCH(QString, dataBits);
     QFETCH(QString, stopBits);
-    const auto p = PropertyChoices::presetsFrom(settings);
+    const auto p = PropertyChoices::positionsFrom(settings);
     auto item = [](const QStringList& list, int i) { return i < 0 ? QString() : list.at(i); };
     QCOMPARE(item(PropertyChoices::speeds(), p.speed), speed);
     QCOMPARE(item(PropertyChoices::parities(), p.parity), parity);

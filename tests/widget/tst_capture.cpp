@@ -1,6 +1,5 @@
 #include "SessionFixture.h"
 #include "TestFiles.h"
-#include "ZorvProtocol.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -108,14 +107,14 @@ void TestCapture::openLogFile() {
         QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::Question);
         QCOMPARE(f.prompter.messages[0].buttons, Prompter::Buttons::YesNoCancel);
     }
-    QCOMPARE(int(f.state.captureOpen), captureOpenAfter);
+    QCOMPARE(int(f.capture.capturing()), captureOpenAfter);
     if (captured.isEmpty()) {
         QVERIFY(f.comm.captureTo().isEmpty());
         QVERIFY(!f.view.capturing);
         QVERIFY(f.view.log.isEmpty());
         QVERIFY(f.comm.screenText().contains(QStringLiteral("earlier text")));
     } else {
-        QCOMPARE(f.state.capturePath, path(captured));
+        QCOMPARE(f.capture.path(), path(captured));
         QCOMPARE(f.comm.captureTo(), path(captured));
         QVERIFY(f.view.capturing);
         QCOMPARE(f.view.fileTitle, captured);
@@ -161,7 +160,7 @@ void TestCapture::unwritableFolder() {
     QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::Warning);
     QCOMPARE(f.prompter.messages[0].buttons, Prompter::Buttons::Ok);
     QVERIFY(!f.prompter.messages[0].text.isEmpty());
-    QCOMPARE(int(f.state.captureOpen), 0);
+    QCOMPARE(int(f.capture.capturing()), 0);
     QVERIFY(!f.view.capturing);
     QVERIFY(f.comm.captureTo().isEmpty());
 
@@ -171,7 +170,7 @@ void TestCapture::unwritableFolder() {
     f.wire.clearSent();
     f.capture.saveTextData();
     QVERIFY(f.wire.sent().isEmpty());
-    QCOMPARE(int(f.state.textDumpActive), 0);
+    QCOMPARE(int(f.capture.textDumpActive()), 0);
 
     // With a capture running, the window afterwards shows what the control really does.
     f.prompter.files.enqueue(path(QStringLiteral("good.DAT")));
@@ -181,9 +180,9 @@ void TestCapture::unwritableFolder() {
     f.capture.openLogFile();
     QCOMPARE(f.prompter.messages.constLast().icon, Prompter::Icon::Warning);
     QCOMPARE(f.view.capturing, !f.comm.captureTo().isEmpty());
-    QCOMPARE(int(f.state.captureOpen), f.view.capturing ? 1 : 0);
+    QCOMPARE(int(f.capture.capturing()), f.view.capturing ? 1 : 0);
     if (f.view.capturing)
-        QCOMPARE(f.state.capturePath, f.comm.captureTo());
+        QCOMPARE(f.capture.path(), f.comm.captureTo());
     QFile::setPermissions(path(QStringLiteral("ro")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -191,9 +190,9 @@ void TestCapture::unwritableFolder() {
 void TestCapture::closeLogFile() {
     SessionFixture f;
     f.prompter.files.enqueue(path(QStringLiteral("log.DAT")));
-    f.capture.openLogFile();
+    f.capture.saveTextData(); // a text dump runs
     QVERIFY(f.view.capturing);
-    f.state.textDumpActive = true;
+    QVERIFY(f.capture.textDumpActive());
     f.wire.receive("line one\r\n");
 
     QElapsedTimer t;
@@ -205,9 +204,9 @@ void TestCapture::closeLogFile() {
     QCOMPARE(f.prompter.texts(), QStringList{QStringLiteral("Data has been saved to file ") +
                                              path(QStringLiteral("log.DAT"))});
     QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::None);
-    QCOMPARE(int(f.state.captureOpen), 0);
-    QCOMPARE(int(f.state.textDumpActive), 0);
-    QCOMPARE(f.state.capturePath, path(QStringLiteral("log.DAT")));
+    QCOMPARE(int(f.capture.capturing()), 0);
+    QCOMPARE(int(f.capture.textDumpActive()), 0);
+    QCOMPARE(f.capture.path(), path(QStringLiteral("log.DAT")));
     QVERIFY(!f.view.capturing);
     QVERIFY(f.comm.captureTo().isEmpty());
 }
@@ -247,7 +246,7 @@ void TestCapture::saveTextData() {
     if (openBefore) {
         f.prompter.files.enqueue(path(QStringLiteral("first.DAT")));
         f.capture.openLogFile();
-        QCOMPARE(int(f.state.captureOpen), 1);
+        QCOMPARE(int(f.capture.capturing()), 1);
     }
     f.prompter.fileRequests.clear();
     f.prompter.files.enqueue(chosen.isEmpty() ? std::optional<QString>()
@@ -259,16 +258,15 @@ void TestCapture::saveTextData() {
     QCOMPARE(f.wire.sent(), sent);
     QCOMPARE(f.prompter.texts(), messages);
     QCOMPARE(f.prompter.fileRequests.size(), lineOpen ? 1 : 0);
-    QCOMPARE(int(f.state.textDumpActive), sent.isEmpty() ? 0 : 1);
+    QCOMPARE(int(f.capture.textDumpActive()), sent.isEmpty() ? 0 : 1);
     QCOMPARE(f.comm.captureTo(), capturingInto.isEmpty() ? QString() : path(capturingInto));
-    QCOMPARE(int(f.state.captureOpen), capturingInto.isEmpty() ? 0 : 1);
+    QCOMPARE(int(f.capture.capturing()), capturingInto.isEmpty() ? 0 : 1);
     if (!capturingInto.isEmpty()) {
-        QCOMPARE(f.state.capturePath, path(capturingInto));
+        QCOMPARE(f.capture.path(), path(capturingInto));
         // The instrument's dump and its closing "OK" end the capture by themselves.
         f.wire.receive("TEXT.DUMP\r\n1,2,3\r\nOK\r\n");
-        f.responder.respond(ZorvProtocol::Prompt::Ok);
-        QCOMPARE(int(f.state.captureOpen), 0);
-        QCOMPARE(int(f.state.textDumpActive), 0);
+        QCOMPARE(int(f.capture.capturing()), 0);
+        QCOMPARE(int(f.capture.textDumpActive()), 0);
         QCOMPARE(f.prompter.texts().constLast(),
                  QStringLiteral("Data has been saved to file ") + path(capturingInto));
         QVERIFY(readAll(path(capturingInto)).endsWith("1,2,3\r\nOK\r\n"));
@@ -281,18 +279,17 @@ void TestCapture::handClosedDumpIsOver() {
     SessionFixture f;
     f.prompter.files.enqueue(path(QStringLiteral("dump.DAT")));
     f.capture.saveTextData();
-    QCOMPARE(int(f.state.textDumpActive), 1);
+    QCOMPARE(int(f.capture.textDumpActive()), 1);
     f.capture.closeLogFile();
-    QCOMPARE(int(f.state.textDumpActive), 0);
+    QCOMPARE(int(f.capture.textDumpActive()), 0);
     f.prompter.files.enqueue(path(QStringLiteral("mine.DAT")));
     f.capture.openLogFile();
     f.prompter.messages.clear();
 
     f.wire.receive("OK\r\n");
-    f.responder.respond(ZorvProtocol::Prompt::Ok);
 
     QVERIFY(f.prompter.messages.isEmpty());
-    QCOMPARE(int(f.state.captureOpen), 1);
+    QCOMPARE(int(f.capture.capturing()), 1);
     QCOMPARE(f.comm.captureTo(), path(QStringLiteral("mine.DAT")));
 }
 
@@ -303,7 +300,7 @@ void TestCapture::writeFailureStopsCapture() {
     SessionFixture f;
     f.prompter.files.enqueue(QStringLiteral("/dev/full"));
     f.capture.saveTextData();
-    QCOMPARE(int(f.state.captureOpen), 1);
+    QCOMPARE(int(f.capture.capturing()), 1);
 
     f.wire.receive("00001 01/01/2026\r\n");
     f.wire.receive("00002 01/01/2026\r\n");
@@ -312,8 +309,8 @@ void TestCapture::writeFailureStopsCapture() {
     QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::Warning);
     QVERIFY2(f.prompter.messages[0].text.contains(QStringLiteral("/dev/full")),
              qPrintable(f.prompter.messages[0].text));
-    QCOMPARE(int(f.state.captureOpen), 0);
-    QCOMPARE(int(f.state.textDumpActive), 0);
+    QCOMPARE(int(f.capture.capturing()), 0);
+    QCOMPARE(int(f.capture.textDumpActive()), 0);
     QVERIFY(!f.view.capturing);
     QVERIFY(f.comm.captureTo().isEmpty());
     QVERIFY(f.comm.screenText().contains(QStringLiteral("00002"))); // the screen goes on

@@ -26,7 +26,6 @@ struct Bench : SessionFixture {
         d.startTime = QTime(14, 30, 45);
         d.sampleInterval = QTime(0, 10, 0);
         d.nephSerialNumber = 987;
-        state.sensorType = QStringLiteral("ZORV");
         view.deployment = [this](DeploymentParameters& parameters) {
             ++opened;
             DeploymentDialog dialog(parameters, prompter);
@@ -150,7 +149,7 @@ void TestConfigure::refusedBeforeQuery() {
     QFETCH(QString, sensor);
     QFETCH(QString, message);
     Bench b(open);
-    b.state.sensorType = sensor;
+    b.session.configuration().setSensorType(sensor);
     b.session.configuration().run();
     QCOMPARE(b.opened, 0);
     QVERIFY(b.wire.sent().isEmpty());
@@ -280,7 +279,7 @@ void TestConfigure::unreadableBox() {
     const QString text = b.prompter.messages[0].text;
     QVERIFY2(text.contains(named) && text.contains(form), qPrintable(text));
     QCOMPARE(b.prompter.messages[0].icon, Prompter::Icon::Warning);
-    QCOMPARE(d.outcome(), DeploymentDialog::Outcome::Closed); // nothing to send
+    QCOMPARE(d.outcome(), DeploymentOutcome::Closed); // nothing to send
     QVERIFY(d.isVisible());
     QCOMPARE(boxes(d), typed);                            // what was typed stays for correcting
     QCOMPARE(b.deployment().startDate, before.startDate); // nothing half-stored
@@ -305,7 +304,7 @@ void TestConfigure::cancelSendsNothing() {
         else
             d.cancelButton()->click();
         QCOMPARE(d.result(), int(QDialog::Rejected));
-        QCOMPARE(d.outcome(), DeploymentDialog::Outcome::Cancelled);
+        QCOMPARE(d.outcome(), DeploymentOutcome::Cancelled);
         QVERIFY(!d.isVisible());
     };
     b.session.configuration().run();

@@ -1,7 +1,7 @@
 #include "LineEventHandler.h"
 #include "SessionFixture.h"
-#include "ZorvProtocol.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -34,7 +34,7 @@ private slots:
     void cancelClosesTheLine();
     void timer2ClearsTheStatus();
     void statusAfterError();
-    void code8RunsTheResponder();
+    void promptEventRunsTheResponder();
 };
 
 void TestLineEvents::event_data() {
@@ -81,7 +81,7 @@ void TestLineEvents::event() {
     QFETCH(bool, timer2);
 
     LineEventFixture f;
-    f.handler.handle(LineEvent(code));
+    f.wire.lineEvent(LineEvent(code));
 
     QCOMPARE(f.view.status, status);
     QCOMPARE(f.alerts.beeps, alert ? 1 : 0);
@@ -104,24 +104,29 @@ void TestLineEvents::event() {
 
 void TestLineEvents::cancelClosesTheLine() {
     LineEventFixture f;
-    f.state.downloadActive = true;
-    f.state.textDumpActive = true;
+    QTemporaryDir dir;
+    f.prompter.files.enqueue(dir.filePath(QStringLiteral("dump.DAT")));
+    f.session.capture().saveTextData();
+    f.prompter.files.enqueue(dir.filePath(QStringLiteral("data.DATX")));
+    f.session.download().transferData();
+    f.view.log.clear();
+    f.wire.clearSent();
     f.alerts.answers.enqueue(Prompter::Answer::Cancel);
     // Timer2 starts only once the alert is answered.
     f.alerts.answers.enqueue(Prompter::Answer::Ok);
-    f.handler.handle(LineEvent(1004));
+    f.wire.lineEvent(LineEvent::FramingError);
     QVERIFY(!f.comm.lineOpen());
     QVERIFY(!f.wire.isOpen());
     QCOMPARE(f.closedShown(), 1); // the window follows the line
     QVERIFY(!f.view.connected);
     QVERIFY(f.timer2.isActive());
-    QVERIFY(f.state.downloadActive);
-    QVERIFY(f.state.textDumpActive);
+    QVERIFY(f.session.download().armed()); // closing the line ends neither
+    QVERIFY(f.session.capture().textDumpActive());
 
     // The same error twice shows the alert twice.
     f.comm.setLineOpen(true);
-    f.handler.handle(LineEvent(1004));
-    f.handler.handle(LineEvent(1004));
+    f.wire.lineEvent(LineEvent::FramingError);
+    f.wire.lineEvent(LineEvent::FramingError);
     QCOMPARE(f.alerts.messages.size(), 3);
     QCOMPARE(f.alerts.beeps, 3);
     QVERIFY(f.comm.lineOpen());
@@ -130,37 +135,36 @@ void TestLineEvents::cancelClosesTheLine() {
 
 void TestLineEvents::timer2ClearsTheStatus() {
     LineEventFixture f;
-    f.handler.handle(LineEvent(3));
+    f.wire.lineEvent(LineEvent::CtsChange);
     QVERIFY(f.timer2.isActive());
     QCOMPARE(f.timer2.interval(), 2000);
     QTRY_COMPARE_WITH_TIMEOUT(f.view.status, QStringLiteral("Status: "), 3000);
     QVERIFY(!f.timer2.isActive());
     // Codes 1 and 2 leave the cleared panel and the stopped timer alone.
-    f.handler.handle(LineEvent(1));
-    f.handler.handle(LineEvent(2));
+    f.wire.lineEvent(LineEvent::SendThreshold);
+    f.wire.lineEvent(LineEvent::ReceiveThreshold);
     QCOMPARE(f.view.status, QStringLiteral("Status: "));
     QVERIFY(!f.timer2.isActive());
 }
 
 void TestLineEvents::statusAfterError() {
     LineEventFixture f;
-    f.handler.handle(LineEvent(1009));
+    f.wire.lineEvent(LineEvent::ParityError);
     f.view.log.clear();
-    f.handler.handle(LineEvent(5));
+    f.wire.lineEvent(LineEvent::CdChange);
     QCOMPARE(f.view.log, QStringList{QStringLiteral("status:Change in CD Detected")});
     QCOMPARE(f.alerts.beeps, 1);
-    f.handler.handle(LineEvent(1002));
+    f.wire.lineEvent(LineEvent::CtsTimeout);
     QCOMPARE(f.alerts.beeps, 2);
     QCOMPARE(f.alerts.messages.constLast().text, QStringLiteral("CTS Timeout"));
 }
 
-void TestLineEvents::code8RunsTheResponder() {
-    // Code 8 reacts to the prompt the control last reported, as its report did.
+void TestLineEvents::promptEventRunsTheResponder() {
+    // The prompt event reacts to the prompt the control last reported, as its report did.
     LineEventFixture f;
-    f.comm.watchPrompts(ZorvProtocol::promptTexts());
     f.wire.receive("zzz SNOOZING\r\n");
     QTRY_COMPARE(f.view.wakeShown, 1);
-    f.handler.handle(LineEvent(8));
+    f.wire.lineEvent(LineEvent::Prompt);
     QCOMPARE(f.view.wakeShown, 2);
     QCOMPARE(f.view.status, QStringLiteral("Status: COM1"));
     QVERIFY(!f.timer2.isActive());

@@ -12,7 +12,7 @@
 
 namespace {
 
-using Choice = PropertiesDialog::Choice;
+using Choice = PortPropertiesChoice;
 
 // A session on an in-memory line, its Properties... shown as the window shows it: the test
 // acts on the real dialog, and the session applies what it returns.
@@ -21,7 +21,7 @@ struct Bench : SessionFixture {
     // The serial devices the system reports.
     QList<SerialDevice> found{{"/dev/ttyACM0", "USB Serial", "QinHeng", "0012AB", 0x1a86, 0x7523},
                               {"/dev/ttyS0", {}, {}, {}, {}, {}}};
-    PropertiesDialog::Presets shown; // what the dialog was given the last time
+    PortPropertiesStart shown; // what the dialog was given the last time
 
     // The line as a download leaves it: 9600 baud without flow control.
     Bench(const QString& port, bool open) : SessionFixture(false) {
@@ -33,8 +33,7 @@ struct Bench : SessionFixture {
         wire.clearSent();
         view.log.clear();
         session.properties().setDeviceFinder([this] { return found; });
-        view.properties =
-            [this](const PropertiesDialog::Presets& presets) -> std::optional<Choice> {
+        view.properties = [this](const PortPropertiesStart& presets) -> std::optional<Choice> {
             shown = presets;
             PropertiesDialog d(presets);
             if (act)
@@ -51,7 +50,7 @@ struct Bench : SessionFixture {
         for (int n = 1; n <= 16; ++n)
             portDevices << QStringLiteral("/dev/ttyUSB%1").arg(n - 1);
         return std::make_unique<PropertiesDialog>(
-            PropertiesDialog::Presets{comm.commPort(), state.echo, portDevices, found});
+            PortPropertiesStart{comm.commPort(), session.properties().echo(), portDevices, found});
     }
     // What the store holds now, "key=value" in the order the keys are written.
     static QStringList saved() {
@@ -113,7 +112,7 @@ void TestProperties::presets() {
     QFETCH(bool, echo);
     QFETCH(int, portItem);
     Bench b(port, false);
-    b.state.echo = echo;
+    b.session.properties().setEcho(echo);
     auto d = b.dialog();
     QCOMPARE(d->portList()->count(), 16);
     QCOMPARE(d->portList()->currentIndex(), portItem);
@@ -131,7 +130,7 @@ void TestProperties::presets() {
 
 void TestProperties::okWithoutChange() {
     Bench b(QStringLiteral("COM1"), true);
-    b.state.echo = false;
+    b.session.properties().setEcho(false);
     const int opens = b.wire.openCount();
     b.session.properties().run();
     QCOMPARE(b.view.propertiesAsked, 1);
@@ -166,7 +165,7 @@ void TestProperties::portChange() {
     QFETCH(QString, to);
     Bench b(from, open);
     const int opens = b.wire.openCount();
-    const qint64 connectedSince = b.state.connectStart.toMSecsSinceEpoch();
+    const qint64 connectedSince = b.session.connectClock().startedAt().toMSecsSinceEpoch();
     b.act = [&](PropertiesDialog& d) {
         d.portList()->setCurrentIndex(item);
         d.okButton()->click();
@@ -184,7 +183,7 @@ void TestProperties::portChange() {
     if (open) {
         QCOMPARE(b.view.status, "Status: " + to);
         QVERIFY(b.session.connectClock().running());
-        QCOMPARE(b.state.connectStart.toMSecsSinceEpoch(), connectedSince);
+        QCOMPARE(b.session.connectClock().startedAt().toMSecsSinceEpoch(), connectedSince);
     }
     QCOMPARE(b.saved().value(1), "CommPort=" + to);
 }
@@ -214,7 +213,7 @@ void TestProperties::refusedPort() {
 
 void TestProperties::choicesApplied() {
     Bench b(QStringLiteral("COM1"), false);
-    b.state.echo = false;
+    b.session.properties().setEcho(false);
     b.act = [](PropertiesDialog& d) {
         d.speedList()->setCurrentText(QStringLiteral("9600"));
         d.parityList()->setCurrentText(QStringLiteral("Even"));
@@ -229,7 +228,7 @@ void TestProperties::choicesApplied() {
     b.session.properties().run();
     QCOMPARE(b.comm.settings(), QStringLiteral("9600,E,7,1.5"));
     QCOMPARE(b.comm.handshaking(), 2);
-    QVERIFY(b.state.echo);
+    QVERIFY(b.session.properties().echo());
     QCOMPARE(b.saved(),
              (QStringList{"Settings=9600,E,7,1.5", "CommPort=COM1", "Handshaking=2", "Echo=True"}));
     // The echo choice comes back at the next opening; flow control does not.
@@ -240,7 +239,7 @@ void TestProperties::choicesApplied() {
 
 void TestProperties::cancelAndKeys() {
     Bench b(QStringLiteral("COM1"), true);
-    b.state.echo = false;
+    b.session.properties().setEcho(false);
     b.act = [](PropertiesDialog& d) {
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -254,7 +253,7 @@ void TestProperties::cancelAndKeys() {
     b.session.properties().run();
     QCOMPARE(b.comm.settings(), QStringLiteral("9600,n,8,1"));
     QCOMPARE(b.comm.commPort(), QStringLiteral("COM1"));
-    QVERIFY(!b.state.echo);
+    QVERIFY(!b.session.properties().echo());
     QVERIFY(b.saved().isEmpty() && b.view.log.isEmpty());
 
     b.act = [](PropertiesDialog& d) {
@@ -269,7 +268,7 @@ void TestProperties::cancelAndKeys() {
 
 void TestProperties::savedInTheStore() {
     Bench b(QStringLiteral("COM1"), false);
-    b.state.echo = true;
+    b.session.properties().setEcho(true);
     b.session.properties().run();
     auto store = storedSettings();
     QCOMPARE(store->value("Properties/Settings").toString(), QStringLiteral("57600,N,8,1"));

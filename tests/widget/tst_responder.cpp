@@ -1,12 +1,11 @@
 #include "SessionFixture.h"
-#include "ZorvProtocol.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-// The prompt responder as a table (prompt index x text dump x download), Transfer Data and
-// the two XMODEM toolbar tools.
+// The prompt responder, fed the instrument's text (each prompt x text dump x download), and
+// the download's user actions: Transfer Data and the two XMODEM toolbar tools.
 class TestResponder : public QObject {
     Q_OBJECT
 private slots:
@@ -29,12 +28,12 @@ void TestResponder::init() {
 }
 
 void TestResponder::respond_data() {
-    QTest::addColumn<int>("index");
-    QTest::addColumn<int>("textDump");
-    QTest::addColumn<int>("download");
+    QTest::addColumn<QByteArray>("text"); // what the instrument says
+    QTest::addColumn<bool>("textDump");
+    QTest::addColumn<bool>("download");
     QTest::addColumn<QByteArray>("sent");
-    QTest::addColumn<int>("textDumpAfter");
-    QTest::addColumn<int>("downloadAfter");
+    QTest::addColumn<bool>("textDumpAfter");
+    QTest::addColumn<bool>("downloadAfter");
     QTest::addColumn<QString>("lineAfter"); // settings in force
     QTest::addColumn<int>("flowAfter");
     QTest::addColumn<QString>("panel"); // "" when the Settings panel is not written
@@ -45,51 +44,55 @@ void TestResponder::respond_data() {
     const QString start = QStringLiteral("57600,n,8,1");
     const QString fast = QStringLiteral("115200,n,8,1");
     const QString slow = QStringLiteral("9600,n,8,1");
-    for (int dump = 0; dump <= 1; ++dump) {
-        for (int dl = 0; dl <= 1; ++dl) {
+    for (bool dump : {false, true}) {
+        for (bool dl : {false, true}) {
             const QByteArray tag = QByteArray(dump ? "dump" : "nodump") + (dl ? " armed" : " idle");
             auto row = [&](const char* what) -> QTestData& {
                 return QTest::newRow((tag + " " + what).constData());
             };
-            // 0 "OK": ends a text dump only.
-            row("0 OK") << 0 << dump << dl << QByteArray() << 0 << dl << start << 1 << QString()
-                        << bool(dump) << false << false;
-            // 1 "SNOOZING": the wake window in every state.
-            row("1 SNOOZING") << 1 << dump << dl << QByteArray() << dump << dl << start << 1
-                              << QString() << false << true << false;
-            row("2 bytes?") << 2 << dump << dl << (dl ? QByteArray("Y") : QByteArray()) << dump
-                            << dl << start << 1 << QString() << false << false << false;
-            row("3 115.2 kbaud?") << 3 << dump << dl << (dl ? QByteArray("Y") : QByteArray())
-                                  << dump << dl << start << 1 << QString() << false << false
-                                  << false;
-            row("4 Enter CR") << 4 << dump << dl << (dl ? QByteArray("\r") : QByteArray()) << dump
-                              << dl << (dl ? fast : start) << (dl ? 0 : 1)
-                              << (dl ? QStringLiteral("Settings: ") + fast : QString()) << false
-                              << false << false;
-            row("5 start XMODEM") << 5 << dump << dl << QByteArray() << dump << dl << start << 1
-                                  << QString() << false << false << bool(dl);
-            // 6 leaves the flow control as it was.
-            row("6 back to 9600") << 6 << dump << dl << (dl ? QByteArray("\r") : QByteArray())
-                                  << dump << 0 << (dl ? slow : start) << 1
-                                  << (dl ? QStringLiteral("Settings: ") + slow : QString()) << false
-                                  << false << false;
-            row("7 NEPH S/N") << 7 << dump << dl << QByteArray() << dump << dl << start << 1
-                              << QString() << false << false << false;
+            // "OK" ends a text dump only.
+            row("OK") << QByteArray("\r\nOK\r\n") << dump << dl << QByteArray() << false << dl
+                      << start << 1 << QString() << dump << false << false;
+            // "SNOOZING": the wake window in every state.
+            row("SNOOZING") << QByteArray("\r\nSNOOZING\r\n") << dump << dl << QByteArray() << dump
+                            << dl << start << 1 << QString() << false << true << false;
+            row("bytes?") << QByteArray("Send 4800 bytes ? (Y/N)") << dump << dl
+                          << (dl ? QByteArray("Y") : QByteArray()) << dump << dl << start << 1
+                          << QString() << false << false << false;
+            row("115.2 kbaud?") << QByteArray("Y\r\nGo to 115.2 kbaud? (Y/N)") << dump << dl
+                                << (dl ? QByteArray("Y") : QByteArray()) << dump << dl << start << 1
+                                << QString() << false << false << false;
+            row("Enter CR") << QByteArray("Y\r\nEnter CR when ready") << dump << dl
+                            << (dl ? QByteArray("\r") : QByteArray()) << dump << dl
+                            << (dl ? fast : start) << (dl ? 0 : 1)
+                            << (dl ? QStringLiteral("Settings: ") + fast : QString()) << false
+                            << false << false;
+            row("start XMODEM") << QByteArray("\r\nStart XMODEM 1K reception now.\r\n") << dump
+                                << dl << QByteArray() << dump << dl << start << 1 << QString()
+                                << false << false << dl;
+            // Back to 9600 leaves the flow control as it was.
+            row("back to 9600") << QByteArray("\r\nSetting to 9600 baud\r\n") << dump << dl
+                                << (dl ? QByteArray("\r") : QByteArray()) << dump << false
+                                << (dl ? slow : start) << 1
+                                << (dl ? QStringLiteral("Settings: ") + slow : QString()) << false
+                                << false << false;
+            row("NEPH S/N") << QByteArray("NEPH SENSOR S/N IS 4711\r\n") << dump << dl
+                            << QByteArray() << dump << dl << start << 1 << QString() << false
+                            << false << false;
         }
     }
-    QTest::newRow("index -1 armed dump") << -1 << 1 << 1 << QByteArray() << 1 << 1 << start << 1
-                                         << QString() << false << false << false;
-    QTest::newRow("index 8 armed dump") << 8 << 1 << 1 << QByteArray() << 1 << 1 << start << 1
-                                        << QString() << false << false << false;
+    QTest::newRow("no prompt in the text, armed dump")
+        << QByteArray("ZORV> STATUS\r\nok\r\n") << true << true << QByteArray() << true << true
+        << start << 1 << QString() << false << false << false;
 }
 
 void TestResponder::respond() {
-    QFETCH(int, index);
-    QFETCH(int, textDump);
-    QFETCH(int, download);
+    QFETCH(QByteArray, text);
+    QFETCH(bool, textDump);
+    QFETCH(bool, download);
     QFETCH(QByteArray, sent);
-    QFETCH(int, textDumpAfter);
-    QFETCH(int, downloadAfter);
+    QFETCH(bool, textDumpAfter);
+    QFETCH(bool, downloadAfter);
     QFETCH(QString, lineAfter);
     QFETCH(int, flowAfter);
     QFETCH(QString, panel);
@@ -100,18 +103,22 @@ void TestResponder::respond() {
     SessionFixture f;
     const QString capturePath = m_dir.filePath(QStringLiteral("dump.DAT"));
     const QString binary = m_dir.filePath(QStringLiteral("data.DATX"));
-    f.comm.setCaptureTo(capturePath);
-    f.state.capturePath = capturePath;
-    f.state.captureOpen = true;
-    f.view.showCapture(true, QStringLiteral("dump.DAT"));
-    f.state.textDumpActive = textDump != 0;
-    f.state.downloadActive = download != 0;
-    f.state.binaryFileName = binary;
+    QFile::remove(capturePath);
+    // A capture runs, for a text dump or opened by hand; a download is armed by Transfer Data.
+    f.prompter.files.enqueue(capturePath);
+    if (textDump)
+        f.capture.saveTextData();
+    else
+        f.capture.openLogFile();
+    if (download) {
+        f.prompter.files.enqueue(binary);
+        f.download.transferData();
+    }
+    QVERIFY(f.capture.capturing());
     f.view.log.clear();
     f.wire.clearSent();
 
-    if (const auto prompt = ZorvProtocol::promptAt(index))
-        f.responder.respond(*prompt);
+    f.wire.receive(text);
 
     if (receives) {
         QVERIFY(f.comm.receiving());
@@ -121,9 +128,9 @@ void TestResponder::respond() {
         QCOMPARE(f.wire.sent(), sent);
         QVERIFY(!f.comm.receiving());
     }
-    QCOMPARE(int(f.state.textDumpActive), textDumpAfter);
-    QCOMPARE(int(f.state.downloadActive), downloadAfter);
-    QCOMPARE(f.state.binaryFileName, binary);
+    QCOMPARE(f.capture.textDumpActive(), textDumpAfter);
+    QCOMPARE(f.download.armed(), downloadAfter);
+    QCOMPARE(f.download.file(), download ? binary : QString());
     QCOMPARE(f.comm.settings(), lineAfter);
     QCOMPARE(f.comm.handshaking(), flowAfter);
     QCOMPARE(f.wire.settings().toString(), lineAfter);
@@ -137,53 +144,54 @@ void TestResponder::respond() {
                  QStringList{QStringLiteral("Data has been saved to file ") + capturePath});
         QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::None);
         QCOMPARE(f.prompter.messages[0].buttons, Prompter::Buttons::Ok);
-        QCOMPARE(int(f.state.captureOpen), 0);
+        QVERIFY(!f.capture.capturing());
         QVERIFY(!f.view.capturing);
         QVERIFY(f.comm.captureTo().isEmpty());
     } else {
         QVERIFY(f.prompter.messages.isEmpty());
-        QCOMPARE(int(f.state.captureOpen), 1);
+        QVERIFY(f.capture.capturing());
         QCOMPARE(f.comm.captureTo(), capturePath);
     }
 }
 
 void TestResponder::transferData_data() {
     QTest::addColumn<bool>("lineOpen");
-    QTest::addColumn<int>("armedBefore");
+    QTest::addColumn<bool>("armedBefore");   // by an earlier Transfer Data into old.DATX
     QTest::addColumn<QStringList>("chosen"); // one entry per press; "" cancels its dialog
     QTest::addColumn<QByteArray>("sent");
-    QTest::addColumn<int>("armedAfter");
-    QTest::addColumn<QString>("nameAfter");
+    QTest::addColumn<bool>("armedAfter");
+    QTest::addColumn<QString>("nameAfter"); // "" when none was ever chosen
     QTest::addColumn<QStringList>("messages");
 
     const QString guard =
         QStringLiteral("These options are not available until a Terminal session is Connected");
     QTest::newRow("line closed: guard, no dialog")
-        << false << 0 << QStringList{QStringLiteral("a.DATX")} << QByteArray() << 0
-        << QStringLiteral("old.DATX") << QStringList{guard};
+        << false << false << QStringList{QStringLiteral("a.DATX")} << QByteArray() << false
+        << QString() << QStringList{guard};
     QTest::newRow("dialog cancelled while idle")
-        << true << 0 << QStringList{QString()} << QByteArray() << 0 << QStringLiteral("old.DATX")
+        << true << false << QStringList{QString()} << QByteArray() << false << QString()
         << QStringList{};
     QTest::newRow("dialog cancelled while armed stays armed")
-        << true << 1 << QStringList{QString()} << QByteArray() << 1 << QStringLiteral("old.DATX")
-        << QStringList{};
-    QTest::newRow("confirmed arms and asks for the data")
-        << true << 0 << QStringList{QStringLiteral("a.DATX")} << QByteArray("READ.DATA\r") << 1
-        << QStringLiteral("a.DATX") << QStringList{};
-    QTest::newRow("existing file asks nothing")
-        << true << 0 << QStringList{QStringLiteral("old.DATX")} << QByteArray("READ.DATA\r") << 1
+        << true << true << QStringList{QString()} << QByteArray() << true
         << QStringLiteral("old.DATX") << QStringList{};
+    QTest::newRow("confirmed arms and asks for the data")
+        << true << false << QStringList{QStringLiteral("a.DATX")} << QByteArray("READ.DATA\r")
+        << true << QStringLiteral("a.DATX") << QStringList{};
+    QTest::newRow("existing file asks nothing")
+        << true << false << QStringList{QStringLiteral("old.DATX")} << QByteArray("READ.DATA\r")
+        << true << QStringLiteral("old.DATX") << QStringList{};
     QTest::newRow("twice replaces the name and asks again")
-        << true << 0 << QStringList{QStringLiteral("a.DATX"), QStringLiteral("b.DATX")}
-        << QByteArray("READ.DATA\rREAD.DATA\r") << 1 << QStringLiteral("b.DATX") << QStringList{};
+        << true << false << QStringList{QStringLiteral("a.DATX"), QStringLiteral("b.DATX")}
+        << QByteArray("READ.DATA\rREAD.DATA\r") << true << QStringLiteral("b.DATX")
+        << QStringList{};
 }
 
 void TestResponder::transferData() {
     QFETCH(bool, lineOpen);
-    QFETCH(int, armedBefore);
+    QFETCH(bool, armedBefore);
     QFETCH(QStringList, chosen);
     QFETCH(QByteArray, sent);
-    QFETCH(int, armedAfter);
+    QFETCH(bool, armedAfter);
     QFETCH(QString, nameAfter);
     QFETCH(QStringList, messages);
 
@@ -192,20 +200,23 @@ void TestResponder::transferData() {
     QVERIFY(existing.open(QIODevice::WriteOnly));
     existing.write("keep");
     existing.close();
-    f.state.downloadActive = armedBefore != 0;
-    f.state.binaryFileName = m_dir.filePath(QStringLiteral("old.DATX"));
+    if (armedBefore) {
+        f.prompter.files.enqueue(existing.fileName());
+        f.download.transferData();
+        f.prompter.fileRequests.clear();
+    }
     f.wire.clearSent();
     for (const QString& name : chosen) {
         if (name.isEmpty())
             f.prompter.files.enqueue(std::nullopt);
         else
             f.prompter.files.enqueue(m_dir.filePath(name));
-        f.responder.transferData();
+        f.download.transferData();
     }
 
     QCOMPARE(f.wire.sent(), sent);
-    QCOMPARE(int(f.state.downloadActive), armedAfter);
-    QCOMPARE(f.state.binaryFileName, m_dir.filePath(nameAfter));
+    QCOMPARE(f.download.armed(), armedAfter);
+    QCOMPARE(f.download.file(), nameAfter.isEmpty() ? QString() : m_dir.filePath(nameAfter));
     QCOMPARE(f.prompter.texts(), messages);
     QCOMPARE(f.prompter.fileRequests.size(), lineOpen ? chosen.size() : 0);
     for (const auto& request : f.prompter.fileRequests) {
@@ -226,9 +237,7 @@ void TestResponder::settingsForXModem_data() {
 void TestResponder::settingsForXModem() {
     QFETCH(bool, lineOpen);
     SessionFixture f(lineOpen);
-    f.state.downloadActive = false;
-    f.wire.clearSent();
-    f.responder.settingsForXModem();
+    f.download.settingsForXModem();
     QCOMPARE(f.comm.settings(), QStringLiteral("115200,n,8,1"));
     QCOMPARE(f.comm.handshaking(), 0);
     QCOMPARE(f.view.settings, QStringLiteral("Settings: 115200,n,8,1"));
@@ -239,7 +248,7 @@ void TestResponder::settingsForXModem() {
     }
     QVERIFY(f.wire.sent().isEmpty());
     QVERIFY(f.prompter.messages.isEmpty());
-    QCOMPARE(int(f.state.downloadActive), 0);
+    QVERIFY(!f.download.armed());
 }
 
 void TestResponder::xmodemDataTransfer_data() {
@@ -271,7 +280,7 @@ void TestResponder::xmodemDataTransfer() {
     });
     f.wire.clearSent();
     f.view.log.clear();
-    f.responder.xmodemDataTransfer();
+    f.download.xmodemDataTransfer();
     QCOMPARE(f.prompter.messages.size(), lineOpen ? 1 : 2);
     if (!lineOpen) {
         QCOMPARE(f.prompter.messages[1].text,
@@ -287,7 +296,7 @@ void TestResponder::xmodemDataTransfer() {
     QCOMPARE(messagesWhenAsked, 1);
     QCOMPARE(f.comm.commPort().toUpper(), QStringLiteral("COM1"));
     QVERIFY(!f.view.log.join('\n').contains(QStringLiteral("settings:"))); // not updated
-    QCOMPARE(int(f.state.downloadActive), 0);
+    QVERIFY(!f.download.armed());
     QVERIFY(f.wire.sent().isEmpty());
 }
 

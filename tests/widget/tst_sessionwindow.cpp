@@ -420,8 +420,8 @@ void TestSessionWindow::startUp() {
     if (warnings)
         QCOMPARE(f->prompter.messages.first().icon, Prompter::Icon::Warning);
     QCOMPARE(f->session.terminal().settings(), settings);
-    QCOMPARE(f->session.state().echo, echo);
-    QCOMPARE(f->session.state().sensorType, sensorType);
+    QCOMPARE(f->session.properties().echo(), echo);
+    QCOMPARE(f->session.configuration().sensorType(), sensorType);
     QVERIFY(!f->session.terminal().lineOpen());
     QVERIFY(!f->window.toolBar()->indicatorShowsConnected());
     QCOMPARE(f->session.terminal().commPort(), QStringLiteral("COM1"));
@@ -429,8 +429,8 @@ void TestSessionWindow::startUp() {
     QCOMPARE(f->session.deployment().startDate, QDate(2025, 3, 7));
     QCOMPARE(f->session.deployment().startTime, QTime(15, 30, 0));
     QCOMPARE(f->session.deployment().sampleInterval, QTime(0, 0, 5));
-    QCOMPARE(f->session.state().captureOpen, false);
-    QCOMPARE(f->session.state().downloadActive, false);
+    QVERIFY(!f->session.capture().capturing());
+    QVERIFY(!f->session.download().armed());
 }
 
 void TestSessionWindow::startUpReadsSettingsWrittenByHand_data() {
@@ -451,7 +451,7 @@ void TestSessionWindow::startUpReadsSettingsWrittenByHand() {
     f->window.load();
     QVERIFY(f->prompter.messages.isEmpty());
     QTEST(f->session.terminal().settings(), "settings");
-    QVERIFY(f->session.state().echo);
+    QVERIFY(f->session.properties().echo());
 }
 
 // ---- Shut-down

@@ -83,7 +83,7 @@ void TestSessionWindowResponder::captureFromMenuAndToolbar() {
     f->prompter.files.enqueue(path);
     f->window.menuItem(QStringLiteral("mnuOpenLog"))->trigger();
     checkCapture(QStringLiteral("cap.DAT"));
-    QCOMPARE(int(f->session.state().captureOpen), 1);
+    QCOMPARE(int(f->session.capture().capturing()), 1);
 
     toolButton(QStringLiteral("CloseLogFile"));
     checkCapture(QString());
@@ -106,7 +106,7 @@ void TestSessionWindowResponder::textDumpFromThePanel() {
     checkCapture(QStringLiteral("dump.DAT"));
 
     f->wire.receive("TEXT.DUMP\r\n00001 data\r\nOK\r\n");
-    QTRY_COMPARE(int(f->session.state().captureOpen), 0);
+    QTRY_COMPARE(int(f->session.capture().capturing()), 0);
     checkCapture(QString());
     QCOMPARE(f->prompter.texts(),
              QStringList{QStringLiteral("Data has been saved to file ") + path});
@@ -121,8 +121,8 @@ void TestSessionWindowResponder::transferDataFromThePanel() {
     f->prompter.files.enqueue(path);
     f->window.commandPanel()->button(QStringLiteral("cmdXmodemDataDump"))->click();
     QCOMPARE(f->wire.sent(), QByteArray("READ.DATA\r"));
-    QCOMPARE(int(f->session.state().downloadActive), 1);
-    QCOMPARE(f->session.state().binaryFileName, path);
+    QCOMPARE(int(f->session.download().armed()), 1);
+    QCOMPARE(f->session.download().file(), path);
 
     f->wire.clearSent();
     f->wire.receive("Send 4800 bytes ? (Y/N)");
@@ -135,7 +135,7 @@ void TestSessionWindowResponder::transferDataFromThePanel() {
     QCOMPARE(f->wire.handshaking(), Handshaking::None);
     QCOMPARE(panel("Settings"), QStringLiteral("Settings: 115200,n,8,1"));
     f->wire.receive("\r\nSetting to 9600 baud\r\n");
-    QTRY_COMPARE(int(f->session.state().downloadActive), 0);
+    QTRY_COMPARE(int(f->session.download().armed()), 0);
     QTRY_COMPARE(f->wire.sent(), QByteArray("YY\r\r"));
     QCOMPARE(f->wire.settings().toString(), QStringLiteral("9600,n,8,1"));
     QCOMPARE(panel("Settings"), QStringLiteral("Settings: 9600,n,8,1"));

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "DeploymentDialog.h"
 #include "DeploymentParameters.h"
-#include "PropertiesDialog.h"
+#include "PortProperties.h"
 
 #include <QString>
 #include <optional>
 
 // What the session shows and asks on its window. The window implements it; tests implement
-// it with a recorder. Texts come without the panels' "Status: " and "Settings: ", which are
-// the window's.
+// it with a recorder. Texts come without the panels' prefixes, which the window adds with
+// statusPanel() and settingsPanel().
 class SessionView {
 public:
     virtual ~SessionView() = default;
@@ -30,8 +29,15 @@ public:
     virtual void showWakeWindow() = 0;
 
     // The port properties dialog, modal: what the user chose, or nothing on Cancel.
-    virtual std::optional<PropertiesDialog::Choice>
-    askProperties(const PropertiesDialog::Presets& presets) = 0;
+    virtual std::optional<PortPropertiesChoice> askProperties(const PortPropertiesStart& start) = 0;
     // The deployment dialog, modal, editing the parameters.
-    virtual DeploymentDialog::Outcome askDeployment(DeploymentParameters& parameters) = 0;
+    virtual DeploymentOutcome askDeployment(DeploymentParameters& parameters) = 0;
+
+    // The Status and Settings panels' texts for a message or a settings string.
+    static QString statusPanel(const QString& message) {
+        return QStringLiteral("Status: ") + message;
+    }
+    static QString settingsPanel(const QString& settings) {
+        return QStringLiteral("Settings: ") + settings;
+    }
 };

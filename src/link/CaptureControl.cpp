@@ -4,7 +4,6 @@
 #include "ConnectionGuard.h"
 #include "FailureReport.h"
 #include "Prompter.h"
-#include "SessionState.h"
 #include "SessionView.h"
 #include "TerminalControl.h"
 #include "ZorvProtocol.h"
@@ -12,16 +11,16 @@
 #include <QFile>
 #include <QFileInfo>
 
-CaptureControl::CaptureControl(TerminalControl& terminal, CommandSender& sender,
-                               SessionState& state, Prompter& prompter)
-    : m_terminal(terminal), m_sender(sender), m_state(state), m_prompter(prompter) {}
+CaptureControl::CaptureControl(TerminalControl& terminal, CommandSender& sender, Prompter& prompter,
+                               SessionView& view)
+    : m_terminal(terminal), m_sender(sender), m_prompter(prompter), m_view(view) {}
 
 void CaptureControl::openLogFile() {
     reportingFailures(m_prompter, [this] { chooseAndStart(); });
 }
 
 void CaptureControl::chooseAndStart() {
-    // CapturePath changes only when a capture really starts, so that it always names the
+    // The path changes only when a capture really starts, so that it always names the
     // file that the closing message reports.
     QString path;
     for (;;) {
@@ -48,7 +47,7 @@ void CaptureControl::chooseAndStart() {
             }
             break;
         }
-        m_state.captureOpen = false;
+        m_capturing = false;
         return;
     }
     if (startCapture(path))
@@ -61,14 +60,14 @@ bool CaptureControl::startCapture(const QString& path) {
         // Never show "capturing" while nothing is written: the refusal is told, and the
         // window shows what the control is really doing (an earlier capture may still run).
         if (m_terminal.captureTo().isEmpty()) {
-            m_view->showCapture(false, QString());
-            m_state.captureOpen = false;
+            m_view.showCapture(false, QString());
+            m_capturing = false;
         }
         return false;
     }
-    m_state.capturePath = path;
-    m_view->showCapture(true, QFileInfo(m_state.capturePath).fileName());
-    m_state.captureOpen = true;
+    m_path = path;
+    m_view.showCapture(true, QFileInfo(m_path).fileName());
+    m_capturing = true;
     return true;
 }
 
@@ -80,10 +79,10 @@ void CaptureControl::stop() {
     // Lets the last of the received text reach the file; no event runs meanwhile.
     CommandSender::busyWait(0.2);
     m_terminal.setCaptureTo(QString());
-    m_view->showCapture(false, QString());
-    m_state.captureOpen = false;
-    m_state.textDumpActive = false;
-    m_prompter.message(QStringLiteral("Data has been saved to file ") + m_state.capturePath,
+    m_view.showCapture(false, QString());
+    m_capturing = false;
+    m_textDumpActive = false;
+    m_prompter.message(QStringLiteral("Data has been saved to file ") + m_path,
                        Prompter::Buttons::Ok, Prompter::Icon::None);
     m_terminal.setFocus();
 }
@@ -95,8 +94,8 @@ void CaptureControl::saveTextData() {
 void CaptureControl::startTextDump() {
     if (ConnectionGuard::passes(m_terminal, m_prompter)) {
         chooseAndStart();
-        if (m_state.captureOpen) {
-            m_state.textDumpActive = true;
+        if (m_capturing) {
+            m_textDumpActive = true;
             m_terminal.discardPendingOutput();
             m_sender.charToZORV(ZorvProtocol::TextDump);
         }
@@ -104,10 +103,17 @@ void CaptureControl::startTextDump() {
     m_terminal.setFocus();
 }
 
+void CaptureControl::endTextDump() {
+    if (!m_textDumpActive)
+        return;
+    m_textDumpActive = false;
+    closeLogFile();
+}
+
 void CaptureControl::captureFailed(const QString& message) {
-    m_state.captureOpen = false;
-    m_state.textDumpActive = false;
-    m_view->showCapture(false, QString());
+    m_capturing = false;
+    m_textDumpActive = false;
+    m_view.showCapture(false, QString());
     m_prompter.message(message + QStringLiteral("\nThe capture was stopped: what arrived from "
                                                 "here on is not in the file."),
                        Prompter::Buttons::Ok, Prompter::Icon::Warning);

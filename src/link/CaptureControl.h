@@ -5,29 +5,34 @@
 
 class CommandSender;
 class Prompter;
-class TerminalControl;
 class SessionView;
-struct SessionState;
+class TerminalControl;
 
-// Capture of the session text into a file: Open Log File, Close Log File and Save Text
-// Data. Writing the file is the terminal control's; this decides when, into which file,
-// and what the window shows meanwhile.
+// Capture of the session text into a file: Open Log File, Close Log File, Save Text Data and
+// the text dump it starts. Writing the file is the terminal control's; this decides when,
+// into which file, and what the window shows meanwhile.
 class CaptureControl : public QObject {
     Q_OBJECT
 public:
-    CaptureControl(TerminalControl& terminal, CommandSender& sender, SessionState& state,
-                   Prompter& prompter);
-    void setView(SessionView* view) { m_view = view; }
+    CaptureControl(TerminalControl& terminal, CommandSender& sender, Prompter& prompter,
+                   SessionView& view);
 
     static inline const QString DialogTitle = QStringLiteral("Save Sensor Data to File");
     static inline const QString DialogFilter =
         QStringLiteral("Log Files (*.DAT)|*.dat|All Files (*.*)|*.*");
     static inline const QString DialogFileName = QStringLiteral("data.DAT");
 
+    // Whether a capture is shown as running (false after a refused start, a cancelled
+    // replace question, a close or a write failure).
+    bool capturing() const { return m_capturing; }
+    // The current capture file, or the last one after a close.
+    QString path() const { return m_path; }
+    // A text dump is being captured.
+    bool textDumpActive() const { return m_textDumpActive; }
+
 public slots:
     // User actions; a failure each leaves unhandled is shown once and the program goes on.
-    // Asks for the file, settles an existing one, starts the capture. Its outcome is left in
-    // captureOpen.
+    // Asks for the file, settles an existing one, starts the capture.
     void openLogFile();
     // Stops the capture and tells the user where the data went. Ends a text dump too, so a
     // later "OK" from the instrument cannot close a capture the user opened afterwards.
@@ -36,6 +41,8 @@ public slots:
     void saveTextData();
 
 public:
+    // The instrument said "OK": a text dump that runs is over, and its capture is closed.
+    void endTextDump();
     // The control could not write the file (e.g. the disk is full) and stopped the capture:
     // the window must not go on showing a capture, and the user must know the file is short.
     void captureFailed(const QString& message);
@@ -48,7 +55,9 @@ private:
 
     TerminalControl& m_terminal;
     CommandSender& m_sender;
-    SessionState& m_state;
     Prompter& m_prompter;
-    SessionView* m_view = nullptr;
+    SessionView& m_view;
+    QString m_path;
+    bool m_capturing = false;
+    bool m_textDumpActive = false;
 };

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Handshaking.h"
+#include "SerialDevice.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What the port properties dialog starts from besides its fixed presets.
+struct PortPropertiesStart {
+    QString commPort;            // the port in use
+    bool echo = false;           // the echo choice
+    QStringList portDevices;     // the device each port stands for now, COM1 first
+    QList<SerialDevice> devices; // the devices found, offered in the device list
+};
+
+// What the user chose in the port properties dialog; applying it is the session's.
+struct PortPropertiesChoice {
+    int port = 0;     // n of COMn; 0 when no port is selected
+    QString settings; // line settings string, parity as a capital: "57600,N,8,1"
+    Handshaking flow = Handshaking::XonXoff;
+    bool echo = false;
+    QString device; // the device the chosen port is to stand for
+};

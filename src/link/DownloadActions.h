@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class CommandSender;
+class Prompter;
+class SessionView;
+class TerminalControl;
+
+// The binary download on the user's side: Transfer Data names the file, arms the download and
+// asks the instrument for its data; the two XMODEM toolbar tools work the line by hand. The
+// prompt responder, on the instrument's side, reads whether the download is armed and where it
+// goes, and switches the line with the verbs here.
+class DownloadActions : public QObject {
+    Q_OBJECT
+public:
+    DownloadActions(TerminalControl& terminal, CommandSender& sender, Prompter& prompter,
+                    SessionView& view);
+
+    static inline const QString DialogTitle = QStringLiteral("Save Sensor Data to File");
+    static inline const QString DialogFilter =
+        QStringLiteral("Log Files (*.DATX)|*.datX|All Files (*.*)|*.*");
+    static inline const QString DialogFileName = QStringLiteral("data.DATX");
+
+    // A download is armed or running: the responder answers the instrument's questions.
+    bool armed() const { return m_armed; }
+    // The file chosen for the download.
+    QString file() const { return m_file; }
+    // The instrument went back to its console speed: the download is over.
+    void disarm() { m_armed = false; }
+    // The line to the download's settings (115200 baud, no flow control), shown.
+    void toDownloadSettings();
+    // The line back to the instrument's console speed, shown.
+    void toConsoleSettings();
+
+public slots:
+    // User actions; a failure each leaves unhandled is shown once and the program goes on.
+    // Transfer Data: names the file, arms the download and asks the instrument for its data.
+    void transferData();
+    // The SettingsForXModem tool: the line to the download setting, by hand.
+    void settingsForXModem();
+    // The XModemDataTransfer tool: shows the line state, then the terminal's own transfer.
+    void xmodemDataTransfer();
+
+private:
+    void showLineSettings();
+
+    TerminalControl& m_terminal;
+    CommandSender& m_sender;
+    Prompter& m_prompter;
+    SessionView& m_view;
+    bool m_armed = false;
+    QString m_file;
+};
