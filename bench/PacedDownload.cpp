@@ -5,6 +5,7 @@
 #include "SimFixture.h"
 #include "SimRecords.h"
 #include "TerminalError.h"
+#include "TerminalWidget.h"
 #include "XmodemTransfer.h"
 #include "ZorvProtocol.h"
 
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -59,10 +61,12 @@ PacedDownload::Result PacedDownload::run(int records, const QStringList& simArgu
     const QString target = dir.filePath(QStringLiteral("data.DATX"));
 
     LiveSession s; // the session's own wiring runs the responder
-    TerminalControl& comm = s.comm;
+    TerminalEngine& comm = s.comm;
+    std::unique_ptr<TerminalWidget> view;
     if (shown) {
-        comm.resize(800, 500);
-        comm.show();
+        view = std::make_unique<TerminalWidget>(comm);
+        view->resize(800, 500);
+        view->show();
     }
     QElapsedTimer clock;
     clock.start();
@@ -75,7 +79,7 @@ PacedDownload::Result PacedDownload::run(int records, const QStringList& simArgu
     QString message;
     // The phase starts with the receive: marked right after the responder started it, before
     // the first block can have been read.
-    QObject::connect(&comm, &TerminalControl::triggerMatched, &comm, [&](int index) {
+    QObject::connect(&comm, &TerminalEngine::promptFound, &comm, [&](int index) {
         if (ZorvProtocol::promptAt(index) == ZorvProtocol::Prompt::StartXmodem && startNs < 0) {
             poll.stop();
             startNs = clock.nsecsElapsed();
@@ -85,7 +89,7 @@ PacedDownload::Result PacedDownload::run(int records, const QStringList& simArgu
             startSimCpu = CpuTime::ofProcess(sim.processId());
         }
     });
-    QObject::connect(&comm, &TerminalControl::receiveFinished, &comm,
+    QObject::connect(&comm, &TerminalEngine::receiveFinished, &comm,
                      [&](bool done, const QString& m) {
                          tellProfiler("disable\n");
                          endNs = clock.nsecsElapsed();
@@ -133,7 +137,7 @@ PacedDownload::Result PacedDownload::run(int records, const QStringList& simArgu
     r.phaseCpuS = endCpu - startCpu;
     r.phaseWakeUps = endWakeUps - startWakeUps;
     r.simCpuS = endSimCpu - startSimCpu;
-    r.lineAfter = comm.settings();
+    r.lineAfter = comm.lineSettings().toString();
     r.panel = s.settings;
     r.ok = true;
     return r;

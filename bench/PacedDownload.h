@@ -28,7 +28,7 @@ public:
         QString panel;
     };
 
-    // simArguments go to zorv-sim after --pace and --records. shown: the control is shown
+    // simArguments go to zorv-sim after --pace and --records. shown: the terminal is shown
     // (offscreen too), so that its screen and progress paint as in the window.
     static Result run(int records, const QStringList& simArguments, bool shown);
 

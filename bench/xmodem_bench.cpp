@@ -7,13 +7,12 @@
 // receiver is done. Prints each round, the medians, our median turnaround (bytes that end a
 // block in, ACK handed to the port) and, last, xmodem_time_ratio=<ours/lrzsz>.
 
-#include "AppSettings.h"
 #include "SenderPty.h"
 #include "StoredSettings.h"
-#include "TerminalControl.h"
+#include "TerminalEngine.h"
 #include "XmodemTransfer.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -76,20 +75,18 @@ Run runOurs(const QString& source, const QByteArray& data, const QString& target
         fprintf(stderr, "%s\n", qPrintable(error));
         return run;
     }
-    AppSettings::setPortDevice(1, pty.slavePath());
-    TerminalControl comm;
-    comm.setCommPort("COM1");
-    comm.setSettings("115200,n,8,1");
-    comm.setLineOpen(true);
+    TerminalEngine comm;
+    comm.setLineSettings(QStringLiteral("115200,n,8,1"));
+    comm.open(QStringLiteral("COM1"), pty.slavePath());
     bool finished = false, ok = false;
-    QObject::connect(&comm, &TerminalControl::receiveFinished,
+    QObject::connect(&comm, &TerminalEngine::receiveFinished,
                      [&](bool good, const QString& message) {
                          finished = true;
                          ok = good;
                          if (!good)
                              fprintf(stderr, "ours: %s\n", qPrintable(message));
                      });
-    comm.setReceiveFile(target);
+    comm.receiveInto(target);
     if (auto* transfer = comm.findChild<XmodemTransfer*>()) {
         QObject::connect(transfer, &XmodemTransfer::finished,
                          [&run, transfer] { run.turnaroundsNs = transfer->turnaroundsNs(); });
@@ -170,7 +167,7 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     qint64 size = 4 << 20;
     int rounds = 5;
     const QStringList args = app.arguments();
@@ -229,7 +226,7 @@ int main(int argc, char** argv) {
     const double p99Ms =
         turnarounds.empty() ? 0 : double(turnarounds[turnarounds.size() * 99 / 100]) / 1e6;
     const double mOurs = median(ours), mTheirs = median(theirs);
-    printf("median ours (TerminalControl + QSerialPort): %.3f s (%.0f KiB/s)\n", mOurs,
+    printf("median ours (TerminalEngine + QSerialPort): %.3f s (%.0f KiB/s)\n", mOurs,
            double(size) / 1024 / mOurs);
     printf("median lrzsz rx -c: %.3f s (%.0f KiB/s)\n", mTheirs, double(size) / 1024 / mTheirs);
     printf("xmodem_turnaround_median_ms=%.4f (p99 %.4f ms, %zu ACKs)\n", turnMs, p99Ms,

@@ -56,13 +56,13 @@ int main(int argc, char** argv) {
     window.load();
     window.show();
     settle(500);
-    session.terminal().setSettings(QStringLiteral("9600,n,8,1")); // the instrument's console
+    session.terminal().setLineSettings(QStringLiteral("9600,n,8,1")); // the instrument's console
     session.toggleConnection();
     session.commands().showStatus();
     settle(1500); // the instrument's answer on the screen, the connect time ticking
     bool ok = save(window, out.filePath(QStringLiteral("main-window.png")));
 
-    PropertiesDialog properties({session.terminal().commPort(), session.properties().echo(),
+    PropertiesDialog properties({session.port().name(), session.properties().echo(),
                                  PortName::devices(AppSettings::loadPorts()),
                                  SerialDevices::found()},
                                 &window);

@@ -25,7 +25,7 @@ QString portsText(const QList<int>& numbers) {
         return QStringLiteral("no COM port");
     QStringList names;
     for (int n : numbers)
-        names << QStringLiteral("COM%1").arg(n);
+        names << PortName::name(n);
     return names.join(QStringLiteral(", "));
 }
 

@@ -2,8 +2,8 @@
 #include "Clock.h"
 #include "CommandLine.h"
 #include "PortListing.h"
-#include "SerialDevices.h"
 #include "QtPrompter.h"
+#include "SerialDevices.h"
 #include "Session.h"
 #include "SessionWindow.h"
 #include "ZorvApplication.h"
@@ -20,6 +20,10 @@ int openWindow(int& argc, char** argv) {
     QtPrompter prompter;
     SystemClock clock;
     Session session(prompter, clock);
+    session.setProgramEnder([] {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
     SessionWindow window(session);
     prompter.setParentWidget(&window);
     app.setPrompter(&prompter);

@@ -59,7 +59,7 @@ PortName::PortMap AppSettings::loadPorts() {
 void AppSettings::setPortDevice(int number, const QString& device) {
     auto store = openStore();
     store->beginGroup(PortsSection);
-    const QString key = QStringLiteral("COM%1").arg(number);
+    const QString key = PortName::name(number);
     if (device.isEmpty())
         store->remove(key);
     else

@@ -10,7 +10,7 @@
 class AppSettings {
 public:
     static inline const QString Name = QStringLiteral("ZORV Terminal Session");
-    // The terminal control's settings at design time, and what the properties dialog always
+    // The terminal's line settings at design time, and what the properties dialog always
     // starts from.
     static inline const QString LinePreset = QStringLiteral("57600,n,8,1");
 

@@ -12,6 +12,10 @@ QHash<int, QString>& overrides() {
 
 } // namespace
 
+QString PortName::name(int number) {
+    return QStringLiteral("COM%1").arg(number);
+}
+
 int PortName::number(const QString& name) {
     int start = name.size();
     while (start > 0 && name[start - 1].isDigit())
@@ -23,17 +27,17 @@ int PortName::number(const QString& name) {
     return ok ? n : 0;
 }
 
-QString PortName::device(const QString& name, const PortMap& ports) {
-    const int n = number(name);
+QString PortName::device(const QString& port, const PortMap& ports) {
+    const int n = number(port);
     if (n <= 0)
-        return name;
+        return port;
     if (const auto it = overrides().constFind(n); it != overrides().constEnd())
         return *it;
     const QString mapped = ports.value(n);
     if (!mapped.isEmpty())
         return mapped;
 #ifdef Q_OS_WIN
-    return QStringLiteral("COM%1").arg(n);
+    return PortName::name(n);
 #else
     return QStringLiteral("/dev/ttyUSB%1").arg(n - 1);
 #endif
@@ -42,7 +46,7 @@ QString PortName::device(const QString& name, const PortMap& ports) {
 QStringList PortName::devices(const PortMap& ports) {
     QStringList all;
     for (int n = 1; n <= Count; ++n)
-        all << device(QStringLiteral("COM%1").arg(n), ports);
+        all << device(name(n), ports);
     return all;
 }
 
@@ -51,7 +55,7 @@ QList<int> PortName::numbersFor(const QString& device, const PortMap& ports) {
     if (device.isEmpty())
         return numbers;
     for (int n = 1; n <= Count; ++n) {
-        if (PortName::device(QStringLiteral("COM%1").arg(n), ports) == device)
+        if (PortName::device(name(n), ports) == device)
             numbers.append(n);
     }
     return numbers;

@@ -12,6 +12,8 @@ public:
     // The devices that the settings store maps port numbers to (COMn -> device).
     using PortMap = QMap<int, QString>;
 
+    // "COMn": the name of port n, as the program writes it.
+    static QString name(int number);
     // The whole number at the end of the name, or 0 when there is none.
     static int number(const QString& name);
     // The device to open: the run's override when there is one, else the stored map's when

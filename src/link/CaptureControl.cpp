@@ -5,13 +5,13 @@
 #include "FailureReport.h"
 #include "Prompter.h"
 #include "SessionView.h"
-#include "TerminalControl.h"
+#include "TerminalEngine.h"
 #include "ZorvProtocol.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-CaptureControl::CaptureControl(TerminalControl& terminal, CommandSender& sender, Prompter& prompter,
+CaptureControl::CaptureControl(TerminalEngine& terminal, CommandSender& sender, Prompter& prompter,
                                SessionView& view)
     : m_terminal(terminal), m_sender(sender), m_prompter(prompter), m_view(view) {}
 
@@ -51,15 +51,15 @@ void CaptureControl::chooseAndStart() {
         return;
     }
     if (startCapture(path))
-        m_terminal.setFocus();
+        m_terminal.requestFocus();
 }
 
 bool CaptureControl::startCapture(const QString& path) {
-    m_terminal.setScreenText(QString());
-    if (!attempt(m_prompter, [&] { m_terminal.setCaptureTo(path); })) {
+    m_terminal.clearScreen();
+    if (!attempt(m_prompter, [&] { m_terminal.startCapture(path); })) {
         // Never show "capturing" while nothing is written: the refusal is told, and the
-        // window shows what the control is really doing (an earlier capture may still run).
-        if (m_terminal.captureTo().isEmpty()) {
+        // window shows what the terminal is really doing (an earlier capture may still run).
+        if (m_terminal.capturePath().isEmpty()) {
             m_view.showCapture(false, QString());
             m_capturing = false;
         }
@@ -78,13 +78,13 @@ void CaptureControl::closeLogFile() {
 void CaptureControl::stop() {
     // Lets the last of the received text reach the file; no event runs meanwhile.
     CommandSender::busyWait(0.2);
-    m_terminal.setCaptureTo(QString());
+    m_terminal.stopCapture();
     m_view.showCapture(false, QString());
     m_capturing = false;
     m_textDumpActive = false;
     m_prompter.message(QStringLiteral("Data has been saved to file ") + m_path,
                        Prompter::Buttons::Ok, Prompter::Icon::None);
-    m_terminal.setFocus();
+    m_terminal.requestFocus();
 }
 
 void CaptureControl::saveTextData() {
@@ -96,11 +96,11 @@ void CaptureControl::startTextDump() {
         chooseAndStart();
         if (m_capturing) {
             m_textDumpActive = true;
-            m_terminal.discardPendingOutput();
-            m_sender.charToZORV(ZorvProtocol::TextDump);
+            m_terminal.discardOutput();
+            m_sender.sendPaced(ZorvProtocol::TextDump);
         }
     }
-    m_terminal.setFocus();
+    m_terminal.requestFocus();
 }
 
 void CaptureControl::endTextDump() {

@@ -6,15 +6,15 @@
 class CommandSender;
 class Prompter;
 class SessionView;
-class TerminalControl;
+class TerminalEngine;
 
 // Capture of the session text into a file: Open Log File, Close Log File, Save Text Data and
-// the text dump it starts. Writing the file is the terminal control's; this decides when,
+// the text dump it starts. Writing the file is the terminal's; this decides when,
 // into which file, and what the window shows meanwhile.
 class CaptureControl : public QObject {
     Q_OBJECT
 public:
-    CaptureControl(TerminalControl& terminal, CommandSender& sender, Prompter& prompter,
+    CaptureControl(TerminalEngine& terminal, CommandSender& sender, Prompter& prompter,
                    SessionView& view);
 
     static inline const QString DialogTitle = QStringLiteral("Save Sensor Data to File");
@@ -43,7 +43,7 @@ public slots:
 public:
     // The instrument said "OK": a text dump that runs is over, and its capture is closed.
     void endTextDump();
-    // The control could not write the file (e.g. the disk is full) and stopped the capture:
+    // The terminal could not write the file (e.g. the disk is full) and stopped the capture:
     // the window must not go on showing a capture, and the user must know the file is short.
     void captureFailed(const QString& message);
 
@@ -53,7 +53,7 @@ private:
     void startTextDump();
     bool startCapture(const QString& path);
 
-    TerminalControl& m_terminal;
+    TerminalEngine& m_terminal;
     CommandSender& m_sender;
     Prompter& m_prompter;
     SessionView& m_view;

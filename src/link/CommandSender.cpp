@@ -1,43 +1,43 @@
 #include "CommandSender.h"
 
-#include "TerminalControl.h"
+#include "TerminalEngine.h"
 #include "ZorvProtocol.h"
 
 #include <QElapsedTimer>
 #include <QThread>
 
-void CommandSender::charToZORV(const QString& cmdString) {
-    const qsizetype n = cmdString.size();
-    m_terminal.discardPendingOutput();
+void CommandSender::sendPaced(const QString& command) {
+    const qsizetype n = command.size();
+    m_terminal.discardOutput();
     for (qsizetype i = 0; i < n; ++i) {
-        m_terminal.setPauseMs(i == n - 1 ? 250 : 30);
-        m_terminal.setSendText(cmdString.mid(i, 1));
+        m_terminal.pause(i == n - 1 ? 250 : 30);
+        m_terminal.sendText(command.mid(i, 1));
     }
-    m_terminal.discardPendingOutput();
-    m_terminal.setFocus();
+    m_terminal.discardOutput();
+    m_terminal.requestFocus();
     m_terminal.showEnd();
 }
 
-void CommandSender::forwardKey(int keyAscii) {
-    if (m_terminal.lineOpen()) {
-        m_terminal.setSendText(QString(QChar(char16_t(keyAscii)).toUpper()));
-        m_terminal.setPauseMs(10);
+void CommandSender::sendKey(int key) {
+    if (m_terminal.isOpen()) {
+        m_terminal.sendText(QString(QChar(char16_t(key)).toUpper()));
+        m_terminal.pause(10);
     }
-    m_terminal.setFocus();
+    m_terminal.requestFocus();
 }
 
-void CommandSender::configSend(const QString& text) {
+void CommandSender::sendDeploymentLine(const QString& text) {
     for (QChar c : text) {
-        m_terminal.setSendText(QString(c));
-        m_terminal.setPauseMs(10);
+        m_terminal.sendText(QString(c));
+        m_terminal.pause(10);
     }
-    m_terminal.setFocus();
+    m_terminal.requestFocus();
 }
 
-void CommandSender::wakeSequence() {
-    m_terminal.setSendText(QString(QChar(ZorvProtocol::ETX)));
-    m_terminal.setPauseMs(10);
-    m_terminal.setSendText(QString(QChar(ZorvProtocol::ETX)));
+void CommandSender::sendWakeSequence() {
+    m_terminal.sendText(QString(QChar(ZorvProtocol::ETX)));
+    m_terminal.pause(10);
+    m_terminal.sendText(QString(QChar(ZorvProtocol::ETX)));
 }
 
 void CommandSender::busyWait(double seconds) {

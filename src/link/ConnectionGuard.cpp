@@ -1,15 +1,15 @@
 #include "ConnectionGuard.h"
 
 #include "Prompter.h"
-#include "TerminalControl.h"
+#include "TerminalEngine.h"
 
-bool ConnectionGuard::passes(const TerminalControl& terminal, Prompter& prompter) {
-    if (!terminal.lineOpen()) {
+bool ConnectionGuard::passes(const TerminalEngine& terminal, Prompter& prompter) {
+    if (!terminal.isOpen()) {
         prompter.message(Message, Prompter::Buttons::Ok, Prompter::Icon::None);
         return false;
     }
     if (terminal.receiving()) {
-        prompter.message(TerminalControl::DownloadRunning, Prompter::Buttons::Ok,
+        prompter.message(TerminalEngine::DownloadRunning, Prompter::Buttons::Ok,
                          Prompter::Icon::Information);
         return false;
     }

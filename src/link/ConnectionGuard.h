@@ -3,7 +3,7 @@
 #include <QString>
 
 class Prompter;
-class TerminalControl;
+class TerminalEngine;
 
 // Commands that need the line ask this first: with the line closed it tells the user so,
 // and the command sends nothing.
@@ -14,5 +14,5 @@ public:
 
     // True when the line is open and free; otherwise tells the user why not (OK button) and
     // gives false. While a download runs, a byte of a command would corrupt it.
-    static bool passes(const TerminalControl& terminal, Prompter& prompter);
+    static bool passes(const TerminalEngine& terminal, Prompter& prompter);
 };

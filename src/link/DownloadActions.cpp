@@ -1,17 +1,19 @@
 #include "DownloadActions.h"
 
+#include "CommPort.h"
 #include "CommandSender.h"
 #include "ConnectionGuard.h"
 #include "FailureReport.h"
 #include "Handshaking.h"
 #include "Prompter.h"
 #include "SessionView.h"
-#include "TerminalControl.h"
+#include "TerminalEngine.h"
+#include "TerminalError.h"
 #include "ZorvProtocol.h"
 
-DownloadActions::DownloadActions(TerminalControl& terminal, CommandSender& sender,
+DownloadActions::DownloadActions(TerminalEngine& terminal, CommPort& port, CommandSender& sender,
                                  Prompter& prompter, SessionView& view)
-    : m_terminal(terminal), m_sender(sender), m_prompter(prompter), m_view(view) {}
+    : m_terminal(terminal), m_port(port), m_sender(sender), m_prompter(prompter), m_view(view) {}
 
 void DownloadActions::transferData() {
     reportingFailures(m_prompter, [this] {
@@ -20,12 +22,12 @@ void DownloadActions::transferData() {
         const auto chosen = m_prompter.openFile({DialogTitle, DialogFilter, DialogFileName});
         // Transfer Data goes on past a failing step; only the dialog's cancel stops it.
         if (!chosen) {
-            skippingFailure([&] { m_terminal.setFocus(); });
+            skippingFailure([&] { m_terminal.requestFocus(); });
             return;
         }
         m_file = *chosen;
         m_armed = true;
-        skippingFailure([&] { m_sender.charToZORV(ZorvProtocol::ReadData); });
+        skippingFailure([&] { m_sender.sendPaced(ZorvProtocol::ReadData); });
     });
 }
 
@@ -35,30 +37,34 @@ void DownloadActions::settingsForXModem() {
 
 void DownloadActions::xmodemDataTransfer() {
     reportingFailures(m_prompter, [this] {
-        m_terminal.setCommPort(QStringLiteral("Com1"));
-        m_terminal.setSettings(ZorvProtocol::DownloadSettings);
-        m_terminal.setHandshaking(int(Handshaking::None));
+        m_port.setName(QStringLiteral("Com1"));
+        m_terminal.setLineSettings(ZorvProtocol::DownloadSettings);
+        m_terminal.setFlowControl(Handshaking::None);
         m_prompter.message(
-            QStringLiteral("Status of SaxComm1 = ") + m_terminal.settings() +
-                QStringLiteral(" ; ") + QString::number(m_terminal.handshaking()) +
+            QStringLiteral("Status of SaxComm1 = ") + m_terminal.lineSettings().toString() +
+                QStringLiteral(" ; ") + QString::number(int(m_terminal.flowControl())) +
                 QStringLiteral(" ; ") +
-                (m_terminal.lineOpen() ? QStringLiteral("True") : QStringLiteral("False")),
+                (m_terminal.isOpen() ? QStringLiteral("True") : QStringLiteral("False")),
             Prompter::Buttons::Ok, Prompter::Icon::None);
-        m_terminal.receiveAskingForFile();
+        if (!m_terminal.isOpen()) // no use naming a file that cannot be received
+            throw TerminalError(TerminalError::PortNotOpen,
+                                QStringLiteral("Cannot receive a file: the line is not open"));
+        if (const auto chosen = m_prompter.saveFile({ReceiveTitle, ReceiveFilter, DialogFileName}))
+            m_terminal.receiveInto(*chosen);
     });
 }
 
 void DownloadActions::toDownloadSettings() {
-    m_terminal.setSettings(ZorvProtocol::DownloadSettings);
-    m_terminal.setHandshaking(int(Handshaking::None));
+    m_terminal.setLineSettings(ZorvProtocol::DownloadSettings);
+    m_terminal.setFlowControl(Handshaking::None);
     showLineSettings();
 }
 
 void DownloadActions::toConsoleSettings() {
-    m_terminal.setSettings(ZorvProtocol::NormalSettings);
+    m_terminal.setLineSettings(ZorvProtocol::NormalSettings);
     showLineSettings();
 }
 
 void DownloadActions::showLineSettings() {
-    m_view.showLineSettings(m_terminal.settings());
+    m_view.showLineSettings(m_terminal.lineSettings().toString());
 }

@@ -3,10 +3,11 @@
 #include <QObject>
 #include <QString>
 
+class CommPort;
 class CommandSender;
 class Prompter;
 class SessionView;
-class TerminalControl;
+class TerminalEngine;
 
 // The binary download on the user's side: Transfer Data names the file, arms the download and
 // asks the instrument for its data; the two XMODEM toolbar tools work the line by hand. The
@@ -15,13 +16,17 @@ class TerminalControl;
 class DownloadActions : public QObject {
     Q_OBJECT
 public:
-    DownloadActions(TerminalControl& terminal, CommandSender& sender, Prompter& prompter,
-                    SessionView& view);
+    DownloadActions(TerminalEngine& terminal, CommPort& port, CommandSender& sender,
+                    Prompter& prompter, SessionView& view);
 
     static inline const QString DialogTitle = QStringLiteral("Save Sensor Data to File");
     static inline const QString DialogFilter =
         QStringLiteral("Log Files (*.DATX)|*.datX|All Files (*.*)|*.*");
     static inline const QString DialogFileName = QStringLiteral("data.DATX");
+    // The XModemDataTransfer tool's own save dialog.
+    static inline const QString ReceiveTitle = QStringLiteral("Receive a File by XMODEM-1K");
+    static inline const QString ReceiveFilter =
+        QStringLiteral("Data files (*.DATX)|*.DATX|All files (*)|*");
 
     // A download is armed or running: the responder answers the instrument's questions.
     bool armed() const { return m_armed; }
@@ -40,13 +45,15 @@ public slots:
     void transferData();
     // The SettingsForXModem tool: the line to the download setting, by hand.
     void settingsForXModem();
-    // The XModemDataTransfer tool: shows the line state, then the terminal's own transfer.
+    // The XModemDataTransfer tool: the line to the download setting on Com1, shown in a
+    // message; then a receive into the file the user names (the dialog's cancel does nothing).
     void xmodemDataTransfer();
 
 private:
     void showLineSettings();
 
-    TerminalControl& m_terminal;
+    TerminalEngine& m_terminal;
+    CommPort& m_port;
     CommandSender& m_sender;
     Prompter& m_prompter;
     SessionView& m_view;

@@ -3,9 +3,9 @@
 #include "PromptResponder.h"
 #include "Prompter.h"
 #include "SessionView.h"
-#include "TerminalControl.h"
+#include "TerminalEngine.h"
 
-LineEventHandler::LineEventHandler(TerminalControl& terminal, Prompter& prompter,
+LineEventHandler::LineEventHandler(TerminalEngine& terminal, Prompter& prompter,
                                    PromptResponder& responder, SessionView& view)
     : m_terminal(terminal), m_prompter(prompter), m_responder(responder), m_view(view) {
     m_statusClearTimer.setObjectName(QStringLiteral("Timer2"));
@@ -78,7 +78,7 @@ void LineEventHandler::handle(LineEvent event) {
     const auto answer = m_prompter.message(reaction.message, Prompter::Buttons::OkCancel,
                                            Prompter::Icon::None, AlertTitle);
     if (answer == Prompter::Answer::Cancel)
-        m_terminal.setLineOpen(false); // the terminal tells the session it closed
+        m_terminal.close(); // the terminal tells the session it closed
     m_statusClearTimer.start();
 }
 

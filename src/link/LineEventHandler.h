@@ -8,7 +8,7 @@
 class Prompter;
 class PromptResponder;
 class SessionView;
-class TerminalControl;
+class TerminalEngine;
 
 // Turns the terminal's line events into a status message for two seconds, an error alert
 // that offers to close the line, or a run of the prompt responder. Its status-clear timer
@@ -23,7 +23,7 @@ public:
     static constexpr int StatusClearMs = 2000;
     static inline const QString AlertTitle = QStringLiteral("Click Cancel to quit, OK to ignore.");
 
-    LineEventHandler(TerminalControl& terminal, Prompter& prompter, PromptResponder& responder,
+    LineEventHandler(TerminalEngine& terminal, Prompter& prompter, PromptResponder& responder,
                      SessionView& view);
 
     // What a line event means to the program.
@@ -36,7 +36,7 @@ public:
     QTimer& statusClearTimer() { return m_statusClearTimer; }
 
 private:
-    TerminalControl& m_terminal;
+    TerminalEngine& m_terminal;
     Prompter& m_prompter;
     PromptResponder& m_responder;
     SessionView& m_view;

@@ -6,7 +6,7 @@
 #include "DateTimePattern.h"
 #include "FailureReport.h"
 #include "Prompter.h"
-#include "TerminalControl.h"
+#include "TerminalEngine.h"
 #include "ZorvProtocol.h"
 
 using namespace ZorvProtocol;
@@ -15,31 +15,31 @@ template <typename Send> void PanelCommands::simple(Send&& send) {
     reportingFailures(m_prompter, [&] {
         if (!ConnectionGuard::passes(m_terminal, m_prompter))
             return;
-        m_terminal.discardPendingOutput();
+        m_terminal.discardOutput();
         send();
     });
 }
 
 void PanelCommands::stopLogging() {
     simple([this] {
-        m_sender.charToZORV(StopSequence);
-        m_sender.charToZORV(Enter);
+        m_sender.sendPaced(StopSequence);
+        m_sender.sendPaced(Enter);
     });
 }
 
 void PanelCommands::showStatus() {
     simple([this] {
-        m_sender.charToZORV(Status);
-        m_terminal.setPauseMs(250);
+        m_sender.sendPaced(Status);
+        m_terminal.pause(250);
     });
 }
 
 void PanelCommands::showDate() {
-    simple([this] { m_sender.charToZORV(Date); });
+    simple([this] { m_sender.sendPaced(Date); });
 }
 
 void PanelCommands::showTime() {
-    simple([this] { m_sender.charToZORV(Time); });
+    simple([this] { m_sender.sendPaced(Time); });
 }
 
 QString PanelCommands::setDateText(const QDateTime& now) {
@@ -55,15 +55,15 @@ QString PanelCommands::setTimeText(const QDateTime& now) {
 }
 
 void PanelCommands::setDate() {
-    simple([this] { m_sender.charToZORV(setDateText(m_clock.now())); });
+    simple([this] { m_sender.sendPaced(setDateText(m_clock.now())); });
 }
 
 void PanelCommands::setTime() {
-    simple([this] { m_sender.charToZORV(setTimeText(m_clock.now())); });
+    simple([this] { m_sender.sendPaced(setTimeText(m_clock.now())); });
 }
 
 void PanelCommands::logNow() {
-    simple([this] { m_sender.charToZORV(GoLog); });
+    simple([this] { m_sender.sendPaced(GoLog); });
 }
 
 void PanelCommands::viewData() {
@@ -71,18 +71,18 @@ void PanelCommands::viewData() {
         if (!ConnectionGuard::passes(m_terminal, m_prompter))
             return;
         m_prompter.message(ViewDataCaution, Prompter::Buttons::Ok, Prompter::Icon::None);
-        m_terminal.discardPendingOutput();
-        m_sender.charToZORV(Rewind);
-        m_terminal.setPauseMs(250);
-        m_terminal.discardPendingOutput();
-        m_sender.charToZORV(Status);
-        m_terminal.setPauseMs(500);
-        m_terminal.discardPendingOutput();
-        m_sender.charToZORV(Read5);
+        m_terminal.discardOutput();
+        m_sender.sendPaced(Rewind);
+        m_terminal.pause(250);
+        m_terminal.discardOutput();
+        m_sender.sendPaced(Status);
+        m_terminal.pause(500);
+        m_terminal.discardOutput();
+        m_sender.sendPaced(Read5);
     });
 }
 
 void PanelCommands::panelBackground() {
-    if (!m_terminal.lineOpen())
+    if (!m_terminal.isOpen())
         ConnectionGuard::passes(m_terminal, m_prompter);
 }

@@ -7,7 +7,7 @@
 class Clock;
 class CommandSender;
 class Prompter;
-class TerminalControl;
+class TerminalEngine;
 
 // The simple instrument commands of the command panel and View Data. Each passes the
 // connection guard, discards queued output and hands its text to the paced sender. Each is a
@@ -20,7 +20,7 @@ public:
                        "the 'NUMBER RECORDS IS   xxxx' STATUS line to determine how many "
                        "blocks contain actual data.");
 
-    PanelCommands(TerminalControl& terminal, CommandSender& sender, Prompter& prompter,
+    PanelCommands(TerminalEngine& terminal, CommandSender& sender, Prompter& prompter,
                   const Clock& clock)
         : m_terminal(terminal), m_sender(sender), m_prompter(prompter), m_clock(clock) {}
 
@@ -45,7 +45,7 @@ private:
     // Guard, discard, then the command; a failure is reported.
     template <typename Send> void simple(Send&& send);
 
-    TerminalControl& m_terminal;
+    TerminalEngine& m_terminal;
     CommandSender& m_sender;
     Prompter& m_prompter;
     const Clock& m_clock;

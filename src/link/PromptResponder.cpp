@@ -4,9 +4,9 @@
 #include "CommandSender.h"
 #include "DownloadActions.h"
 #include "SessionView.h"
-#include "TerminalControl.h"
+#include "TerminalEngine.h"
 
-PromptResponder::PromptResponder(TerminalControl& terminal, CommandSender& sender,
+PromptResponder::PromptResponder(TerminalEngine& terminal, CommandSender& sender,
                                  DownloadActions& download, CaptureControl& capture,
                                  SessionView& view)
     : m_terminal(terminal), m_sender(sender), m_download(download), m_capture(capture),
@@ -40,7 +40,7 @@ void PromptResponder::respond(ZorvProtocol::Prompt prompt) {
         break;
     case Prompt::StartXmodem:
         if (m_download.armed())
-            m_terminal.setReceiveFile(m_download.file());
+            m_terminal.receiveInto(m_download.file());
         break;
     case Prompt::Back9600:
         if (m_download.armed()) {
@@ -55,6 +55,6 @@ void PromptResponder::respond(ZorvProtocol::Prompt prompt) {
 }
 
 void PromptResponder::sendAnswer(const QString& text) {
-    m_terminal.discardPendingOutput();
-    m_sender.charToZORV(text);
+    m_terminal.discardOutput();
+    m_sender.sendPaced(text);
 }

@@ -9,14 +9,14 @@ class CaptureControl;
 class CommandSender;
 class DownloadActions;
 class SessionView;
-class TerminalControl;
+class TerminalEngine;
 
 // The automatic half of the dialogue: reacts to the instrument's prompts. It answers the
 // download's questions while one is armed, switches the line and starts the receive, ends a
 // text dump and brings up the wake window.
 class PromptResponder {
 public:
-    PromptResponder(TerminalControl& terminal, CommandSender& sender, DownloadActions& download,
+    PromptResponder(TerminalEngine& terminal, CommandSender& sender, DownloadActions& download,
                     CaptureControl& capture, SessionView& view);
 
     // The reaction to a prompt found. It handles no failure of the terminal: the caller does.
@@ -28,7 +28,7 @@ public:
 private:
     void sendAnswer(const QString& text);
 
-    TerminalControl& m_terminal;
+    TerminalEngine& m_terminal;
     CommandSender& m_sender;
     DownloadActions& m_download;
     CaptureControl& m_capture;

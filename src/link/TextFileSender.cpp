@@ -6,14 +6,14 @@
 #include "FailureReport.h"
 #include "Prompter.h"
 #include "SessionView.h"
-#include "TerminalControl.h"
+#include "TerminalEngine.h"
 #include "ZorvProtocol.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-TextFileSender::TextFileSender(TerminalControl& terminal, CommandSender& sender, Prompter& prompter,
+TextFileSender::TextFileSender(TerminalEngine& terminal, CommandSender& sender, Prompter& prompter,
                                SessionView& view)
     : m_terminal(terminal), m_sender(sender), m_prompter(prompter), m_view(view) {
     m_quiet.setSingleShot(true);
@@ -37,7 +37,7 @@ void TextFileSender::transmit() {
         if (chosen)
             send(*chosen);
         else
-            m_terminal.setFocus();
+            m_terminal.requestFocus();
     });
 }
 
@@ -93,7 +93,7 @@ void TextFileSender::sendNext() {
         return finish(QStringLiteral("stopped by the user"));
     if (m_sent == m_commands.size())
         return finish(QString());
-    if (!m_terminal.lineOpen())
+    if (!m_terminal.isOpen())
         return finish(QStringLiteral("the line was closed"));
     if (m_terminal.receiving())
         return finish(QStringLiteral("a download is running"));
@@ -102,12 +102,12 @@ void TextFileSender::sendNext() {
     m_view.showStatus(
         QStringLiteral("Sending %1 of %2: %3").arg(m_sent + 1).arg(m_commands.size()).arg(command));
     if (const auto failure =
-            failureOf([&] { m_sender.charToZORV(command + QChar(ZorvProtocol::CR)); }))
+            failureOf([&] { m_sender.sendPaced(command + QChar(ZorvProtocol::CR)); }))
         return finish(*failure);
     ++m_sent;
     // Everything from here on is the answer: the command went out with its last character.
     m_answer.clear();
-    m_listening = connect(&m_terminal, &TerminalControl::received, this, &TextFileSender::answered);
+    m_listening = connect(&m_terminal, &TerminalEngine::received, this, &TextFileSender::answered);
     m_quiet.start(m_quietMs);
     m_longest.start(m_longestMs);
 }
@@ -140,5 +140,5 @@ void TextFileSender::finish(const QString& why) {
                   .arg(m_sent)
                   .arg(total)
                   .arg(m_fileName, why));
-    m_terminal.setFocus();
+    m_terminal.requestFocus();
 }

@@ -9,7 +9,7 @@
 class CommandSender;
 class Prompter;
 class SessionView;
-class TerminalControl;
+class TerminalEngine;
 
 // Transmit Text File: sends a prepared list of commands to the instrument, one at a time
 // through the paced sender. The next command goes when the instrument's prompt has come back
@@ -25,7 +25,7 @@ public:
         QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
 
     // Progress shows in the view's Status panel.
-    TextFileSender(TerminalControl& terminal, CommandSender& sender, Prompter& prompter,
+    TextFileSender(TerminalEngine& terminal, CommandSender& sender, Prompter& prompter,
                    SessionView& view);
 
     bool running() const { return m_running; }
@@ -49,7 +49,7 @@ private:
     void answered(const QByteArray& bytes);
     void finish(const QString& outcome);
 
-    TerminalControl& m_terminal;
+    TerminalEngine& m_terminal;
     CommandSender& m_sender;
     Prompter& m_prompter;
     SessionView& m_view;

@@ -8,15 +8,15 @@
 #include "Prompter.h"
 #include "SerialNumberReader.h"
 #include "SessionView.h"
-#include "TerminalControl.h"
+#include "TerminalEngine.h"
 #include "ZorvProtocol.h"
 
 QString ConfigureAction::querySerialNumber() {
     // Only what arrives from now on is the answer: the screen may still hold an earlier
     // reply or the echo of an earlier "NEPH.SN= ", and those must not be read.
     const QByteArray reply = m_terminal.collectWhile([this] {
-        m_sender.charToZORV(ZorvProtocol::NephSnQuery);
-        m_terminal.setPauseMs(150);
+        m_sender.sendPaced(ZorvProtocol::NephSnQuery);
+        m_terminal.pause(150);
     });
     return QString::fromLatin1(reply);
 }
@@ -37,11 +37,11 @@ void ConfigureAction::configure() {
     switch (m_view.askDeployment(m_deployment)) {
     case DeploymentOutcome::Send:
         sendDeployment();
-        m_terminal.setFocus();
+        m_terminal.requestFocus();
         m_terminal.showEnd();
         break;
     case DeploymentOutcome::Cancelled:
-        m_terminal.setFocus();
+        m_terminal.requestFocus();
         break;
     case DeploymentOutcome::Closed: // the close box moves no focus
         break;
@@ -50,10 +50,10 @@ void ConfigureAction::configure() {
 
 void ConfigureAction::sendDeployment() {
     const DeploymentParameters& d = m_deployment;
-    m_sender.configSend(DeploymentText::startDateLine(d.startDate));
-    m_sender.configSend(DeploymentText::startTimeLine(d.startTime));
-    m_sender.configSend(DeploymentText::intervalLine(d.sampleInterval));
-    m_sender.configSend(DeploymentText::serialLine(d.nephSerialNumber));
+    m_sender.sendDeploymentLine(DeploymentText::startDateLine(d.startDate));
+    m_sender.sendDeploymentLine(DeploymentText::startTimeLine(d.startTime));
+    m_sender.sendDeploymentLine(DeploymentText::intervalLine(d.sampleInterval));
+    m_sender.sendDeploymentLine(DeploymentText::serialLine(d.nephSerialNumber));
     CommandSender::busyWait(0.4);
-    m_sender.configSend(ZorvProtocol::Log);
+    m_sender.sendDeploymentLine(ZorvProtocol::Log);
 }

@@ -5,7 +5,7 @@
 class CommandSender;
 class Prompter;
 class SessionView;
-class TerminalControl;
+class TerminalEngine;
 struct DeploymentParameters;
 
 // The Configure ZORV button: asks the instrument for its nephelometer serial number, reads
@@ -13,7 +13,7 @@ struct DeploymentParameters;
 // followed by "LOG".
 class ConfigureAction {
 public:
-    ConfigureAction(TerminalControl& terminal, CommandSender& sender,
+    ConfigureAction(TerminalEngine& terminal, CommandSender& sender,
                     DeploymentParameters& deployment, Prompter& prompter, SessionView& view)
         : m_terminal(terminal), m_sender(sender), m_deployment(deployment), m_prompter(prompter),
           m_view(view) {}
@@ -33,7 +33,7 @@ private:
     void configure();
     void sendDeployment();
 
-    TerminalControl& m_terminal;
+    TerminalEngine& m_terminal;
     CommandSender& m_sender;
     DeploymentParameters& m_deployment;
     Prompter& m_prompter;

@@ -1,21 +1,27 @@
 #include "ConnectionToggle.h"
 
+#include "CommPort.h"
 #include "CommandSender.h"
 #include "FailureReport.h"
 #include "Prompter.h"
-#include "TerminalControl.h"
+#include "TerminalEngine.h"
 #include "ZorvProtocol.h"
 
 void ConnectionToggle::run() {
-    m_terminal.setFocus();
+    m_terminal.requestFocus();
     // A refusal is told; the line keeps its state, and so does the display.
-    attempt(m_prompter, [&] { m_terminal.setLineOpen(!m_terminal.lineOpen()); });
-    if (!m_terminal.lineOpen()) {
+    attempt(m_prompter, [&] {
+        if (m_terminal.isOpen())
+            m_terminal.close();
+        else
+            m_port.open();
+    });
+    if (!m_terminal.isOpen()) {
         m_prompter.message(QStringLiteral("ZORV Terminal Session disconnected"),
                            Prompter::Buttons::Ok, Prompter::Icon::None);
         return;
     }
     m_terminal.watchPrompts(ZorvProtocol::promptTexts());
-    m_terminal.discardPendingOutput();
-    m_sender.charToZORV(ZorvProtocol::ConnectSequence);
+    m_terminal.discardOutput();
+    m_sender.sendPaced(ZorvProtocol::ConnectSequence);
 }

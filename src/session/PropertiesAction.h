@@ -6,9 +6,10 @@
 #include <QObject>
 #include <functional>
 
+class CommPort;
 class Prompter;
 class SessionView;
-class TerminalControl;
+class TerminalEngine;
 
 // Properties...: shows the port properties dialog and applies what the user chose: another
 // port, or another device for a port (closing and reopening an open line on it), the line
@@ -18,7 +19,8 @@ class PropertiesAction : public QObject {
 public:
     using DeviceFinder = std::function<QList<SerialDevice>()>;
 
-    PropertiesAction(TerminalControl& terminal, Prompter& prompter, SessionView& view);
+    PropertiesAction(TerminalEngine& terminal, CommPort& port, Prompter& prompter,
+                     SessionView& view);
 
     // Where the devices offered come from; the system's serial devices unless a test says.
     void setDeviceFinder(DeviceFinder finder) { m_findDevices = std::move(finder); }
@@ -36,9 +38,10 @@ signals:
 
 private:
     void changePort(int chosen, const QString& device);
-    void reopen(const QString& port);
+    void reopen();
 
-    TerminalControl& m_terminal;
+    TerminalEngine& m_terminal;
+    CommPort& m_port;
     Prompter& m_prompter;
     SessionView& m_view;
     DeviceFinder m_findDevices;

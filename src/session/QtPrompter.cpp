@@ -117,6 +117,15 @@ std::optional<QString> QtPrompter::openFile(const FileRequest& request) {
     return dialog.selectedFiles().first();
 }
 
+std::optional<QString> QtPrompter::saveFile(const FileRequest& request) {
+    const QString path =
+        QFileDialog::getSaveFileName(m_parent, request.title, request.fileName,
+                                     nameFilters(request.filter).join(QStringLiteral(";;")));
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
 void QtPrompter::beep() {
     QApplication::beep();
 }

@@ -18,6 +18,7 @@ public:
     Answer message(const QString& text, Buttons buttons, Icon icon,
                    const QString& title = QString()) override;
     std::optional<QString> openFile(const FileRequest& request) override;
+    std::optional<QString> saveFile(const FileRequest& request) override;
     void beep() override;
 
     // "Log Files (*.DAT)|*.dat|All Files (*.*)|*.*" as the file dialog's name filters.

@@ -6,37 +6,30 @@
 #include "StartUp.h"
 #include "ZorvProtocol.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
-Session::Session(Prompter& prompter, const Clock& clock, TerminalControl::LineFactory lineFactory)
-    : m_prompter(prompter), m_clock(clock),
-      m_terminal(std::make_unique<TerminalControl>(nullptr, std::move(lineFactory))),
-      m_sender(*m_terminal), m_commands(*m_terminal, m_sender, prompter, clock),
-      m_capture(*m_terminal, m_sender, prompter, m_view),
-      m_download(*m_terminal, m_sender, prompter, m_view),
-      m_responder(*m_terminal, m_sender, m_download, m_capture, m_view),
-      m_lineEvents(*m_terminal, prompter, m_responder, m_view), m_connectClock(clock, m_view),
-      m_toggle(*m_terminal, prompter, m_sender), m_properties(*m_terminal, prompter, m_view),
-      m_configure(*m_terminal, m_sender, m_deployment, prompter, m_view),
-      m_shutDown(*m_terminal, prompter, clock),
-      m_textSender(*m_terminal, m_sender, prompter, m_view) {
-    m_terminal->setObjectName(QStringLiteral("SaxComm1"));
-    m_programEnder = [] {
-        QApplication::closeAllWindows();
-        QCoreApplication::quit();
-    };
-
-    TerminalControl* t = m_terminal.get();
-    connect(t, &TerminalControl::keyPress, this, &Session::keyPressed);
-    connect(t, &TerminalControl::triggerMatched, this, [this](int index) {
+Session::Session(Prompter& prompter, const Clock& clock, TerminalEngine::LineFactory lineFactory)
+    : m_prompter(prompter), m_clock(clock), m_terminal(std::move(lineFactory)), m_port(m_terminal),
+      m_sender(m_terminal), m_commands(m_terminal, m_sender, prompter, clock),
+      m_capture(m_terminal, m_sender, prompter, m_view),
+      m_download(m_terminal, m_port, m_sender, prompter, m_view),
+      m_responder(m_terminal, m_sender, m_download, m_capture, m_view),
+      m_lineEvents(m_terminal, prompter, m_responder, m_view), m_connectClock(clock, m_view),
+      m_toggle(m_terminal, m_port, prompter, m_sender),
+      m_properties(m_terminal, m_port, prompter, m_view),
+      m_configure(m_terminal, m_sender, m_deployment, prompter, m_view),
+      m_shutDown(m_terminal, prompter, clock), m_textSender(m_terminal, m_sender, prompter, m_view),
+      m_programEnder([] { QCoreApplication::quit(); }) {
+    TerminalEngine* t = &m_terminal;
+    connect(t, &TerminalEngine::promptFound, this, [this](int index) {
         if (const auto prompt = ZorvProtocol::promptAt(index))
             reportingFailures(m_prompter, [&] { m_responder.respond(*prompt); });
     });
-    connect(t, &TerminalControl::lineEvent, this, [this](LineEvent event) {
+    connect(t, &TerminalEngine::lineEvent, this, [this](LineEvent event) {
         reportingFailures(m_prompter, [&] { m_lineEvents.handle(event); });
     });
-    connect(t, &TerminalControl::connectionChanged, this, &Session::connectionChanged);
-    connect(t, &TerminalControl::captureFailed, this,
+    connect(t, &TerminalEngine::connectionChanged, this, &Session::connectionChanged);
+    connect(t, &TerminalEngine::captureFailed, this,
             [this](const QString& message) { m_capture.captureFailed(message); });
     connect(&m_properties, &PropertiesAction::lineReopened, this, &Session::showConnection);
 }
@@ -56,9 +49,9 @@ void Session::toggleConnection() {
 
 void Session::wake() {
     reportingFailures(m_prompter, [this] {
-        m_sender.wakeSequence();
-        m_terminal->setFocus();
-        m_terminal->showEnd();
+        m_sender.sendWakeSequence();
+        m_terminal.requestFocus();
+        m_terminal.showEnd();
     });
 }
 
@@ -77,9 +70,9 @@ void Session::exit() {
 }
 
 void Session::showConnection() {
-    const bool open = m_terminal->lineOpen();
-    m_view.showConnection(open, open ? m_terminal->commPort() : QString(),
-                          open ? m_terminal->settings() : QString());
+    const bool open = m_terminal.isOpen();
+    m_view.showConnection(open, open ? m_port.name() : QString(),
+                          open ? m_terminal.lineSettings().toString() : QString());
     if (!open)
         m_connectClock.stop();
     else if (!m_connectClock.running())
@@ -99,17 +92,17 @@ void Session::connectionChanged(bool open, const QString& lostReason) {
                        Prompter::Buttons::Ok, Prompter::Icon::Warning);
 }
 
-void Session::keyPressed(int key) {
+void Session::keyTyped(int key) {
     constexpr int Escape = 27;
     if (key == Escape && m_textSender.running()) { // not for the instrument: stop the list
         m_textSender.stop();
-        m_terminal->setFocus();
+        m_terminal.requestFocus();
         return;
     }
-    if (m_terminal->receiving()) { // a key on the line would corrupt the download
+    if (m_terminal.receiving()) { // a key on the line would corrupt the download
         m_prompter.beep();
-        m_terminal->setFocus();
+        m_terminal.requestFocus();
         return;
     }
-    reportingFailures(m_prompter, [&] { m_sender.forwardKey(key); });
+    reportingFailures(m_prompter, [&] { m_sender.sendKey(key); });
 }

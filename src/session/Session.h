@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CaptureControl.h"
+#include "CommPort.h"
 #include "CommandSender.h"
 #include "ConfigureAction.h"
 #include "ConnectClock.h"
@@ -12,31 +13,31 @@
 #include "PromptResponder.h"
 #include "PropertiesAction.h"
 #include "ShutDown.h"
-#include "TerminalControl.h"
+#include "TerminalEngine.h"
 #include "TextFileSender.h"
 #include "ViewRelay.h"
 
 #include <QObject>
 #include <functional>
-#include <memory>
 
 class Clock;
 class Prompter;
 
-// A terminal session without its window: the terminal control and everything that decides
+// A terminal session without its window: the terminal and everything that decides
 // what is sent to the instrument and what happens in reply. It owns the procedures and
 // connects the terminal's notifications to them; the window (or a test's recorder) is its
 // view, and forwards each user action straight to the procedure that does it.
 class Session : public QObject {
     Q_OBJECT
 public:
-    Session(Prompter& prompter, const Clock& clock, TerminalControl::LineFactory lineFactory = {});
+    Session(Prompter& prompter, const Clock& clock, TerminalEngine::LineFactory lineFactory = {});
     ~Session() override;
 
     // Where the session shows and asks things; nothing is shown while there is none.
     void setView(SessionView* view) { m_view.setView(view); }
 
-    TerminalControl& terminal() { return *m_terminal; }
+    TerminalEngine& terminal() { return m_terminal; }
+    CommPort& port() { return m_port; }
     DeploymentParameters& deployment() { return m_deployment; }
     Prompter& prompter() { return m_prompter; }
     const Clock& clock() const { return m_clock; }
@@ -62,20 +63,24 @@ public:
     // unless the user chose Abort.
     void exit();
     bool ended() const { return m_ended; }
-    // What ending the program does; tests put a recorder here.
+    // What ending the program does (quitting the event loop); the program adds closing its
+    // windows, tests put a recorder here.
     void setProgramEnder(std::function<void()> ender) { m_programEnder = std::move(ender); }
 
     // Shows the connection as the line is now: the one source of the display.
     void showConnection();
+    // A key the user typed into the terminal: for the instrument, upper-cased; Escape stops a
+    // command list that is being sent; refused with a beep while a download runs.
+    void keyTyped(int key);
 
 private:
-    void keyPressed(int key);
     void connectionChanged(bool open, const QString& lostReason);
 
     Prompter& m_prompter;
     const Clock& m_clock;
     ViewRelay m_view;
-    std::unique_ptr<TerminalControl> m_terminal; // placed in the window, which never deletes it
+    TerminalEngine m_terminal;
+    CommPort m_port;
     DeploymentParameters m_deployment;
     CommandSender m_sender;
     PanelCommands m_commands;

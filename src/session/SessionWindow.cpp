@@ -10,6 +10,7 @@
 #include "Session.h"
 #include "SessionStatusBar.h"
 #include "SessionToolBar.h"
+#include "TerminalWidget.h"
 #include "Units.h"
 #include "WakeWindow.h"
 
@@ -46,7 +47,8 @@ SessionWindow::SessionWindow(Session& session, QWidget* parent)
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
     setCentralWidget(m_client);
-    session.terminal().setParent(m_client);
+    m_terminal = new TerminalWidget(session.terminal(), m_client);
+    connect(m_terminal, &TerminalWidget::keyTyped, &session, &Session::keyTyped);
     m_panel = new CommandPanel(m_dpi, m_client);
     m_panel->raise(); // in front of the terminal
     connectPanel();
@@ -66,8 +68,6 @@ SessionWindow::SessionWindow(Session& session, QWidget* parent)
 }
 
 SessionWindow::~SessionWindow() {
-    // The terminal is the session's: it must not go with the window's children.
-    m_session.terminal().setParent(nullptr);
     m_session.setView(nullptr);
 }
 
@@ -161,7 +161,7 @@ void SessionWindow::load() {
         move(avail.center() - QPoint(width() / 2, height() / 2));
     }
     m_session.startUp();
-    m_session.terminal().setFocus(); // the user can type into the terminal at once
+    m_terminal->setFocus(); // the user can type into the terminal at once
     armClock();
 }
 
@@ -212,13 +212,12 @@ void SessionWindow::applyLayout() {
     // The rule places things in the client area; the terminal and the panel live in the
     // central widget, which starts below the toolbar.
     const int clientToCentral = m_client->y() - clientArea().top();
-    TerminalControl& terminal = m_session.terminal();
-    terminal.setGeometry(px(r.terminal.x()), px(r.terminal.y()) - clientToCentral,
-                         px(r.terminal.width()), px(r.terminal.height()));
+    m_terminal->setGeometry(px(r.terminal.x()), px(r.terminal.y()) - clientToCentral,
+                            px(r.terminal.width()), px(r.terminal.height()));
     m_panel->move(px(r.panel.x()), px(r.panel.y()) - clientToCentral);
     m_toolBar->indicatorFrame()->move(px(r.indicator.x()), px(r.indicator.y()));
     m_toolBar->indicatorFrame()->raise();
-    terminal.showEnd();
+    m_session.terminal().showEnd();
 }
 
 void SessionWindow::resizeEvent(QResizeEvent* event) {

@@ -13,6 +13,7 @@ class QAction;
 class Session;
 class SessionStatusBar;
 class SessionToolBar;
+class TerminalWidget;
 class WakeWindow;
 
 // The session window (frmTerminal): menus, toolbar, the terminal, the command panel, the
@@ -30,6 +31,7 @@ public:
 
     Session& session() { return m_session; }
     CommandPanel* commandPanel() const { return m_panel; }
+    TerminalWidget* terminalWidget() const { return m_terminal; }
     SessionToolBar* toolBar() const { return m_toolBar; }
     SessionStatusBar* statusBarPanels() const { return m_statusBar; }
     QAction* menuItem(const QString& name) const { return m_menuItems.value(name); }
@@ -69,6 +71,7 @@ private:
     Session& m_session;
     double m_dpi = 96;
     QWidget* m_client = nullptr;
+    TerminalWidget* m_terminal = nullptr;
     CommandPanel* m_panel = nullptr;
     SessionToolBar* m_toolBar = nullptr;
     SessionStatusBar* m_statusBar = nullptr;

@@ -3,7 +3,7 @@
 #include "Clock.h"
 #include "FailureReport.h"
 #include "Prompter.h"
-#include "TerminalControl.h"
+#include "TerminalEngine.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -18,7 +18,7 @@ int ShutDown::msToDeadline() const {
 }
 
 bool ShutDown::run() {
-    if (m_terminal.lineOpen()) {
+    if (m_terminal.isOpen()) {
         QDeadlineTimer deadline(msToDeadline(), Qt::PreciseTimer);
         // Wakes the wait below now and then, so it sleeps between events instead of spinning.
         QTimer wake;
@@ -37,7 +37,7 @@ bool ShutDown::run() {
             deadline = QDeadlineTimer(msToDeadline(), Qt::PreciseTimer);
         }
         // The program ends anyway; closing the port is the system's business then.
-        skippingFailure([this] { m_terminal.setLineOpen(false); });
+        skippingFailure([this] { m_terminal.close(); });
     }
     return true;
 }

@@ -2,13 +2,13 @@
 
 class Clock;
 class Prompter;
-class TerminalControl;
+class TerminalEngine;
 
 // Lets pending output drain before the program ends: waits, handling events, and asks
 // "Data cannot be sent" each time the deadline passes.
 class ShutDown {
 public:
-    ShutDown(TerminalControl& terminal, Prompter& prompter, const Clock& clock)
+    ShutDown(TerminalEngine& terminal, Prompter& prompter, const Clock& clock)
         : m_terminal(terminal), m_prompter(prompter), m_clock(clock) {}
 
     // Ten seconds in the program; tests shorten it.
@@ -23,7 +23,7 @@ private:
     // of the time of day; counted on a monotonic clock, so midnight does not matter.
     int msToDeadline() const;
 
-    TerminalControl& m_terminal;
+    TerminalEngine& m_terminal;
     Prompter& m_prompter;
     const Clock& m_clock;
     int m_deadlineSeconds = 10;

@@ -2,23 +2,25 @@
 
 #include "Clock.h"
 #include "FailureReport.h"
+#include "PortName.h"
 #include "Session.h"
 
 bool StartUp::run(Session& session, const AppSettings::Properties& stored) {
-    TerminalControl& terminal = session.terminal();
+    TerminalEngine& terminal = session.terminal();
     Prompter& prompter = session.prompter();
     const QString& settings = stored.settings;
     // Refused settings are told, and the line keeps its own; the rest of the start-up still
     // runs, or a typo in the file would leave handshaking, echo and the deployment unset.
     if (!settings.isEmpty())
-        attempt(prompter, [&] { terminal.setSettings(settings); });
+        attempt(prompter, [&] { terminal.setLineSettings(settings); });
 
     // The stored port is not read: the session always starts on COM1.
-    terminal.setCommPort(QStringLiteral("COM1"));
+    session.port().setName(PortName::name(1));
 
     // Xon/Xoff always; a stored mode is only tested for being there.
-    skippingFailure([&] { terminal.setHandshaking(1); });
-    if (!stored.handshaking.isEmpty() && !attempt(prompter, [&] { terminal.setHandshaking(1); }))
+    const auto xonXoff = [&] { terminal.setFlowControl(Handshaking::XonXoff); };
+    skippingFailure(xonXoff);
+    if (!stored.handshaking.isEmpty() && !attempt(prompter, xonXoff))
         return false;
 
     const QString echo = stored.echo.trimmed();

@@ -4,7 +4,7 @@
 
 class Prompter;
 
-// The application object. A failure of the terminal control that no handler took care of
+// The application object. A failure of the terminal that no handler took care of
 // reaches the event loop here: it is shown once in a warning box and the program goes on.
 class ZorvApplication : public QApplication {
     Q_OBJECT

@@ -23,7 +23,7 @@ public:
     void paste();
 
 signals:
-    void keyPressed(int keyAscii);
+    void keyPressed(int key);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,7 +3,7 @@
 #include <QString>
 #include <stdexcept>
 
-// The one error kind of the terminal control: a code and a text meant for the user.
+// The one error kind of the terminal: a code and a text meant for the user.
 class TerminalError : public std::runtime_error {
 public:
     enum Code {

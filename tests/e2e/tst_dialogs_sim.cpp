@@ -19,19 +19,19 @@ void TestDialogsSim::configureDeployment() {
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     LiveSession s; // COM1, which the fixture maps to the simulator
     s.open();
-    TerminalControl& comm = s.comm;
+    TerminalEngine& comm = s.comm;
     // No flow control, as the user may choose it: with Xon/Xoff on a pseudo-terminal the far
     // end now and then reads a character late on a busy machine, which the pacing check below
     // would take for the program's fault.
-    comm.setHandshaking(0);
+    comm.setFlowControl(Handshaking(0));
     CommandSender& sender = s.session.sender();
     s.session.deployment() = {QDate(2025, 3, 7), QTime(14, 30, 0), QTime(0, 0, 5), 0};
 
     // An older answer on the screen must not be the one read.
-    sender.configSend(QStringLiteral("NEPH.SN= 1111\r"));
-    sender.charToZORV(QStringLiteral("\r"));
-    sender.configSend(QStringLiteral("NEPH.SN= 2207\r"));
-    comm.setPauseMs(100);
+    sender.sendDeploymentLine(QStringLiteral("NEPH.SN= 1111\r"));
+    sender.sendPaced(QStringLiteral("\r"));
+    sender.sendDeploymentLine(QStringLiteral("NEPH.SN= 2207\r"));
+    comm.pause(100);
     QVERIFY(comm.screenText().contains(QStringLiteral("NEPH.SN= 1111")));
     const qsizetype before = sim.receivedLog().size();
 
@@ -69,17 +69,17 @@ void TestDialogsSim::configureDeployment() {
     QVERIFY2(beforeLog >= 400000, qPrintable(QString::number(beforeLog)));
 
     // The instrument reports the new deployment.
-    comm.setScreenText(QString());
-    sender.charToZORV(QStringLiteral("STATUS\r"));
+    comm.clearScreen();
+    sender.sendPaced(QStringLiteral("STATUS\r"));
     QDeadlineTimer deadline(3000);
     while (!comm.screenText().contains(QStringLiteral("NUMBER RECORDS")) && !deadline.hasExpired())
-        comm.setPauseMs(50);
+        comm.pause(50);
     const QString status = comm.screenText();
     QVERIFY2(status.contains(QStringLiteral("START 12/31/30 06:15:45  INTERVAL 00:10:00")),
              qPrintable(status));
     QVERIFY2(status.contains(QStringLiteral("NEPH S/N 31337")), qPrintable(status));
     QVERIFY2(status.contains(QStringLiteral("WAITING FOR START")), qPrintable(status));
-    comm.setLineOpen(false);
+    comm.close();
 }
 
 QTEST_MAIN(TestDialogsSim)

@@ -1,13 +1,14 @@
 #include "AppSettings.h"
+#include "CommPort.h"
 #include "CommandLine.h"
 #include "PortName.h"
 #include "SimFixture.h"
 #include "StoredSettings.h"
-#include "TerminalControl.h"
+#include "TerminalEngine.h"
 
 #include <QTest>
 
-// zorv-terminal --port DEVICE: the terminal control's COM1 opens DEVICE, here zorv-sim's
+// zorv-terminal --port DEVICE: the session's COM1 opens DEVICE, here zorv-sim's
 // pseudo-terminal, although the settings store maps COM1 elsewhere.
 class TstPortOption : public QObject {
     Q_OBJECT
@@ -21,13 +22,12 @@ private slots:
         const CommandLine line({"zorv-terminal", "--port", sim.device()});
         QCOMPARE(line.action(), CommandLine::Action::Run);
         line.applyPort();
-        TerminalControl comm;
-        comm.setCommPort(QStringLiteral("COM1"));
-        comm.setSettings(QStringLiteral("9600,n,8,1"));
-        comm.setLineOpen(true);
-        comm.setSendText(QStringLiteral("\r\r\rSTATUS\r"));
+        TerminalEngine comm;
+        comm.setLineSettings(QStringLiteral("9600,n,8,1"));
+        CommPort(comm).open(); // COM1, as the session opens it
+        comm.sendText(QStringLiteral("\r\r\rSTATUS\r"));
         QTRY_VERIFY(comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS   12\r\n")));
-        comm.setLineOpen(false);
+        comm.close();
         PortName::setOverride(QStringLiteral("COM1"), QString());
 
         QCOMPARE(storedSettings()->value(QStringLiteral("Ports/COM1")).toString(),

@@ -85,8 +85,8 @@ void TestResponderE2E::download() {
     QCOMPARE(got.size() % 1024, 0);
     QCOMPARE(got.mid(expected.size()), QByteArray(got.size() - expected.size(), '\x1A'));
 
-    QCOMPARE(s.comm.settings(), QStringLiteral("9600,n,8,1"));
-    QCOMPARE(s.comm.handshaking(), 0);
+    QCOMPARE(s.comm.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(int(s.comm.flowControl()), 0);
     QCOMPARE(s.settings, QStringLiteral("Settings: 9600,n,8,1"));
     QVERIFY(s.prompter.messages.isEmpty());
 
@@ -110,7 +110,7 @@ void TestResponderE2E::downloadWithoutSwitchBack() {
     QVERIFY2(s.finishedOk, qPrintable(s.finishMessage));
     QTest::qWait(1000); // time enough for an announcement that does not come
     QCOMPARE(int(s.download.armed()), 1);
-    QCOMPARE(s.comm.settings(), QStringLiteral("115200,n,8,1"));
+    QCOMPARE(s.comm.lineSettings().toString(), QStringLiteral("115200,n,8,1"));
     QCOMPARE(s.settings, QStringLiteral("Settings: 115200,n,8,1"));
     QCOMPARE(readAll(target).left(1600), SimRecords::binaryImage(100, SimRecords::DefaultSeed));
 }

@@ -1,6 +1,5 @@
-#include "AppSettings.h"
 #include "CatchTerminalError.h"
-#include "TerminalControl.h"
+#include "TerminalEngine.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -40,7 +39,6 @@ private:
     void writeMaster(const QByteArray& bytes);
     QByteArray readMaster(int count, int timeoutMs = 2000);
     termios masterTermios();
-    void setPort(const QString& name, const QString& device);
 
     QTemporaryDir m_config;
     int m_master = -1;
@@ -52,16 +50,11 @@ void TestSerialLinePty::initTestCase() {
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
 }
 
-void TestSerialLinePty::setPort(const QString& name, const QString& device) {
-    AppSettings::setPortDevice(PortName::number(name), device);
-}
-
 void TestSerialLinePty::init() {
     m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
     QVERIFY(m_master >= 0);
     QVERIFY(::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0);
     m_slave = QString::fromLocal8Bit(::ptsname(m_master));
-    setPort(QStringLiteral("COM9"), m_slave);
 }
 
 void TestSerialLinePty::cleanup() {
@@ -99,22 +92,21 @@ termios TestSerialLinePty::masterTermios() {
 }
 
 void TestSerialLinePty::opensAtGivenSettings() {
-    TerminalControl comm;
-    comm.setCommPort(QStringLiteral("COM9"));
+    TerminalEngine comm;
     // A pseudo-terminal keeps speed and stop bits; the kernel forces 8 bits, no parity.
-    comm.setSettings(QStringLiteral("9600,n,8,2"));
-    comm.setLineOpen(true);
-    QVERIFY(comm.lineOpen());
+    comm.setLineSettings(QStringLiteral("9600,n,8,2"));
+    comm.open(QStringLiteral("COM9"), m_slave);
+    QVERIFY(comm.isOpen());
     const termios t = masterTermios();
     QCOMPARE(cfgetospeed(&t), speed_t(B9600));
     QCOMPARE(t.c_cflag & CSIZE, tcflag_t(CS8));
     QVERIFY(t.c_cflag & CSTOPB);
 
-    comm.setHandshaking(3); // both RTS/CTS and Xon/Xoff, at once on the open line
+    comm.setFlowControl(Handshaking(3)); // both RTS/CTS and Xon/Xoff, at once on the open line
     termios h = masterTermios();
     QVERIFY(h.c_cflag & CRTSCTS);
     QVERIFY((h.c_iflag & IXON) && (h.c_iflag & IXOFF));
-    comm.setHandshaking(0);
+    comm.setFlowControl(Handshaking(0));
     h = masterTermios();
     QVERIFY(!(h.c_cflag & CRTSCTS));
     QVERIFY(!(h.c_iflag & IXON));
@@ -124,13 +116,12 @@ void TestSerialLinePty::opensAtGivenSettings() {
 }
 
 void TestSerialLinePty::bytesBothWays() {
-    TerminalControl comm;
-    comm.setCommPort(QStringLiteral("COM9"));
-    comm.setLineOpen(true);
+    TerminalEngine comm;
+    comm.open(QStringLiteral("COM9"), m_slave);
     QByteArray all(8192, '\0');
     for (int i = 0; i < all.size(); ++i)
         all[i] = char(i * 7);
-    comm.sendBytes(all);
+    comm.send(all);
     QCOMPARE(readMaster(int(all.size())), all);
     QTRY_COMPARE(comm.pendingOutput(), 0);
 
@@ -141,58 +132,55 @@ void TestSerialLinePty::bytesBothWays() {
 }
 
 void TestSerialLinePty::speedChangeReachesTheLine() {
-    TerminalControl comm;
-    comm.setCommPort(QStringLiteral("COM9"));
-    comm.setLineOpen(true);
+    TerminalEngine comm;
+    comm.open(QStringLiteral("COM9"), m_slave);
     termios t = masterTermios();
     QCOMPARE(cfgetospeed(&t), speed_t(B57600));
-    comm.setSendText(QStringLiteral("Y"));
-    comm.setSettings(QStringLiteral("115200,n,8,1"));
+    comm.sendText(QStringLiteral("Y"));
+    comm.setLineSettings(QStringLiteral("115200,n,8,1"));
     t = masterTermios();
     QCOMPARE(cfgetospeed(&t), speed_t(B115200));
-    comm.setSendText(QStringLiteral("\r"));
+    comm.sendText(QStringLiteral("\r"));
     QCOMPARE(readMaster(2), QByteArray("Y\r"));
-    comm.setSettings(QStringLiteral("9600,n,8,1"));
+    comm.setLineSettings(QStringLiteral("9600,n,8,1"));
     t = masterTermios();
     QCOMPARE(cfgetospeed(&t), speed_t(B9600));
-    QCOMPARE(comm.settings(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(comm.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
 }
 
 void TestSerialLinePty::refusedSettingsKeepTheLine() {
-    TerminalControl comm;
-    comm.setCommPort(QStringLiteral("COM9"));
-    comm.setSettings(QStringLiteral("19200,n,8,2"));
-    comm.setLineOpen(true);
+    TerminalEngine comm;
+    comm.setLineSettings(QStringLiteral("19200,n,8,2"));
+    comm.open(QStringLiteral("COM9"), m_slave);
     for (const QString& text : {QStringLiteral("9600,n,8,1.5"), QStringLiteral("9600,n,4,1")}) {
-        const auto e = catchTerminalError([&] { comm.setSettings(text); });
+        const auto e = catchTerminalError([&] { comm.setLineSettings(text); });
         QVERIFY(e);
         QCOMPARE(e->code(), int(TerminalError::InvalidSettings));
         QVERIFY2(e->text().contains(text), qPrintable(e->text()));
-        QCOMPARE(comm.settings(), QStringLiteral("19200,n,8,2"));
+        QCOMPARE(comm.lineSettings().toString(), QStringLiteral("19200,n,8,2"));
         const termios t = masterTermios();
         QCOMPARE(cfgetospeed(&t), speed_t(B19200));
         QVERIFY(t.c_cflag & CSTOPB);
     }
-    comm.setSendText(QStringLiteral("still"));
+    comm.sendText(QStringLiteral("still"));
     QCOMPARE(readMaster(5), QByteArray("still"));
 }
 
 void TestSerialLinePty::pauseTakesInTextAndDefersNotification() {
-    TerminalControl comm;
-    comm.setCommPort(QStringLiteral("COM9"));
+    TerminalEngine comm;
     comm.watchPrompts({"OK", "SNOOZING"});
-    comm.setLineOpen(true);
-    QSignalSpy events(&comm, &TerminalControl::lineEvent);
+    comm.open(QStringLiteral("COM9"), m_slave);
+    QSignalSpy events(&comm, &TerminalEngine::lineEvent);
     bool pausing = false;
     QList<int> seen;
-    connect(&comm, &TerminalControl::triggerMatched, this, [&](int index) {
+    connect(&comm, &TerminalEngine::promptFound, this, [&](int index) {
         QVERIFY(!pausing);
         seen.append(index);
     });
     QTimer::singleShot(20, this, [&] { writeMaster("Logging stopped\r\nSNOOZ"); });
     QTimer::singleShot(60, this, [&] { writeMaster("ING\r\n"); });
     pausing = true;
-    comm.setPauseMs(250);
+    comm.pause(250);
     pausing = false;
     QCOMPARE(comm.screenText(), QStringLiteral("Logging stopped\r\nSNOOZING\r\n"));
     QCOMPARE(seen, QList<int>{});
@@ -203,10 +191,9 @@ void TestSerialLinePty::pauseTakesInTextAndDefersNotification() {
 void TestSerialLinePty::captureHoldsExactlyTheReceivedBytes() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.DAT"));
-    TerminalControl comm;
-    comm.setCommPort(QStringLiteral("COM9"));
-    comm.setLineOpen(true);
-    comm.setCaptureTo(path);
+    TerminalEngine comm;
+    comm.open(QStringLiteral("COM9"), m_slave);
+    comm.startCapture(path);
     QByteArray raw;
     for (int i = 0; i < 256; ++i)
         raw.append(char(i));
@@ -220,33 +207,30 @@ void TestSerialLinePty::captureHoldsExactlyTheReceivedBytes() {
     // What has arrived on the line when the capture stops still goes into it.
     writeMaster("tail");
     ::usleep(50'000); // no event handled meanwhile
-    comm.setCaptureTo(QString());
+    comm.stopCapture();
     QCOMPARE(content(), raw + "tail");
 }
 
 void TestSerialLinePty::failedOpenNamesPortDeviceAndReason() {
-    setPort(QStringLiteral("COM8"), QStringLiteral("/nonexistent/ttyZ"));
-    TerminalControl comm;
-    comm.setCommPort(QStringLiteral("COM8"));
-    const auto e = catchTerminalError([&] { comm.setLineOpen(true); });
+    TerminalEngine comm;
+    const auto e = catchTerminalError(
+        [&] { comm.open(QStringLiteral("COM8"), QStringLiteral("/nonexistent/ttyZ")); });
     QVERIFY(e);
     QCOMPARE(e->code(), int(TerminalError::PortOpenFailed));
     QCOMPARE(e->text(), QStringLiteral("No device at /nonexistent/ttyZ (COM8). Plug in the "
                                        "instrument's cable, or choose its device in ZORV \u203A "
                                        "Properties."));
-    QVERIFY(!comm.lineOpen());
+    QVERIFY(!comm.isOpen());
 }
 
 void TestSerialLinePty::openErrorsSayWhatToDo() {
     // Held by another program: the lock that every QSerialPort takes.
-    setPort(QStringLiteral("COM9"), m_slave);
     {
         QSerialPort other;
         other.setPortName(m_slave);
         QVERIFY(other.open(QIODevice::ReadWrite));
-        TerminalControl comm;
-        comm.setCommPort(QStringLiteral("COM9"));
-        const auto e = catchTerminalError([&] { comm.setLineOpen(true); });
+        TerminalEngine comm;
+        const auto e = catchTerminalError([&] { comm.open(QStringLiteral("COM9"), m_slave); });
         QVERIFY(e);
         QCOMPARE(e->text(), QStringLiteral("%1 (COM9) is in use by another program. Close that "
                                            "program, or its connection to the device, then "
@@ -291,16 +275,15 @@ static double processCpuSeconds() {
 }
 
 void TestSerialLinePty::masterClosingIsReportedOnceWithoutSpinning() {
-    TerminalControl comm;
-    comm.setCommPort(QStringLiteral("COM9"));
-    comm.setLineOpen(true);
-    QSignalSpy lost(&comm, &TerminalControl::connectionChanged);
+    TerminalEngine comm;
+    comm.open(QStringLiteral("COM9"), m_slave);
+    QSignalSpy lost(&comm, &TerminalEngine::connectionChanged);
     writeMaster("bye\r\n");
     QTRY_VERIFY(comm.screenText().contains(u"bye"));
     ::close(m_master);
     m_master = -1;
     QTRY_COMPARE(lost.count(), 1);
-    QVERIFY(!comm.lineOpen());
+    QVERIFY(!comm.isOpen());
     QVERIFY(!comm.line());
     // Once, with the port, its device and the real cause: whatever errno QSerialPort happened
     // to see is not news to the user.
@@ -316,7 +299,7 @@ void TestSerialLinePty::masterClosingIsReportedOnceWithoutSpinning() {
     const double used = processCpuSeconds() - before;
     QVERIFY2(used < 0.2, qPrintable(QStringLiteral("%1 s of CPU while idle").arg(used)));
     QCOMPARE(lost.count(), 1);
-    comm.setSendText(QStringLiteral("x")); // closed: does nothing
+    comm.sendText(QStringLiteral("x")); // closed: does nothing
 }
 
 QTEST_MAIN(TestSerialLinePty)

@@ -2,9 +2,8 @@
 // holds: bytes paced as a UART's receive FIFO or a USB adapter hands them over, a sender that
 // stops in the middle of a block, and a handler with an event loop of its own.
 
-#include "AppSettings.h"
 #include "SenderPty.h"
-#include "TerminalControl.h"
+#include "TerminalEngine.h"
 #include "TestFiles.h"
 #include "XmodemBlocks.h"
 
@@ -36,8 +35,8 @@ private:
     void writePaced(const QByteArray& bytes, int piece, double bytesPerMs);
     QByteArray readMaster(int count, int timeoutMs = 2000);
     // Opens the control on the pseudo-terminal at 115200 baud and starts a receive.
-    void startReceive(TerminalControl& comm, const QString& target);
-    bool waitInOwnLoop(TerminalControl& comm, const QByteArray& text);
+    void startReceive(TerminalEngine& comm, const QString& target);
+    bool waitInOwnLoop(TerminalEngine& comm, const QByteArray& text);
 
     QTemporaryDir m_config;
     QTemporaryDir m_dir;
@@ -53,7 +52,6 @@ void TestSerialLineReceive::init() {
     m_pty = std::make_unique<SenderPty>();
     QString error;
     QVERIFY2(m_pty->open(&error), qPrintable(error));
-    AppSettings::setPortDevice(1, m_pty->slavePath());
 }
 
 void TestSerialLineReceive::cleanup() {
@@ -106,18 +104,17 @@ QByteArray TestSerialLineReceive::readMaster(int count, int timeoutMs) {
     return got;
 }
 
-void TestSerialLineReceive::startReceive(TerminalControl& comm, const QString& target) {
-    comm.setCommPort(QStringLiteral("COM1"));
-    comm.setSettings(QStringLiteral("115200,n,8,1"));
+void TestSerialLineReceive::startReceive(TerminalEngine& comm, const QString& target) {
+    comm.setLineSettings(QStringLiteral("115200,n,8,1"));
     comm.watchPrompts({"Setting to 9600 baud"});
-    comm.setLineOpen(true);
-    comm.setReceiveFile(target);
+    comm.open(QStringLiteral("COM1"), m_pty->slavePath());
+    comm.receiveInto(target);
     QCOMPARE(readMaster(1), QByteArray("C"));
 }
 
 // As a message box would: writes `text` to the line, and runs an event loop of its own until
 // the text is on the screen (or three seconds have passed). Whether it was.
-bool TestSerialLineReceive::waitInOwnLoop(TerminalControl& comm, const QByteArray& text) {
+bool TestSerialLineReceive::waitInOwnLoop(TerminalEngine& comm, const QByteArray& text) {
     writeMaster(text);
     const QString shown = QString::fromLatin1(text);
     QEventLoop loop;
@@ -135,13 +132,12 @@ bool TestSerialLineReceive::waitInOwnLoop(TerminalControl& comm, const QByteArra
 // A handler that opens a message box runs inside the delivery of the text that called it; the
 // box's event loop must still see what arrives meanwhile.
 void TestSerialLineReceive::handlerWithItsOwnLoopSeesNewText() {
-    TerminalControl comm;
-    comm.setCommPort(QStringLiteral("COM1"));
+    TerminalEngine comm;
     comm.watchPrompts({"ALERT"});
-    comm.setLineOpen(true);
+    comm.open(QStringLiteral("COM1"), m_pty->slavePath());
     bool seenInside = false;
-    QSignalSpy prompts(&comm, &TerminalControl::triggerMatched);
-    connect(&comm, &TerminalControl::triggerMatched, this,
+    QSignalSpy prompts(&comm, &TerminalEngine::promptFound);
+    connect(&comm, &TerminalEngine::promptFound, this,
             [&] { seenInside = waitInOwnLoop(comm, "after\r\n"); });
     writeMaster("ALERT\r\n");
     QTRY_COMPARE(prompts.size(), 1);
@@ -165,9 +161,9 @@ void TestSerialLineReceive::pacedBlocksArriveWhole() {
     QFETCH(int, piece);
     QFETCH(double, bytesPerMs);
     const QString target = m_dir.filePath(QStringLiteral("paced.DATX"));
-    TerminalControl comm;
-    QSignalSpy finished(&comm, &TerminalControl::receiveFinished);
-    QSignalSpy prompts(&comm, &TerminalControl::triggerMatched);
+    TerminalEngine comm;
+    QSignalSpy finished(&comm, &TerminalEngine::receiveFinished);
+    QSignalSpy prompts(&comm, &TerminalEngine::promptFound);
     startReceive(comm, target);
 
     const QByteArray data = source(2000);
@@ -189,8 +185,8 @@ void TestSerialLineReceive::pacedBlocksArriveWhole() {
 
 void TestSerialLineReceive::stallInABlockIsAnsweredAfterTheCharacterTimeout() {
     const QString target = m_dir.filePath(QStringLiteral("stalled.DATX"));
-    TerminalControl comm;
-    QSignalSpy finished(&comm, &TerminalControl::receiveFinished);
+    TerminalEngine comm;
+    QSignalSpy finished(&comm, &TerminalEngine::receiveFinished);
     startReceive(comm, target);
 
     const QByteArray first = block(1, source(1024));
@@ -216,10 +212,10 @@ void TestSerialLineReceive::stallInABlockIsAnsweredAfterTheCharacterTimeout() {
 // loop, in which more text is read. What followed the end must still reach the screen whole.
 void TestSerialLineReceive::textAfterTheEndOutlivesAHandlersOwnLoop() {
     const QString target = m_dir.filePath(QStringLiteral("short.DATX"));
-    TerminalControl comm;
-    QSignalSpy prompts(&comm, &TerminalControl::triggerMatched);
+    TerminalEngine comm;
+    QSignalSpy prompts(&comm, &TerminalEngine::promptFound);
     bool seenInside = false;
-    connect(&comm, &TerminalControl::receiveFinished, this,
+    connect(&comm, &TerminalEngine::receiveFinished, this,
             [&] { seenInside = waitInOwnLoop(comm, "meanwhile\r\n"); });
     startReceive(comm, target);
     writeMaster(block(1, source(100), 128));

@@ -20,9 +20,9 @@ namespace {
 bool connectAtConsoleSpeed(WindowFixture& f) {
     f.window.load();
     f.session.toggleConnection();
-    if (!f.session.terminal().lineOpen())
+    if (!f.session.terminal().isOpen())
         return false;
-    f.session.terminal().setSettings(QStringLiteral("9600,n,8,1"));
+    f.session.terminal().setLineSettings(QStringLiteral("9600,n,8,1"));
     return true;
 }
 } // namespace
@@ -72,7 +72,7 @@ void TestSessionSim::panelCommand() {
 
     f.session.toggleConnection();
     QVERIFY2(prompter.messages.isEmpty(), qPrintable(prompter.texts().join(u'\n')));
-    QVERIFY(f.session.terminal().lineOpen());
+    QVERIFY(f.session.terminal().isOpen());
     QTRY_COMPARE(sim.receivedBytes(), QByteArray("\r\r\r"));
 
     window.commandPanel()->button(button)->click();
@@ -82,7 +82,7 @@ void TestSessionSim::panelCommand() {
 
     window.menuItem(QStringLiteral("mnuFileExit"))->trigger();
     QCOMPARE(f.ended, 1);
-    QVERIFY(!f.session.terminal().lineOpen());
+    QVERIFY(!f.session.terminal().isOpen());
 }
 
 void TestSessionSim::hangUpShowsClosedState() {
@@ -95,13 +95,13 @@ void TestSessionSim::hangUpShowsClosedState() {
     ScriptedPrompter& prompter = f.prompter;
     window.load();
     f.session.toggleConnection();
-    QVERIFY(f.session.terminal().lineOpen());
+    QVERIFY(f.session.terminal().isOpen());
     QTemporaryDir dir;
     const QString capture = dir.filePath(QStringLiteral("data.DAT"));
-    f.session.terminal().setCaptureTo(capture);
+    f.session.terminal().startCapture(capture);
     window.commandPanel()->button(QStringLiteral("cmdShowStatus"))->click();
 
-    QTRY_VERIFY_WITH_TIMEOUT(!f.session.terminal().lineOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.session.terminal().isOpen(), 5000);
     QTRY_COMPARE(prompter.messages.size(), 1);
     QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Warning);
     QCOMPARE(prompter.messages[0].text,
@@ -134,7 +134,7 @@ void TestSessionSim::downloadThatCannotStartFreesTheLine() {
     window.commandPanel()->button(QStringLiteral("cmdXmodemDataDump"))->click();
 
     QTRY_VERIFY_WITH_TIMEOUT(!f.session.download().armed(), 5000);
-    QCOMPARE(f.session.terminal().settings(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(f.session.terminal().lineSettings().toString(), QStringLiteral("9600,n,8,1"));
     QCOMPARE(prompter.messages.size(), 1);
     QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Warning);
     QVERIFY2(prompter.messages[0].text.contains(dir.path()) &&
@@ -172,7 +172,7 @@ void TestSessionSim::alertLeftOpenDoesNotHoldTheDownload() {
         doneBeforeAnswer = !f.session.download().armed();
     };
     bool raised = false;
-    connect(&f.session.terminal(), &TerminalControl::triggerMatched, &window, [&](int index) {
+    connect(&f.session.terminal(), &TerminalEngine::promptFound, &window, [&](int index) {
         if (index == 2 && !raised) { // after its "Y" went out
             raised = true;
             emit f.session.terminal().line()->lineError(LineEvent::FramingError);
@@ -188,7 +188,7 @@ void TestSessionSim::alertLeftOpenDoesNotHoldTheDownload() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray expected = SimRecords::binaryImage(records, SimRecords::DefaultSeed);
     QCOMPARE(file.readAll().left(expected.size()), expected);
-    QCOMPARE(f.session.terminal().settings(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(f.session.terminal().lineSettings().toString(), QStringLiteral("9600,n,8,1"));
 }
 
 QTEST_MAIN(TestSessionSim)

@@ -1,6 +1,7 @@
 #include "CommandPanel.h"
 #include "SessionStatusBar.h"
 #include "SimFixture.h"
+#include "TerminalWidget.h"
 #include "TestFiles.h"
 #include "WindowFixture.h"
 
@@ -25,10 +26,10 @@ struct Run {
         if (!test_files::writeFile(list, commands))
             return false;
         f.window.load();
-        f.session.terminal().setSettings(QStringLiteral("9600,n,8,1"));
+        f.session.terminal().setLineSettings(QStringLiteral("9600,n,8,1"));
         f.session.toggleConnection();
         f.prompter.files.enqueue(list);
-        return f.session.terminal().lineOpen();
+        return f.session.terminal().isOpen();
     }
     // File › Transmit Text File..., then the wait until the list has gone.
     void transmit() {
@@ -79,13 +80,13 @@ void TestTransmitSim::stopAfterTheSecond() {
     Run r;
     QVERIFY2(r.start("STATUS\nDATE\nTIME\n"), qPrintable(r.sim.error()));
     bool pressed = false;
-    QObject::connect(&r.f.session.terminal(), &TerminalControl::received, &r.f.window, [&] {
+    QObject::connect(&r.f.session.terminal(), &TerminalEngine::received, &r.f.window, [&] {
         // The user sees the second command on its way and presses Escape.
         if (!pressed && r.f.window.statusBarPanels()
                             ->panelText(QStringLiteral("Status"))
                             .startsWith(QStringLiteral("Status: Sending 2 of 3"))) {
             pressed = true;
-            QTest::keyClick(r.f.session.terminal().focusProxy(), Qt::Key_Escape);
+            QTest::keyClick(r.f.window.terminalWidget()->focusProxy(), Qt::Key_Escape);
         }
     });
     r.transmit();

@@ -1,10 +1,10 @@
 // The terminal control receiving from lrzsz's sx over a pseudo-terminal, through the real
 // serial port code.
 
-#include "AppSettings.h"
 #include "SenderPty.h"
 #include "StoredSettings.h"
-#include "TerminalControl.h"
+#include "TerminalEngine.h"
+#include "TerminalWidget.h"
 #include "TestFiles.h"
 #include "TransferProgress.h"
 
@@ -44,7 +44,7 @@ private slots:
 
 private:
     // A pseudo-terminal mapped to COM1 and the control's line open on it at 115200 baud.
-    bool connectControl(SenderPty& pty, TerminalControl& comm);
+    bool connectTerminal(SenderPty& pty, TerminalEngine& comm);
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_config;
@@ -58,17 +58,15 @@ void TestXmodemLrzsz::initTestCase() {
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
 }
 
-bool TestXmodemLrzsz::connectControl(SenderPty& pty, TerminalControl& comm) {
+bool TestXmodemLrzsz::connectTerminal(SenderPty& pty, TerminalEngine& comm) {
     QString error;
     if (!pty.open(&error)) {
         qWarning("%s", qPrintable(error));
         return false;
     }
-    AppSettings::setPortDevice(1, pty.slavePath());
-    comm.setCommPort("COM1");
-    comm.setSettings("115200,n,8,1");
-    comm.setLineOpen(true);
-    return comm.lineOpen();
+    comm.setLineSettings(QStringLiteral("115200,n,8,1"));
+    comm.open(QStringLiteral("COM1"), pty.slavePath());
+    return comm.isOpen();
 }
 
 void TestXmodemLrzsz::receive_data() {
@@ -89,13 +87,13 @@ void TestXmodemLrzsz::receive() {
     QFile::remove(target);
 
     SenderPty pty;
-    TerminalControl comm;
-    QVERIFY(connectControl(pty, comm));
+    TerminalEngine comm;
+    QVERIFY(connectTerminal(pty, comm));
     comm.watchPrompts({"Setting to 9600 baud", "OK"});
-    QSignalSpy finished(&comm, &TerminalControl::receiveFinished);
-    QSignalSpy prompts(&comm, &TerminalControl::triggerMatched);
+    QSignalSpy finished(&comm, &TerminalEngine::receiveFinished);
+    QSignalSpy prompts(&comm, &TerminalEngine::promptFound);
 
-    comm.setReceiveFile(target);
+    comm.receiveInto(target);
     QVERIFY(comm.receiving());
     QString error;
     QVERIFY2(pty.start(sender << "-q" << source, &error, path("sx.log")), qPrintable(error));
@@ -148,14 +146,15 @@ void TestXmodemLrzsz::interrupted() {
     QVERIFY(writeFile(target, before));
 
     SenderPty pty;
-    TerminalControl comm;
-    QVERIFY(connectControl(pty, comm));
-    comm.show(); // the progress display is part of the window
-    QSignalSpy finished(&comm, &TerminalControl::receiveFinished);
-    comm.setReceiveFile(target);
+    TerminalEngine comm;
+    QVERIFY(connectTerminal(pty, comm));
+    TerminalWidget terminal(comm); // the progress display is part of the window
+    terminal.show();
+    QSignalSpy finished(&comm, &TerminalEngine::receiveFinished);
+    comm.receiveInto(target);
     QString error;
     QVERIFY2(pty.start({"sx", "-k", "-q", source}, &error, path("sx.log")), qPrintable(error));
-    auto* progress = comm.findChild<TransferProgress*>();
+    TransferProgress* progress = terminal.progress();
     QVERIFY(progress);
     QTRY_VERIFY(progress->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(progress->figures().contains(" blocks") &&

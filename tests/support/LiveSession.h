@@ -18,7 +18,7 @@ public:
     ScriptedPrompter prompter;
     SystemClock clock;
     Session session{prompter, clock};
-    TerminalControl& comm = session.terminal();
+    TerminalEngine& comm = session.terminal();
     CaptureControl& capture = session.capture();
     DownloadActions& download = session.download();
     bool finished = false;
@@ -27,7 +27,7 @@ public:
 
     LiveSession() {
         session.setView(this);
-        QObject::connect(&comm, &TerminalControl::receiveFinished, &comm,
+        QObject::connect(&comm, &TerminalEngine::receiveFinished, &comm,
                          [this](bool ok, const QString& message) {
                              finished = true;
                              finishedOk = ok;

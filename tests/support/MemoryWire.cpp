@@ -11,9 +11,11 @@ MemoryWire::MemoryWire(QObject* parent) : QObject(parent) {
 
 MemoryWire::~MemoryWire() = default;
 
-TerminalControl::LineFactory MemoryWire::factory() {
+TerminalEngine::LineFactory MemoryWire::factory() {
     QPointer<MemoryWire> self(this);
-    return [self]() -> std::unique_ptr<Line> { return std::make_unique<MemoryLine>(self); };
+    return [self](const QString&) -> std::unique_ptr<Line> {
+        return std::make_unique<MemoryLine>(self);
+    };
 }
 
 QByteArray MemoryWire::sent() const {

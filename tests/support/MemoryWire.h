@@ -3,7 +3,7 @@
 #include "Handshaking.h"
 #include "LineEvent.h"
 #include "LineSettings.h"
-#include "TerminalControl.h"
+#include "TerminalEngine.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -14,13 +14,13 @@
 
 class MemoryLine;
 
-// The far end of an in-memory serial line, for tests. It outlives every line that TerminalControl
+// The far end of an in-memory serial line, for tests. It outlives every line that a terminal
 // opens on it, records every byte written with its time, and lets the test play the device.
 //
-//     MemoryWire wire;                       // declare before the control
-//     TerminalControl comm(nullptr, wire.factory());
-//     comm.setLineOpen(true);
-//     comm.setSendText("STATUS\r");
+//     MemoryWire wire;                       // declare before the terminal
+//     TerminalEngine comm(wire.factory());
+//     comm.open("COM1", "/dev/ttyUSB0");
+//     comm.sendText("STATUS\r");
 //     QCOMPARE(wire.sent(), QByteArray("STATUS\r"));
 //     wire.receive("OK\r\n");                 // arrives at once (signals run synchronously)
 //     wire.receiveLater(50, "SNOOZING");      // arrives 50 ms from now, e.g. during a pause
@@ -39,8 +39,8 @@ public:
     explicit MemoryWire(QObject* parent = nullptr);
     ~MemoryWire() override;
 
-    // For TerminalControl's constructor: each open makes a new MemoryLine on this wire.
-    TerminalControl::LineFactory factory();
+    // For the terminal's constructor: each open makes a new MemoryLine on this wire.
+    TerminalEngine::LineFactory factory();
 
     // ---- what the program did
     QList<Write> writes() const { return m_writes; } // one entry per write handed over

@@ -29,8 +29,9 @@ public:
     // Runs while a message is shown, before it is answered: a test can leave a box open
     // (run an event loop here, as a real one does) while the instrument goes on talking.
     std::function<void(const Asked&)> whileShown;
-    // When set, each message ("alert:" and its text) and beep is appended here too, so that a
-    // test can check their order against what else it records.
+    // When set, each message ("alert:" and its text), file request ("file:" and its title) and
+    // beep is appended here too, so that a test can check their order against what else it
+    // records.
     QStringList* order = nullptr;
 
     Answer message(const QString& text, Buttons buttons, Icon icon,
@@ -53,7 +54,12 @@ public:
     }
     std::optional<QString> openFile(const FileRequest& request) override {
         fileRequests.append(request);
+        if (order)
+            *order << QStringLiteral("file:") + request.title;
         return files.isEmpty() ? std::nullopt : files.dequeue();
+    }
+    std::optional<QString> saveFile(const FileRequest& request) override {
+        return openFile(request);
     }
     void beep() override {
         ++beeps;

@@ -16,7 +16,7 @@ struct SessionFixture {
     FakeClock clock;
     ViewRecorder view;
     Session session{prompter, clock, wire.factory()};
-    TerminalControl& comm = session.terminal();
+    TerminalEngine& comm = session.terminal();
     CaptureControl& capture = session.capture();
     DownloadActions& download = session.download();
 

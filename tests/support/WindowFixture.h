@@ -21,7 +21,7 @@ struct WindowFixture {
 
     explicit WindowFixture(Line line = Line::InMemory)
         : session(prompter, clock,
-                  line == Line::InMemory ? wire.factory() : TerminalControl::LineFactory{}) {
+                  line == Line::InMemory ? wire.factory() : TerminalEngine::LineFactory{}) {
         session.setProgramEnder([this] { ++ended; });
     }
 };

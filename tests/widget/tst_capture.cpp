@@ -109,18 +109,18 @@ void TestCapture::openLogFile() {
     }
     QCOMPARE(int(f.capture.capturing()), captureOpenAfter);
     if (captured.isEmpty()) {
-        QVERIFY(f.comm.captureTo().isEmpty());
+        QVERIFY(f.comm.capturePath().isEmpty());
         QVERIFY(!f.view.capturing);
         QVERIFY(f.view.log.isEmpty());
         QVERIFY(f.comm.screenText().contains(QStringLiteral("earlier text")));
     } else {
         QCOMPARE(f.capture.path(), path(captured));
-        QCOMPARE(f.comm.captureTo(), path(captured));
+        QCOMPARE(f.comm.capturePath(), path(captured));
         QVERIFY(f.view.capturing);
         QCOMPARE(f.view.fileTitle, captured);
         QVERIFY(!f.comm.screenText().contains(QStringLiteral("earlier text")));
         f.wire.receive("fresh");
-        f.comm.setCaptureTo(QString());
+        f.comm.stopCapture();
         QCOMPARE(readAll(path(captured)), QByteArray("fresh"));
     }
     if (captured != QStringLiteral("old.DAT"))
@@ -162,7 +162,7 @@ void TestCapture::unwritableFolder() {
     QVERIFY(!f.prompter.messages[0].text.isEmpty());
     QCOMPARE(int(f.capture.capturing()), 0);
     QVERIFY(!f.view.capturing);
-    QVERIFY(f.comm.captureTo().isEmpty());
+    QVERIFY(f.comm.capturePath().isEmpty());
 
     // Save Text Data then asks the instrument for nothing.
     f.prompter.messages.clear();
@@ -179,10 +179,10 @@ void TestCapture::unwritableFolder() {
     f.prompter.files.enqueue(target);
     f.capture.openLogFile();
     QCOMPARE(f.prompter.messages.constLast().icon, Prompter::Icon::Warning);
-    QCOMPARE(f.view.capturing, !f.comm.captureTo().isEmpty());
+    QCOMPARE(f.view.capturing, !f.comm.capturePath().isEmpty());
     QCOMPARE(int(f.capture.capturing()), f.view.capturing ? 1 : 0);
     if (f.view.capturing)
-        QCOMPARE(f.capture.path(), f.comm.captureTo());
+        QCOMPARE(f.capture.path(), f.comm.capturePath());
     QFile::setPermissions(path(QStringLiteral("ro")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -208,7 +208,7 @@ void TestCapture::closeLogFile() {
     QCOMPARE(int(f.capture.textDumpActive()), 0);
     QCOMPARE(f.capture.path(), path(QStringLiteral("log.DAT")));
     QVERIFY(!f.view.capturing);
-    QVERIFY(f.comm.captureTo().isEmpty());
+    QVERIFY(f.comm.capturePath().isEmpty());
 }
 
 void TestCapture::saveTextData_data() {
@@ -259,7 +259,7 @@ void TestCapture::saveTextData() {
     QCOMPARE(f.prompter.texts(), messages);
     QCOMPARE(f.prompter.fileRequests.size(), lineOpen ? 1 : 0);
     QCOMPARE(int(f.capture.textDumpActive()), sent.isEmpty() ? 0 : 1);
-    QCOMPARE(f.comm.captureTo(), capturingInto.isEmpty() ? QString() : path(capturingInto));
+    QCOMPARE(f.comm.capturePath(), capturingInto.isEmpty() ? QString() : path(capturingInto));
     QCOMPARE(int(f.capture.capturing()), capturingInto.isEmpty() ? 0 : 1);
     if (!capturingInto.isEmpty()) {
         QCOMPARE(f.capture.path(), path(capturingInto));
@@ -290,7 +290,7 @@ void TestCapture::handClosedDumpIsOver() {
 
     QVERIFY(f.prompter.messages.isEmpty());
     QCOMPARE(int(f.capture.capturing()), 1);
-    QCOMPARE(f.comm.captureTo(), path(QStringLiteral("mine.DAT")));
+    QCOMPARE(f.comm.capturePath(), path(QStringLiteral("mine.DAT")));
 }
 
 void TestCapture::writeFailureStopsCapture() {
@@ -312,7 +312,7 @@ void TestCapture::writeFailureStopsCapture() {
     QCOMPARE(int(f.capture.capturing()), 0);
     QCOMPARE(int(f.capture.textDumpActive()), 0);
     QVERIFY(!f.view.capturing);
-    QVERIFY(f.comm.captureTo().isEmpty());
+    QVERIFY(f.comm.capturePath().isEmpty());
     QVERIFY(f.comm.screenText().contains(QStringLiteral("00002"))); // the screen goes on
 }
 

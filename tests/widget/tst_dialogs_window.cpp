@@ -76,7 +76,7 @@ void TestDialogsWindow::cleanup() {
 
 void TestDialogsWindow::open() {
     f->session.toggleConnection();
-    QVERIFY(f->session.terminal().lineOpen());
+    QVERIFY(f->session.terminal().isOpen());
     f->wire.clearSent();
     f->prompter.messages.clear();
 }
@@ -102,8 +102,8 @@ void TestDialogsWindow::propertiesFromMenuAndToolbar() {
             d.okButton()->click();
         });
     QVERIFY(shown);
-    QCOMPARE(f->session.terminal().commPort(), QStringLiteral("COM2"));
-    QVERIFY(f->session.terminal().lineOpen());
+    QCOMPARE(f->session.port().name(), QStringLiteral("COM2"));
+    QVERIFY(f->session.terminal().isOpen());
     QVERIFY(f->window.menuItem(QStringLiteral("mnuOpen"))->isChecked());
     QCOMPARE(panel(QStringLiteral("Settings")), QStringLiteral("Settings: 57600,N,8,1"));
     QCOMPARE(storedSettings()->value("Properties/CommPort").toString(), QStringLiteral("COM2"));
@@ -122,7 +122,7 @@ void TestDialogsWindow::refusedPortShowsClosedWindow() {
     QCOMPARE(f->prompter.messages.size(), 1);
     QVERIFY(f->prompter.messages[0].text.contains(QStringLiteral("no such device")));
     QCOMPARE(f->prompter.messages[0].icon, Prompter::Icon::Warning);
-    QVERIFY(!f->session.terminal().lineOpen());
+    QVERIFY(!f->session.terminal().isOpen());
     QVERIFY(!f->window.menuItem(QStringLiteral("mnuOpen"))->isChecked());
     QCOMPARE(panel(QStringLiteral("Status")), QStringLiteral("Status: "));
     QVERIFY(!f->session.connectClock().timer().isActive());

@@ -95,7 +95,7 @@ void TestLineEvents::event() {
         // The panel first, then the beep, then the alert.
         QCOMPARE(f.view.log, (QStringList{QStringLiteral("status:") + text, QStringLiteral("beep"),
                                           QStringLiteral("alert:") + text}));
-        QVERIFY(f.comm.lineOpen()); // OK ignores the fault
+        QVERIFY(f.comm.isOpen()); // OK ignores the fault
     }
     QCOMPARE(f.timer2.isActive(), timer2);
     QCOMPARE(f.closedShown(), 0);
@@ -115,7 +115,7 @@ void TestLineEvents::cancelClosesTheLine() {
     // Timer2 starts only once the alert is answered.
     f.alerts.answers.enqueue(Prompter::Answer::Ok);
     f.wire.lineEvent(LineEvent::FramingError);
-    QVERIFY(!f.comm.lineOpen());
+    QVERIFY(!f.comm.isOpen());
     QVERIFY(!f.wire.isOpen());
     QCOMPARE(f.closedShown(), 1); // the window follows the line
     QVERIFY(!f.view.connected);
@@ -124,12 +124,12 @@ void TestLineEvents::cancelClosesTheLine() {
     QVERIFY(f.session.capture().textDumpActive());
 
     // The same error twice shows the alert twice.
-    f.comm.setLineOpen(true);
+    f.session.port().open();
     f.wire.lineEvent(LineEvent::FramingError);
     f.wire.lineEvent(LineEvent::FramingError);
     QCOMPARE(f.alerts.messages.size(), 3);
     QCOMPARE(f.alerts.beeps, 3);
-    QVERIFY(f.comm.lineOpen());
+    QVERIFY(f.comm.isOpen());
     QCOMPARE(f.closedShown(), 1);
 }
 

@@ -25,11 +25,11 @@ struct Bench : SessionFixture {
 
     // The line as a download leaves it: 9600 baud without flow control.
     Bench(const QString& port, bool open) : SessionFixture(false) {
-        comm.setCommPort(port);
-        comm.setSettings(QStringLiteral("9600,n,8,1"));
-        comm.setHandshaking(0);
+        session.port().setName(port);
+        comm.setLineSettings(QStringLiteral("9600,n,8,1"));
+        comm.setFlowControl(Handshaking(0));
         if (open)
-            comm.setLineOpen(true);
+            session.port().open();
         wire.clearSent();
         view.log.clear();
         session.properties().setDeviceFinder([this] { return found; });
@@ -49,8 +49,8 @@ struct Bench : SessionFixture {
         QStringList portDevices;
         for (int n = 1; n <= 16; ++n)
             portDevices << QStringLiteral("/dev/ttyUSB%1").arg(n - 1);
-        return std::make_unique<PropertiesDialog>(
-            PortPropertiesStart{comm.commPort(), session.properties().echo(), portDevices, found});
+        return std::make_unique<PropertiesDialog>(PortPropertiesStart{
+            session.port().name(), session.properties().echo(), portDevices, found});
     }
     // What the store holds now, "key=value" in the order the keys are written.
     static QStringList saved() {
@@ -134,12 +134,12 @@ void TestProperties::okWithoutChange() {
     const int opens = b.wire.openCount();
     b.session.properties().run();
     QCOMPARE(b.view.propertiesAsked, 1);
-    QCOMPARE(b.comm.settings(), QStringLiteral("57600,N,8,1"));
-    QCOMPARE(b.comm.handshaking(), 1);
+    QCOMPARE(b.comm.lineSettings().toString(), QStringLiteral("57600,N,8,1"));
+    QCOMPARE(int(b.comm.flowControl()), 1);
     QCOMPARE(b.wire.settings().speed, 57600);
     QCOMPARE(b.wire.handshaking(), Handshaking::XonXoff);
     QCOMPARE(b.wire.openCount(), opens); // the same port: the line is left alone
-    QVERIFY(b.comm.lineOpen());
+    QVERIFY(b.comm.isOpen());
     QCOMPARE(b.view.log, QStringList{"settings:57600,N,8,1"});
     QCOMPARE(b.saved(),
              (QStringList{"Settings=57600,N,8,1", "CommPort=COM1", "Handshaking=1", "Echo=False"}));
@@ -171,8 +171,8 @@ void TestProperties::portChange() {
         d.okButton()->click();
     };
     b.session.properties().run();
-    QCOMPARE(b.comm.commPort(), to);
-    QCOMPARE(b.comm.lineOpen(), open);
+    QCOMPARE(b.session.port().name(), to);
+    QCOMPARE(b.comm.isOpen(), open);
     QCOMPARE(b.wire.openCount(), opens + (open ? 1 : 0));
     QVERIFY(b.wire.sent().isEmpty()); // no carriage returns after reopening
     QVERIFY(b.prompter.messages.isEmpty());
@@ -200,14 +200,14 @@ void TestProperties::refusedPort() {
     QVERIFY2(b.prompter.messages[0].text.contains("no such device"),
              qPrintable(b.prompter.messages[0].text));
     QCOMPARE(b.prompter.messages[0].icon, Prompter::Icon::Warning);
-    QVERIFY(!b.comm.lineOpen());
+    QVERIFY(!b.comm.isOpen());
     // The window shows the line closed, not the connection it had.
     QCOMPARE(b.view.log.filter("connection:0").size(), 1);
     QVERIFY(!b.view.connected);
     QCOMPARE(b.view.status, QStringLiteral("Status: "));
     QVERIFY(!b.session.connectClock().running());
     // The rest of OK still applies and saves.
-    QCOMPARE(b.comm.settings(), QStringLiteral("57600,N,8,1"));
+    QCOMPARE(b.comm.lineSettings().toString(), QStringLiteral("57600,N,8,1"));
     QCOMPARE(b.saved().value(1), QStringLiteral("CommPort=COM5"));
 }
 
@@ -226,8 +226,8 @@ void TestProperties::choicesApplied() {
         d.okButton()->click();
     };
     b.session.properties().run();
-    QCOMPARE(b.comm.settings(), QStringLiteral("9600,E,7,1.5"));
-    QCOMPARE(b.comm.handshaking(), 2);
+    QCOMPARE(b.comm.lineSettings().toString(), QStringLiteral("9600,E,7,1.5"));
+    QCOMPARE(int(b.comm.flowControl()), 2);
     QVERIFY(b.session.properties().echo());
     QCOMPARE(b.saved(),
              (QStringList{"Settings=9600,E,7,1.5", "CommPort=COM1", "Handshaking=2", "Echo=True"}));
@@ -251,8 +251,8 @@ void TestProperties::cancelAndKeys() {
         QCOMPARE(d.result(), int(QDialog::Rejected));
     };
     b.session.properties().run();
-    QCOMPARE(b.comm.settings(), QStringLiteral("9600,n,8,1"));
-    QCOMPARE(b.comm.commPort(), QStringLiteral("COM1"));
+    QCOMPARE(b.comm.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(b.session.port().name(), QStringLiteral("COM1"));
     QVERIFY(!b.session.properties().echo());
     QVERIFY(b.saved().isEmpty() && b.view.log.isEmpty());
 
@@ -263,7 +263,7 @@ void TestProperties::cancelAndKeys() {
         QCOMPARE(d.result(), int(QDialog::Accepted));
     };
     b.session.properties().run();
-    QCOMPARE(b.comm.settings(), QStringLiteral("57600,N,8,1"));
+    QCOMPARE(b.comm.lineSettings().toString(), QStringLiteral("57600,N,8,1"));
 }
 
 void TestProperties::savedInTheStore() {
@@ -360,7 +360,7 @@ void TestProperties::deviceChange() {
     QTEST(stored.value(1), "storedCom1");
     QTEST(stored.value(2), "storedCom2");
     QCOMPARE(b.wire.openCount(), opens + reopened);
-    QCOMPARE(b.comm.lineOpen(), open);
+    QCOMPARE(b.comm.isOpen(), open);
     if (reopened)
         QCOMPARE(b.wire.device(), device);
     QVERIFY(b.view.log.filter("connection:0").isEmpty());

@@ -1,4 +1,6 @@
 #include "SessionFixture.h"
+#include "TestFiles.h"
+#include "XmodemBlocks.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,6 +20,7 @@ private slots:
     void settingsForXModem();
     void xmodemDataTransfer_data();
     void xmodemDataTransfer();
+    void xmodemDataTransferReceives();
 
 private:
     QTemporaryDir m_dir;
@@ -131,8 +134,8 @@ void TestResponder::respond() {
     QCOMPARE(f.capture.textDumpActive(), textDumpAfter);
     QCOMPARE(f.download.armed(), downloadAfter);
     QCOMPARE(f.download.file(), download ? binary : QString());
-    QCOMPARE(f.comm.settings(), lineAfter);
-    QCOMPARE(f.comm.handshaking(), flowAfter);
+    QCOMPARE(f.comm.lineSettings().toString(), lineAfter);
+    QCOMPARE(int(f.comm.flowControl()), flowAfter);
     QCOMPARE(f.wire.settings().toString(), lineAfter);
     if (panel.isEmpty())
         QVERIFY(!f.view.log.join('\n').contains(QStringLiteral("settings:")));
@@ -146,11 +149,11 @@ void TestResponder::respond() {
         QCOMPARE(f.prompter.messages[0].buttons, Prompter::Buttons::Ok);
         QVERIFY(!f.capture.capturing());
         QVERIFY(!f.view.capturing);
-        QVERIFY(f.comm.captureTo().isEmpty());
+        QVERIFY(f.comm.capturePath().isEmpty());
     } else {
         QVERIFY(f.prompter.messages.isEmpty());
         QVERIFY(f.capture.capturing());
-        QCOMPARE(f.comm.captureTo(), capturePath);
+        QCOMPARE(f.comm.capturePath(), capturePath);
     }
 }
 
@@ -238,10 +241,10 @@ void TestResponder::settingsForXModem() {
     QFETCH(bool, lineOpen);
     SessionFixture f(lineOpen);
     f.download.settingsForXModem();
-    QCOMPARE(f.comm.settings(), QStringLiteral("115200,n,8,1"));
-    QCOMPARE(f.comm.handshaking(), 0);
+    QCOMPARE(f.comm.lineSettings().toString(), QStringLiteral("115200,n,8,1"));
+    QCOMPARE(int(f.comm.flowControl()), 0);
     QCOMPARE(f.view.settings, QStringLiteral("Settings: 115200,n,8,1"));
-    QCOMPARE(f.comm.lineOpen(), lineOpen);
+    QCOMPARE(f.comm.isOpen(), lineOpen);
     if (lineOpen) {
         QCOMPARE(f.wire.settings().toString(), QStringLiteral("115200,n,8,1"));
         QCOMPARE(f.wire.handshaking(), Handshaking::None);
@@ -254,12 +257,11 @@ void TestResponder::settingsForXModem() {
 void TestResponder::xmodemDataTransfer_data() {
     QTest::addColumn<bool>("lineOpen");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("asked"); // the control's own dialog
+    QTest::addColumn<int>("asked"); // the tool's own save dialog
     QTest::newRow("line open") << true
                                << QStringLiteral("Status of SaxComm1 = 115200,n,8,1 ; 0 ; True")
                                << 1;
-    // The transfer operation is still called; the control refuses it, and the user is told
-    // why once.
+    // The transfer is still asked for; the line refuses it, and the user is told why once.
     QTest::newRow("line closed") << false
                                  << QStringLiteral("Status of SaxComm1 = 115200,n,8,1 ; 0 ; False")
                                  << 0;
@@ -270,16 +272,9 @@ void TestResponder::xmodemDataTransfer() {
     QFETCH(QString, text);
     QFETCH(int, asked);
     SessionFixture f(lineOpen);
-    int askedNow = 0;
-    int messagesWhenAsked = 1;
-    // The control's own dialog comes after the message box, and cancelling it does nothing.
-    f.comm.setSaveFileAsker([&] {
-        ++askedNow;
-        messagesWhenAsked = int(f.prompter.messages.size());
-        return QString();
-    });
-    f.wire.clearSent();
-    f.view.log.clear();
+    // The tool's own dialog comes after the message box, and cancelling it does nothing.
+    QStringList order;
+    f.prompter.order = &order;
     f.download.xmodemDataTransfer();
     QCOMPARE(f.prompter.messages.size(), lineOpen ? 1 : 2);
     if (!lineOpen) {
@@ -292,12 +287,29 @@ void TestResponder::xmodemDataTransfer() {
     QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::None);
     QCOMPARE(f.prompter.messages[0].buttons, Prompter::Buttons::Ok);
     QVERIFY(f.prompter.messages[0].title.isEmpty());
-    QCOMPARE(askedNow, asked);
-    QCOMPARE(messagesWhenAsked, 1);
-    QCOMPARE(f.comm.commPort().toUpper(), QStringLiteral("COM1"));
+    QCOMPARE(f.prompter.fileRequests.size(), asked);
+    if (asked) {
+        QCOMPARE(order, (QStringList{QStringLiteral("alert:") + text,
+                                     QStringLiteral("file:Receive a File by XMODEM-1K")}));
+        QCOMPARE(f.prompter.fileRequests[0].fileName, QStringLiteral("data.DATX"));
+    }
+    QCOMPARE(f.session.port().name().toUpper(), QStringLiteral("COM1"));
     QVERIFY(!f.view.log.join('\n').contains(QStringLiteral("settings:"))); // not updated
     QVERIFY(!f.download.armed());
     QVERIFY(f.wire.sent().isEmpty());
+}
+
+// The tool's receive goes into the file named in its dialog.
+void TestResponder::xmodemDataTransferReceives() {
+    SessionFixture f;
+    const QString target = m_dir.filePath(QStringLiteral("chosen.DATX"));
+    f.prompter.files.enqueue(target);
+    f.download.xmodemDataTransfer();
+    QVERIFY(f.comm.receiving());
+    QCOMPARE(f.wire.sent(), QByteArray("C"));
+    f.wire.receive(xmodem_test::blocks(QByteArray(100, 'c'), {128}) + xmodem_test::EndOfTransfer);
+    QVERIFY(!f.comm.receiving());
+    QCOMPARE(test_files::readAll(target), QByteArray(100, 'c') + QByteArray(28, 0x1A));
 }
 
 QTEST_MAIN(TestResponder)

@@ -1,9 +1,12 @@
 #include "Screen.h"
 #include "ScreenView.h"
+#include "TerminalEngine.h"
+#include "TerminalWidget.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +19,8 @@ private slots:
     void selectionStaysOnItsTextWhileLinesScrollAway();
     void pasteGoesOutAsTypedKeys();
     void screenReaderReadsTheText();
+    void typedKeys_data();
+    void typedKeys();
 
 private:
     static void feedLines(Screen& screen, int from, int to) {
@@ -99,6 +104,36 @@ void TestScreenView::screenReaderReadsTheText() {
     QCOMPARE(text->text(0, text->characterCount()), expected);
     QCOMPARE(text->text(6, 12), QStringLiteral("STATUS"));
     QCOMPARE(a->text(QAccessible::Value), expected);
+}
+
+void TestScreenView::typedKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("typed");
+    QTest::newRow("letter as typed") << int(Qt::Key_A) << 0 << "a" << int('a');
+    QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << "\r" << 13;
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << int(Qt::ControlModifier) << "\x03" << 3;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << 0 << "\b" << 8;
+    QTest::newRow("Tab stays in the terminal") << int(Qt::Key_Tab) << 0 << "\t" << 9;
+}
+
+// A key typed into the terminal widget leaves as keyTyped; the engine does not send it.
+void TestScreenView::typedKeys() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(int, typed);
+    TerminalEngine engine;
+    TerminalWidget terminal(engine);
+    terminal.show();
+    engine.requestFocus();
+    QSignalSpy keys(&terminal, &TerminalWidget::keyTyped);
+    QWidget* target = terminal.focusProxy();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+    QApplication::sendEvent(target, &press);
+    QCOMPARE(keys.count(), 1);
+    QCOMPARE(keys.at(0).at(0).toInt(), typed);
 }
 
 QTEST_MAIN(TestScreenView)

@@ -8,6 +8,7 @@
 #include "SessionToolBar.h"
 #include "SessionWindow.h"
 #include "StoredSettings.h"
+#include "TerminalWidget.h"
 #include "Units.h"
 #include "WindowFixture.h"
 
@@ -127,7 +128,7 @@ void TestSessionWindow::cleanup() {
 void TestSessionWindow::open() {
     f->window.load();
     f->session.toggleConnection();
-    QVERIFY(f->session.terminal().lineOpen());
+    QVERIFY(f->session.terminal().isOpen());
     f->wire.clearSent();
     f->prompter.messages.clear();
 }
@@ -323,12 +324,12 @@ void TestSessionWindow::connectTime() {
 
 void TestSessionWindow::keystrokes() {
     f->window.load();
-    emit f->session.terminal().keyPress('a');
+    emit f->window.terminalWidget()->keyTyped('a');
     QVERIFY(f->wire.sent().isEmpty());
     open();
-    emit f->session.terminal().keyPress('a');
-    emit f->session.terminal().keyPress('1');
-    emit f->session.terminal().keyPress(13);
+    emit f->window.terminalWidget()->keyTyped('a');
+    emit f->window.terminalWidget()->keyTyped('1');
+    emit f->window.terminalWidget()->keyTyped(13);
     QCOMPARE(f->wire.sent(), QByteArray("A1\r"));
 }
 
@@ -357,7 +358,7 @@ void TestSessionWindow::lostDeviceKeepsCapture() {
     open();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.DAT"));
-    f->session.terminal().setCaptureTo(path);
+    f->session.terminal().startCapture(path);
     f->wire.receive("RECORD 1\r\nRECORD 2\r\n");
     f->wire.loseDevice(QStringLiteral("gone"));
     QTRY_VERIFY(!f->prompter.messages.isEmpty());
@@ -374,7 +375,7 @@ void TestSessionWindow::deviceLostDuringCommand() {
     click(QStringLiteral("cmdViewData"));
     QTRY_COMPARE(f->prompter.messages.size(), 2); // the caution, then the loss
     QVERIFY(f->prompter.messages[1].text.contains(QStringLiteral("gone")));
-    QVERIFY(!f->session.terminal().lineOpen());
+    QVERIFY(!f->session.terminal().isOpen());
     QVERIFY(!menu("mnuOpen")->isChecked());
     QVERIFY(!f->window.toolBar()->indicatorShowsConnected());
     QVERIFY(f->wire.sent().size() < 7);
@@ -419,13 +420,13 @@ void TestSessionWindow::startUp() {
     QCOMPARE(f->prompter.messages.size(), warnings);
     if (warnings)
         QCOMPARE(f->prompter.messages.first().icon, Prompter::Icon::Warning);
-    QCOMPARE(f->session.terminal().settings(), settings);
+    QCOMPARE(f->session.terminal().lineSettings().toString(), settings);
     QCOMPARE(f->session.properties().echo(), echo);
     QCOMPARE(f->session.configuration().sensorType(), sensorType);
-    QVERIFY(!f->session.terminal().lineOpen());
+    QVERIFY(!f->session.terminal().isOpen());
     QVERIFY(!f->window.toolBar()->indicatorShowsConnected());
-    QCOMPARE(f->session.terminal().commPort(), QStringLiteral("COM1"));
-    QCOMPARE(f->session.terminal().handshaking(), 1);
+    QCOMPARE(f->session.port().name(), QStringLiteral("COM1"));
+    QCOMPARE(int(f->session.terminal().flowControl()), 1);
     QCOMPARE(f->session.deployment().startDate, QDate(2025, 3, 7));
     QCOMPARE(f->session.deployment().startTime, QTime(15, 30, 0));
     QCOMPARE(f->session.deployment().sampleInterval, QTime(0, 0, 5));
@@ -450,7 +451,7 @@ void TestSessionWindow::startUpReadsSettingsWrittenByHand() {
     }
     f->window.load();
     QVERIFY(f->prompter.messages.isEmpty());
-    QTEST(f->session.terminal().settings(), "settings");
+    QTEST(f->session.terminal().lineSettings().toString(), "settings");
     QVERIFY(f->session.properties().echo());
 }
 
@@ -467,7 +468,7 @@ void TestSessionWindow::exitWithOutputThatNeverDrains() {
     open();
     f->session.shutDown().setDeadlineSeconds(1);
     f->wire.stallOutput(true);
-    f->session.terminal().setSendText(QStringLiteral("X"));
+    f->session.terminal().sendText(QStringLiteral("X"));
     QVERIFY(f->session.terminal().pendingOutput() > 0);
     f->prompter.answers << Answer::Abort;
     menu("mnuFileExit")->trigger();
@@ -476,7 +477,7 @@ void TestSessionWindow::exitWithOutputThatNeverDrains() {
     QCOMPARE(f->prompter.messages[0].text, QStringLiteral("Data cannot be sent"));
     QCOMPARE(f->prompter.messages[0].buttons, Prompter::Buttons::AbortRetryIgnore);
     QCOMPARE(f->prompter.messages[0].icon, Prompter::Icon::Question);
-    QVERIFY(f->session.terminal().lineOpen());
+    QVERIFY(f->session.terminal().isOpen());
     QVERIFY(f->session.terminal().pendingOutput() > 0);
 }
 
@@ -484,7 +485,7 @@ void TestSessionWindow::exitRetryThenIgnore() {
     open();
     f->session.shutDown().setDeadlineSeconds(1);
     f->wire.stallOutput(true);
-    f->session.terminal().setSendText(QStringLiteral("X"));
+    f->session.terminal().sendText(QStringLiteral("X"));
     f->prompter.answers << Answer::Retry << Answer::Ignore;
     menu("mnuFileExit")->trigger();
     QCOMPARE(f->prompter.messages.size(), 2);
@@ -495,7 +496,7 @@ void TestSessionWindow::exitRetryThenIgnore() {
 void TestSessionWindow::exitAfterOutputDrains() {
     open();
     f->wire.stallOutput(true);
-    f->session.terminal().setSendText(QStringLiteral("XY"));
+    f->session.terminal().sendText(QStringLiteral("XY"));
     QTimer::singleShot(100, &f->wire, [this] { f->wire.stallOutput(false); });
     menu("mnuFileExit")->trigger();
     QCOMPARE(f->ended, 1);
@@ -508,7 +509,7 @@ void TestSessionWindow::closeBoxRunsShutDown() {
     open();
     f->session.shutDown().setDeadlineSeconds(1);
     f->wire.stallOutput(true);
-    f->session.terminal().setSendText(QStringLiteral("X"));
+    f->session.terminal().sendText(QStringLiteral("X"));
     f->window.show();
     f->prompter.answers << Answer::Abort;
     QVERIFY(!f->window.close());
@@ -623,7 +624,7 @@ void TestSessionWindow::layoutAfterResize() {
     auto inClient = [&](QWidget* w) {
         return QRect(w->mapTo(&f->window, QPoint(0, 0)) - client.topLeft(), w->size());
     };
-    const QRect terminal = inClient(&f->session.terminal());
+    const QRect terminal = inClient(f->window.terminalWidget());
     const double tU = Units::fromPixels(T, dpi), sU = Units::fromPixels(S, dpi);
     QVERIFY(qAbs(terminal.left() - px(5)) <= 1);
     QVERIFY(qAbs(terminal.top() - px(tU + 25)) <= 1);
@@ -644,16 +645,16 @@ void TestSessionWindow::tinyAndMinimizedWindow() {
     f->window.load();
     f->window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f->window));
-    const QRect before = f->session.terminal().geometry();
+    const QRect before = f->window.terminalWidget()->geometry();
     f->window.resize(60, 40);
     QCoreApplication::processEvents();
-    QVERIFY(f->session.terminal().height() >= 0);
+    QVERIFY(f->window.terminalWidget()->height() >= 0);
     f->window.showMinimized();
     QCoreApplication::processEvents();
     f->window.showNormal();
     f->window.resize(800, 600);
-    QTRY_VERIFY(f->session.terminal().width() == f->window.clientArea().width());
-    QVERIFY(f->session.terminal().geometry() != before);
+    QTRY_VERIFY(f->window.terminalWidget()->width() == f->window.clientArea().width());
+    QVERIFY(f->window.terminalWidget()->geometry() != before);
 }
 
 QTEST_MAIN(TestSessionWindow)

@@ -7,6 +7,7 @@
 #include "SessionToolBar.h"
 #include "SessionWindow.h"
 #include "StoredSettings.h"
+#include "TerminalWidget.h"
 #include "WakeWindow.h"
 #include "WindowFixture.h"
 #include "XmodemBlocks.h"
@@ -71,7 +72,7 @@ void TestSessionWindowResponder::cleanup() {
 
 void TestSessionWindowResponder::open() {
     f->session.toggleConnection();
-    QVERIFY(f->session.terminal().lineOpen());
+    QVERIFY(f->session.terminal().isOpen());
     f->wire.clearSent();
     f->prompter.messages.clear();
 }
@@ -144,19 +145,14 @@ void TestSessionWindowResponder::transferDataFromThePanel() {
 void TestSessionWindowResponder::xmodemTools() {
     open();
     toolButton(QStringLiteral("SettingsForXModem"));
-    QCOMPARE(f->session.terminal().settings(), QStringLiteral("115200,n,8,1"));
-    QCOMPARE(f->session.terminal().handshaking(), 0);
+    QCOMPARE(f->session.terminal().lineSettings().toString(), QStringLiteral("115200,n,8,1"));
+    QCOMPARE(int(f->session.terminal().flowControl()), 0);
     QCOMPARE(panel("Settings"), QStringLiteral("Settings: 115200,n,8,1"));
 
-    int asked = 0;
-    f->session.terminal().setSaveFileAsker([&] {
-        ++asked;
-        return QString();
-    });
     toolButton(QStringLiteral("XModemDataTransfer"));
     QCOMPARE(f->prompter.texts().value(0),
              QStringLiteral("Status of SaxComm1 = 115200,n,8,1 ; 0 ; True"));
-    QCOMPARE(asked, 1);
+    QCOMPARE(f->prompter.fileRequests.size(), 1); // its own save dialog
 }
 
 void TestSessionWindowResponder::commandsDuringADownload() {
@@ -164,7 +160,7 @@ void TestSessionWindowResponder::commandsDuringADownload() {
     // a typed key beeps, and the download goes on undisturbed.
     open();
     const QString path = dir->filePath(QStringLiteral("data.DATX"));
-    f->session.terminal().setReceiveFile(path);
+    f->session.terminal().receiveInto(path);
     QCOMPARE(f->wire.sent(), QByteArray("C"));
     const QString running =
         QStringLiteral("A download is running: wait for it to end, or cancel it.");
@@ -174,7 +170,7 @@ void TestSessionWindowResponder::commandsDuringADownload() {
     f->window.commandPanel()->button(QStringLiteral("cmdShowStatus"))->click();
     toolButton(QStringLiteral("SettingsForXModem"));
     QCOMPARE(f->prompter.texts(), (QStringList{running, running, running}));
-    emit f->session.terminal().keyPress('a');
+    emit f->window.terminalWidget()->keyTyped('a');
     QCOMPARE(f->prompter.beeps, 1);
     QCOMPARE(f->prompter.messages.size(), 3);
     QCOMPARE(f->wire.sent(), QByteArray("C"));
@@ -193,7 +189,7 @@ void TestSessionWindowResponder::lineErrorCancelShowsClosedState() {
     QVERIFY(f->window.menuItem(QStringLiteral("mnuOpen"))->isChecked());
     f->prompter.answers.enqueue(Prompter::Answer::Cancel);
     f->wire.lineEvent(LineEvent::FramingError);
-    QTRY_VERIFY(!f->session.terminal().lineOpen());
+    QTRY_VERIFY(!f->session.terminal().isOpen());
     QCOMPARE(f->prompter.beeps, 1);
     QCOMPARE(f->prompter.texts(), QStringList{QStringLiteral("Framing Error")});
     QCOMPARE(f->prompter.messages[0].title, QStringLiteral("Click Cancel to quit, OK to ignore."));
@@ -206,7 +202,7 @@ void TestSessionWindowResponder::lineErrorCancelShowsClosedState() {
     QVERIFY(f->session.lineEvents().statusClearTimer().isActive());
     // The toggle opens the line again.
     f->session.toggleConnection();
-    QVERIFY(f->session.terminal().lineOpen());
+    QVERIFY(f->session.terminal().isOpen());
 }
 
 void TestSessionWindowResponder::statusEventClearedByTimer2() {

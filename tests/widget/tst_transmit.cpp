@@ -112,7 +112,7 @@ void TestTransmit::stopAfterTheCurrentCommand() {
     QObject::connect(&b.wire, &MemoryWire::written, &b.wire, [&](const QByteArray& bytes) {
         if (bytes.contains('\r') && ++commands == 2) {
             if (escape)
-                emit b.comm.keyPress(27);
+                b.session.keyTyped(27);
             else
                 b.sender.transmit();
         }
@@ -163,7 +163,7 @@ void TestTransmit::refusals() {
 
 void TestTransmit::refusedDuringADownload() {
     Bench b;
-    b.comm.setReceiveFile(b.dir.filePath(QStringLiteral("data.DATX")));
+    b.comm.receiveInto(b.dir.filePath(QStringLiteral("data.DATX")));
     b.wire.clearSent();
     b.prompter.files.enqueue(b.file("STATUS\n"));
     b.sender.transmit();

@@ -48,7 +48,7 @@ void TestWake::click() {
     QFETCH(bool, lineOpen);
     WindowFixture f;
     if (lineOpen)
-        f.session.terminal().setLineOpen(true);
+        f.session.port().open();
     f.wire.clearSent();
     f.window.show();
     f.window.showWakeWindow();

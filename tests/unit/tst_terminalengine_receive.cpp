@@ -1,9 +1,9 @@
-// The terminal control's XMODEM receive on an in-memory line: where received bytes go, what
-// the user is told, the transfer operation and the refusals.
+// The terminal engine's XMODEM receive on an in-memory line: where received bytes go, what
+// the user is told, and the refusals.
 
 #include "CatchTerminalError.h"
 #include "MemoryWire.h"
-#include "TerminalControl.h"
+#include "TerminalEngine.h"
 
 #include "TestFiles.h"
 #include "XmodemBlocks.h"
@@ -18,7 +18,7 @@
 using namespace xmodem_test;
 using test_files::readAll;
 
-class TestTerminalControlReceive : public QObject {
+class TestTerminalEngineReceive : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -27,7 +27,6 @@ private slots:
     void endOfLineFails_data();
     void endOfLineFails();
     void refusals();
-    void transferOperation();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -35,24 +34,24 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestTerminalControlReceive::initTestCase() {
+void TestTerminalEngineReceive::initTestCase() {
     QVERIFY(m_config.isValid() && m_dir.isValid());
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
 }
 
-void TestTerminalControlReceive::bytesGoToTheReceiverOnly() {
+void TestTerminalEngineReceive::bytesGoToTheReceiverOnly() {
     MemoryWire wire;
-    TerminalControl comm(nullptr, wire.factory());
-    comm.setLineOpen(true);
+    TerminalEngine comm(wire.factory());
+    comm.open(QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0"));
     comm.watchPrompts({"Start XMODEM 1K reception now.", "Setting to 9600 baud"});
-    comm.setCaptureTo(path("capture.txt"));
-    QSignalSpy prompts(&comm, &TerminalControl::triggerMatched);
-    QSignalSpy finished(&comm, &TerminalControl::receiveFinished);
+    comm.startCapture(path("capture.txt"));
+    QSignalSpy prompts(&comm, &TerminalEngine::promptFound);
+    QSignalSpy finished(&comm, &TerminalEngine::receiveFinished);
 
     wire.receive("Start XMODEM 1K reception now.");
     QCOMPARE(prompts.size(), 1);
     const QString target = path("data.DATX");
-    comm.setReceiveFile(target);
+    comm.receiveInto(target);
     QVERIFY(comm.receiving());
     QCOMPARE(wire.sent(), QByteArray("C"));
 
@@ -64,11 +63,11 @@ void TestTerminalControlReceive::bytesGoToTheReceiverOnly() {
     QVERIFY(!comm.screenText().contains('x'));
     // Output and a speed change would garble the transfer: refused, and said why.
     for (const auto& refused : std::initializer_list<std::function<void()>>{
-             [&] { comm.setSendText("typed meanwhile"); }, [&] { comm.setSettings("9600,n,8,1"); },
-             [&] { comm.setHandshaking(1); }}) {
+             [&] { comm.sendText("typed meanwhile"); }, [&] { comm.setLineSettings("9600,n,8,1"); },
+             [&] { comm.setFlowControl(Handshaking(1)); }}) {
         const auto e = catchTerminalError(refused);
         QVERIFY(e);
-        QCOMPARE(e->text(), TerminalControl::DownloadRunning);
+        QCOMPARE(e->text(), TerminalEngine::DownloadRunning);
     }
     QCOMPARE(wire.sent(), QByteArray("C") + QByteArray(2, ACK));
     QCOMPARE(wire.settings().speed, 57600);
@@ -84,30 +83,30 @@ void TestTerminalControlReceive::bytesGoToTheReceiverOnly() {
 
     QCOMPARE(prompts.size(), 2); // "Setting to 9600 baud" after the end, once
     QCOMPARE(prompts[1][0].toInt(), 1);
-    comm.setSendText("\r");
+    comm.sendText("\r");
     QVERIFY(wire.sent().endsWith(QByteArray(1, ACK) + "\r"));
     const QString screen = comm.screenText();
     QVERIFY2(screen.contains(told + "\r\n") && screen.indexOf(told) < screen.lastIndexOf("Setting"),
              qPrintable(screen));
     QCOMPARE(screen.count("Setting to 9600 baud"), 1);
-    comm.setCaptureTo("");
+    comm.stopCapture();
     QCOMPARE(readAll(path("capture.txt")),
              QByteArray("Start XMODEM 1K reception now.\r\nSetting to 9600 baud\r\n"));
 }
 
-void TestTerminalControlReceive::finalAckLeavesBeforeSpeedChange() {
+void TestTerminalEngineReceive::finalAckLeavesBeforeSpeedChange() {
     MemoryWire wire;
-    TerminalControl comm(nullptr, wire.factory());
-    comm.setLineOpen(true);
+    TerminalEngine comm(wire.factory());
+    comm.open(QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0"));
     comm.watchPrompts({"Setting to 9600 baud"});
     QByteArray sentWhenSwitching;
     int drainsBefore = -1;
-    connect(&comm, &TerminalControl::triggerMatched, this, [&] {
+    connect(&comm, &TerminalEngine::promptFound, this, [&] {
         sentWhenSwitching = wire.sent();
         drainsBefore = wire.drainCount();
-        comm.setSettings("9600,n,8,1");
+        comm.setLineSettings("9600,n,8,1");
     });
-    comm.setReceiveFile(path("speed.DATX"));
+    comm.receiveInto(path("speed.DATX"));
     wire.receive(blocks(QByteArray(1024, 'd'), {1024}) + EndOfTransfer +
                  "Setting to 9600 baud\r\n");
     QCOMPARE(sentWhenSwitching, QByteArray("C") + ACK + NAK + ACK);
@@ -115,13 +114,13 @@ void TestTerminalControlReceive::finalAckLeavesBeforeSpeedChange() {
     QCOMPARE(wire.settings().speed, 9600);
 }
 
-void TestTerminalControlReceive::endOfLineFails_data() {
+void TestTerminalEngineReceive::endOfLineFails_data() {
     QTest::addColumn<bool>("lost");
     QTest::newRow("line closed") << false;
     QTest::newRow("device lost") << true;
 }
 
-void TestTerminalControlReceive::endOfLineFails() {
+void TestTerminalEngineReceive::endOfLineFails() {
     QFETCH(bool, lost);
     const QString target = path("kept.DATX");
     {
@@ -130,15 +129,15 @@ void TestTerminalControlReceive::endOfLineFails() {
         f.write("earlier data");
     }
     MemoryWire wire;
-    TerminalControl comm(nullptr, wire.factory());
-    comm.setLineOpen(true);
-    QSignalSpy finished(&comm, &TerminalControl::receiveFinished);
-    comm.setReceiveFile(target);
+    TerminalEngine comm(wire.factory());
+    comm.open(QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0"));
+    QSignalSpy finished(&comm, &TerminalEngine::receiveFinished);
+    comm.receiveInto(target);
     wire.receive(blocks(QByteArray(2000, 'n'), {1024}));
     if (lost)
         wire.loseDevice("the adapter was unplugged");
     else
-        comm.setLineOpen(false);
+        comm.close();
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished[0][0].toBool(), false);
     const QString message = finished[0][1].toString();
@@ -151,15 +150,15 @@ void TestTerminalControlReceive::endOfLineFails() {
     QVERIFY(!comm.receiving());
 }
 
-void TestTerminalControlReceive::refusals() {
+void TestTerminalEngineReceive::refusals() {
     MemoryWire wire;
-    TerminalControl comm(nullptr, wire.factory());
-    auto e = catchTerminalError([&] { comm.setReceiveFile(path("closed.DATX")); });
+    TerminalEngine comm(wire.factory());
+    auto e = catchTerminalError([&] { comm.receiveInto(path("closed.DATX")); });
     QVERIFY(e);
     QCOMPARE(e->code(), int(TerminalError::PortNotOpen));
 
-    comm.setLineOpen(true);
-    e = catchTerminalError([&] { comm.setReceiveFile(path("no/such/folder/x.DATX")); });
+    comm.open(QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0"));
+    e = catchTerminalError([&] { comm.receiveInto(path("no/such/folder/x.DATX")); });
     QVERIFY(e);
     QCOMPARE(e->code(), int(TerminalError::FileFailed));
     QVERIFY2(e->text().contains("x.DATX"), qPrintable(e->text()));
@@ -167,38 +166,13 @@ void TestTerminalControlReceive::refusals() {
     QCOMPARE(wire.sent(), Cancel); // the waiting sender is told at once, not left to wait
     wire.clearSent();
 
-    comm.setReceiveFile(path("first.DATX"));
-    e = catchTerminalError([&] { comm.setReceiveFile(path("second.DATX")); });
+    comm.receiveInto(path("first.DATX"));
+    e = catchTerminalError([&] { comm.receiveInto(path("second.DATX")); });
     QVERIFY(e);
     QCOMPARE(e->code(), int(TerminalError::TransferBusy));
     QVERIFY(comm.receiving());
     QCOMPARE(wire.sent(), QByteArray("C"));
 }
 
-void TestTerminalControlReceive::transferOperation() {
-    MemoryWire wire;
-    TerminalControl comm(nullptr, wire.factory());
-    comm.setLineOpen(true);
-    int asked = 0;
-    QString answer;
-    comm.setSaveFileAsker([&] {
-        ++asked;
-        return answer;
-    });
-    comm.receiveAskingForFile(); // the user cancels the dialog
-    QCOMPARE(asked, 1);
-    QVERIFY(!comm.receiving());
-    QCOMPARE(wire.sent(), QByteArray());
-
-    answer = path("chosen.DATX");
-    comm.receiveAskingForFile();
-    QCOMPARE(asked, 2);
-    QVERIFY(comm.receiving());
-    QCOMPARE(wire.sent(), QByteArray("C"));
-    wire.receive(blocks(QByteArray(100, 'c'), {128}) + EndOfTransfer);
-    QVERIFY(!comm.receiving());
-    QCOMPARE(readAll(answer), QByteArray(100, 'c') + QByteArray(28, 0x1A));
-}
-
-QTEST_MAIN(TestTerminalControlReceive)
-#include "tst_terminalcontrol_receive.moc"
+QTEST_GUILESS_MAIN(TestTerminalEngineReceive)
+#include "tst_terminalengine_receive.moc"

@@ -1,6 +1,6 @@
 #include "SimFixture.h"
 #include "SimRecords.h"
-#include "TerminalControl.h"
+#include "TerminalEngine.h"
 #include "ZorvEngine.h"
 #include "ZorvProtocol.h"
 
@@ -20,15 +20,14 @@ QByteArray padded(QByteArray image) {
 
 } // namespace
 
-// The terminal control on COM1, mapped to zorv-sim, as the program uses it.
-class TestSimTerminalControl : public QObject {
+// The terminal engine on zorv-sim's pseudo-terminal, as the program uses it.
+class TestSimTerminalEngine : public QObject {
     Q_OBJECT
 
-    static void connectCom1(TerminalControl& comm) {
-        comm.setCommPort(QStringLiteral("COM1"));
-        comm.setSettings(QStringLiteral("9600,n,8,1"));
-        comm.setHandshaking(0);
-        comm.setLineOpen(true);
+    static void connectCom1(TerminalEngine& comm, const SimFixture& sim) {
+        comm.setLineSettings(QStringLiteral("9600,n,8,1"));
+        comm.setFlowControl(Handshaking::None);
+        comm.open(QStringLiteral("COM1"), sim.device());
         comm.watchPrompts(ZorvProtocol::promptTexts());
     }
 
@@ -38,11 +37,11 @@ private slots:
     void statusAndSerialNumber() {
         SimFixture sim({"--records", "77", "--neph-sn", "4711"});
         QVERIFY2(sim.start(), qPrintable(sim.error()));
-        TerminalControl comm;
-        connectCom1(comm);
-        comm.setSendText(QStringLiteral("\r\r\rSTATUS\r"));
+        TerminalEngine comm;
+        connectCom1(comm, sim);
+        comm.sendText(QStringLiteral("\r\r\rSTATUS\r"));
         QTRY_VERIFY(comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS   77\r\n")));
-        comm.setSendText(QStringLiteral("NEPH.SN\r"));
+        comm.sendText(QStringLiteral("NEPH.SN\r"));
         QTRY_VERIFY(comm.screenText().contains(QStringLiteral("NEPH.SN 4711\r\nZORV> ")));
         const QString text = comm.screenText();
         const qsizetype p = text.indexOf(QStringLiteral("NEPH.SN"));
@@ -69,26 +68,26 @@ private slots:
         QVERIFY2(sim.start(), qPrintable(sim.error()));
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("data.DATX"));
-        TerminalControl comm;
-        connectCom1(comm);
+        TerminalEngine comm;
+        connectCom1(comm, sim);
         QList<int> seen;
-        QObject::connect(&comm, &TerminalControl::triggerMatched, [&](int i) {
+        QObject::connect(&comm, &TerminalEngine::promptFound, [&](int i) {
             seen.append(i);
             if (i == 2 || i == 3) {
-                comm.setSendText(QStringLiteral("Y"));
+                comm.sendText(QStringLiteral("Y"));
             } else if (i == 4) {
-                comm.setSettings(QStringLiteral("115200,n,8,1"));
-                comm.setHandshaking(0);
-                comm.setSendText(QStringLiteral("\r"));
+                comm.setLineSettings(QStringLiteral("115200,n,8,1"));
+                comm.setFlowControl(Handshaking(0));
+                comm.sendText(QStringLiteral("\r"));
             } else if (i == 5) {
-                comm.setReceiveFile(file);
+                comm.receiveInto(file);
             } else if (i == 6) {
-                comm.setSettings(QStringLiteral("9600,n,8,1"));
-                comm.setSendText(QStringLiteral("\r"));
+                comm.setLineSettings(QStringLiteral("9600,n,8,1"));
+                comm.sendText(QStringLiteral("\r"));
             }
         });
-        QSignalSpy finished(&comm, &TerminalControl::receiveFinished);
-        comm.setSendText(QStringLiteral("READ.DATA\r"));
+        QSignalSpy finished(&comm, &TerminalEngine::receiveFinished);
+        comm.sendText(QStringLiteral("READ.DATA\r"));
         QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 15000);
         QVERIFY2(finished.first().at(0).toBool() == completes,
                  qPrintable(finished.first().at(1).toString()));
@@ -109,5 +108,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSimTerminalControl)
-#include "tst_sim_terminalcontrol.moc"
+QTEST_MAIN(TestSimTerminalEngine)
+#include "tst_sim_terminalengine.moc"

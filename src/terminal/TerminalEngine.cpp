@@ -1,0 +1,390 @@
+#include "TerminalEngine.h"
+
+#include "AppSettings.h"
+#include "CaptureFile.h"
+#include "PromptWatcher.h"
+#include "Screen.h"
+#include "SerialLine.h"
+#include "TerminalError.h"
+#include "XmodemReceiver.h"
+#include "XmodemTransfer.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <climits>
+
+namespace {
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+} // namespace
+
+TerminalEngine::TerminalEngine(LineFactory lineFactory, QObject* parent)
+    : QObject(parent), m_lineFactory(std::move(lineFactory)), m_screen(std::make_unique<Screen>()),
+      m_watcher(std::make_unique<PromptWatcher>()), m_capture(std::make_unique<CaptureFile>()),
+      m_lineSettings(*LineSettings::parse(AppSettings::LinePreset)) {
+    setObjectName(QStringLiteral("SaxComm1"));
+    if (!m_lineFactory)
+        m_lineFactory = [](const QString&) { return std::make_unique<SerialLine>(); };
+}
+
+TerminalEngine::~TerminalEngine() {
+    if (m_line) {
+        m_line->disconnect(this);
+        m_line->close();
+    }
+}
+
+// ---- line
+
+bool TerminalEngine::isOpen() const {
+    return m_line && m_line->isOpen();
+}
+
+Line* TerminalEngine::line() const {
+    return isOpen() ? m_line.get() : nullptr;
+}
+
+void TerminalEngine::open(const QString& port, const QString& device) {
+    close();
+    detachLine(); // a line that was lost
+    std::unique_ptr<Line> line = m_lineFactory(device);
+    OpenFailure failure;
+    if (!line->open(device, m_lineSettings, m_flow, &failure))
+        throw TerminalError(TerminalError::PortOpenFailed, failure.message(port, native(device)));
+    m_line = std::move(line);
+    m_openedPort = port;
+    m_openedDevice = device;
+    attach(m_line.get());
+    m_watcher->reset();
+    emit connectionChanged(true, {});
+}
+
+void TerminalEngine::close() {
+    if (!isOpen())
+        return;
+    detachLine();
+    emit connectionChanged(false, {});
+}
+
+void TerminalEngine::attach(Line* line) {
+    connect(line, &Line::received, this, &TerminalEngine::onReceived);
+    connect(line, &Line::lineError, this, [this](LineEvent event) {
+        notify({Notification::Event, int(event), {}});
+    });
+    connect(line, &Line::lost, this, &TerminalEngine::onLost);
+}
+
+// The line object may be inside one of its own signals here, so it is deleted later.
+void TerminalEngine::detachLine() {
+    if (!m_line)
+        return;
+    abortReceive(QStringLiteral("the line was closed"));
+    Line* line = m_line.release();
+    line->disconnect(this);
+    line->close();
+    line->deleteLater();
+}
+
+void TerminalEngine::onLost(const QString& reason) {
+    abortReceive(QStringLiteral("the line was lost (%1)").arg(reason));
+    detachLine();
+    notify({Notification::Lost, 0,
+            QStringLiteral("The connection to %1 (%2) was lost: %3")
+                .arg(m_openedPort, native(m_openedDevice), reason)});
+}
+
+void TerminalEngine::setLineSettings(const QString& text) {
+    QString error;
+    const std::optional<LineSettings> parsed = LineSettings::parse(text, &error);
+    if (!parsed)
+        throw TerminalError(TerminalError::InvalidSettings, error);
+    setLineSettings(*parsed);
+}
+
+void TerminalEngine::setLineSettings(const LineSettings& settings) {
+    refuseWhileReceiving();
+    if (isOpen()) {
+        const Hold hold(*this);
+        Line* line = m_line.get();
+        line->drain(); // what was sent leaves at the old speed
+        // The line may be lost while draining; then the settings wait for the next open.
+        QString error;
+        if (m_line.get() == line && line->isOpen() && !line->applySettings(settings, &error))
+            throw TerminalError(TerminalError::InvalidSettings, error);
+    }
+    m_lineSettings = settings;
+}
+
+void TerminalEngine::setFlowControl(Handshaking flow) {
+    if (!isValidHandshaking(int(flow)))
+        throw TerminalError(
+            TerminalError::InvalidHandshaking,
+            QStringLiteral("Invalid handshaking %1: it must be 0 to 3").arg(int(flow)));
+    refuseWhileReceiving();
+    QString error;
+    if (isOpen() && !m_line->applyHandshaking(flow, &error))
+        throw TerminalError(TerminalError::InvalidHandshaking, error);
+    m_flow = flow;
+}
+
+// ---- output
+
+void TerminalEngine::refuseWhileReceiving() const {
+    if (receiving())
+        throw TerminalError(TerminalError::TransferBusy, DownloadRunning);
+}
+
+void TerminalEngine::sendText(const QString& text) {
+    send(text.toLatin1());
+}
+
+void TerminalEngine::send(const QByteArray& bytes) {
+    refuseWhileReceiving();
+    if (isOpen())
+        m_line->write(bytes);
+}
+
+int TerminalEngine::pendingOutput() const {
+    return isOpen() ? int(std::min<qint64>(INT_MAX, m_line->pendingOutput())) : 0;
+}
+
+void TerminalEngine::discardOutput() {
+    if (isOpen())
+        m_line->discardOutput();
+}
+
+void TerminalEngine::pause(int ms) {
+    if (ms <= 0)
+        return;
+    const Hold hold(*this);
+    QEventLoop loop;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(ms);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // What has arrived by the end of the pause is on the screen when it returns.
+    if (isOpen())
+        m_line->readPending();
+}
+
+QByteArray TerminalEngine::collectWhile(const std::function<void()>& work) {
+    struct Collecting {
+        TerminalEngine& engine;
+        explicit Collecting(TerminalEngine& e) : engine(e) {
+            engine.m_collected.clear();
+            engine.m_collecting = true;
+        }
+        ~Collecting() { engine.m_collecting = false; }
+    } collecting(*this);
+    work();
+    return std::exchange(m_collected, QByteArray());
+}
+
+TerminalEngine::Hold::Hold(TerminalEngine& engine) : m_engine(engine) {
+    ++m_engine.m_holdDepth;
+}
+
+TerminalEngine::Hold::~Hold() {
+    // Not from here: the caller of the pause or verb is still running.
+    if (--m_engine.m_holdDepth == 0)
+        m_engine.scheduleDelivery();
+}
+
+// ---- received data and notifications
+
+void TerminalEngine::onReceived(const QByteArray& bytes) {
+    if (receiving()) { // XMODEM: its bytes are its own, only what follows its end is not
+        const qsizetype used = m_transfer->feed(bytes);
+        if (used < bytes.size())
+            onReceived(bytes.mid(used));
+        else if (receiving() && isOpen())
+            m_line->expect(m_transfer->blockBytesToCome());
+        return;
+    }
+    if (m_collecting)
+        m_collected += bytes;
+    if (m_capture->isOpen()) {
+        QString error;
+        if (!m_capture->write(bytes, &error)) {
+            // Stop rather than go on with a file that silently misses text; the user is told.
+            m_capture->close();
+            m_pending.push_back({Notification::CaptureFailed, 0, error});
+        }
+    }
+    feedScreen(bytes);
+    emit received(bytes);
+    // All of the chunk's prompts are queued before the first handler runs, so that none is
+    // lost if a handler fails.
+    const QList<int> found = m_watcher->feed(bytes);
+    for (int index : found)
+        m_pending.push_back({Notification::Prompt, index, {}});
+    deliverIfIdle();
+}
+
+void TerminalEngine::feedScreen(const QByteArray& bytes) {
+    m_screen->feed(bytes);
+    if (m_screen->takeBells() > 0)
+        emit bell();
+    emit screenChanged();
+}
+
+void TerminalEngine::notify(Notification notification) {
+    m_pending.push_back(std::move(notification));
+    deliverIfIdle();
+}
+
+// Delivers at once when no pause holds notifications; otherwise they wait for its end, so a
+// handler never runs nested inside a pause and two commands never interleave on the line. A
+// handler's message box is not a pause: what arrives while one is open runs at once, nested,
+// so that an alert left open cannot hold up the instrument's dialogue.
+void TerminalEngine::deliverIfIdle() {
+    if (m_holdDepth == 0 && !m_pending.empty())
+        deliverNotifications();
+}
+
+void TerminalEngine::scheduleDelivery() {
+    if (!m_deliveryScheduled && !m_pending.empty()) {
+        m_deliveryScheduled = true;
+        QTimer::singleShot(0, this, &TerminalEngine::deliverNotifications);
+    }
+}
+
+void TerminalEngine::deliverNotifications() {
+    m_deliveryScheduled = false;
+    if (m_holdDepth > 0)
+        return;
+    QPointer<TerminalEngine> self(this);
+    struct Reset {
+        QPointer<TerminalEngine>& self;
+        ~Reset() {
+            if (self && self->m_holdDepth == 0)
+                self->scheduleDelivery(); // a handler failed and left some waiting
+        }
+    } reset{self};
+    while (self && !m_pending.empty() && m_holdDepth == 0) {
+        Notification n = std::move(m_pending.front());
+        m_pending.pop_front();
+        switch (n.kind) {
+        case Notification::Prompt:
+            emit promptFound(n.value);
+            break;
+        case Notification::Event:
+            emit lineEvent(LineEvent(n.value));
+            break;
+        case Notification::Lost:
+            emit connectionChanged(false, n.text);
+            break;
+        case Notification::CaptureFailed:
+            emit captureFailed(n.text);
+            break;
+        }
+    }
+}
+
+// ---- screen
+
+QString TerminalEngine::screenText() const {
+    return m_screen->text();
+}
+
+void TerminalEngine::clearScreen() {
+    m_screen->clear();
+    emit screenChanged();
+    emit endRequested();
+}
+
+void TerminalEngine::showNote(const QString& text) {
+    if (m_screen->cursorColumn() > 0)
+        m_screen->feed("\r\n");
+    m_screen->feed(text.toLatin1() + "\r\n");
+    emit screenChanged();
+    emit endRequested();
+}
+
+// ---- capture
+
+void TerminalEngine::startCapture(const QString& path) {
+    if (isOpen()) {
+        const Hold hold(*this);
+        m_line->readPending(); // what has already arrived belongs to the running capture
+    }
+    QString error;
+    if (!m_capture->open(path, &error))
+        throw TerminalError(TerminalError::FileFailed, error);
+}
+
+void TerminalEngine::stopCapture() {
+    if (isOpen()) {
+        const Hold hold(*this);
+        m_line->readPending(); // what has already arrived belongs to the capture
+    }
+    m_capture->close();
+}
+
+QString TerminalEngine::capturePath() const {
+    return m_capture->path();
+}
+
+// ---- prompt watching
+
+void TerminalEngine::watchPrompts(const QStringList& prompts) {
+    m_watcher->setPrompts(prompts);
+}
+
+// ---- XMODEM-1K receive
+
+void TerminalEngine::receiveInto(const QString& path) {
+    if (receiving())
+        throw TerminalError(TerminalError::TransferBusy,
+                            QStringLiteral("Cannot receive into %1: a receive into %2 is running")
+                                .arg(native(path), native(m_transfer->target())));
+    if (!isOpen())
+        throw TerminalError(
+            TerminalError::PortNotOpen,
+            QStringLiteral("Cannot receive into %1: the line is not open").arg(native(path)));
+    auto* transfer = new XmodemTransfer(path, this);
+    connect(transfer, &XmodemTransfer::sendBytes, this, [this](const QByteArray& bytes) {
+        if (isOpen())
+            m_line->write(bytes);
+    });
+    connect(transfer, &XmodemTransfer::finished, this, &TerminalEngine::onReceiveFinished);
+    QString error;
+    if (!transfer->start(&error)) {
+        delete transfer;
+        // The sender is waiting for us: cancel at once, so that it gives up and goes back to
+        // its console speed instead of holding the line at the download speed for a minute.
+        m_line->write(XmodemReceiver::cancelSequence());
+        throw TerminalError(TerminalError::FileFailed,
+                            error + QStringLiteral("\nThe download was cancelled."));
+    }
+    m_transfer = transfer;
+    emit receiveStarted(transfer);
+}
+
+void TerminalEngine::cancelReceive() {
+    if (receiving())
+        m_transfer->cancel();
+}
+
+bool TerminalEngine::receiving() const {
+    return m_transfer && m_transfer->active();
+}
+
+void TerminalEngine::onReceiveFinished(bool ok, const QString& message) {
+    if (m_transfer)
+        m_transfer->deleteLater(); // it may still be inside feed()
+    m_transfer = nullptr;
+    m_screen->feed("\r\n" + message.toLatin1() + "\r\n");
+    emit screenChanged();
+    emit receiveFinished(ok, message);
+}
+
+void TerminalEngine::abortReceive(const QString& reason) {
+    if (receiving())
+        m_transfer->abort(reason);
+}
