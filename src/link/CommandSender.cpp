@@ -20,7 +20,7 @@ void CommandSender::charToZORV(const QString& cmdString) {
 
 void CommandSender::forwardKey(int keyAscii) {
     if (m_terminal.lineOpen()) {
-        m_terminal.setSendText(QString(QChar(char16_t(keyAscii)).toUpper()));
+        m_terminal.setSendText(ZorvProtocol::asTyped(QString(QChar(char16_t(keyAscii)))));
         m_terminal.setPauseMs(10);
     }
     m_terminal.setFocus();

@@ -133,6 +133,10 @@ void TestTransmit::refusals_data() {
                               << "it is not a text file" << true;
     QTest::newRow("larger than 64 KiB") << QByteArray(70000, 'A') << "x.txt"
                                         << "larger than 64 KiB" << true;
+    QTest::newRow("a line too long") << (QByteArray("STATUS\n") + QByteArray(100, 'A')) << "x.txt"
+                                     << "line 2 is longer than 80 characters" << true;
+    QTest::newRow("an XOFF") << QByteArray("STATUS\nGO\x13\n") << "x.txt"
+                             << "line 2 holds the control character ^S" << true;
     QTest::newRow("only comments") << QByteArray("# none\n\n") << "x.txt"
                                    << "holds no commands" << false;
     QTest::newRow("not there") << QByteArray() << "@missing"
