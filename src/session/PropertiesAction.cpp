@@ -25,6 +25,8 @@ PropertiesAction::PropertiesAction(TerminalControl& terminal, SessionState& stat
 
 void PropertiesAction::run() {
     reportingFailures(m_prompter, [this] {
+        if (refusedDuringDownload())
+            return;
         const PropertiesDialog::Presets presets{m_terminal.commPort(), m_state.echo,
                                                 PortName::devices(AppSettings::loadPorts()),
                                                 m_findDevices()};
@@ -39,6 +41,18 @@ void PropertiesAction::run() {
         AppSettings::saveProperties(m_terminal.settings(), m_terminal.commPort(),
                                     m_terminal.handshaking(), m_state.echo);
     });
+}
+
+// The line is at the download's settings, or is about to be: what OK applied would be undone
+// by the download, or would break it, and the download's speed would be stored for the next
+// start.
+bool PropertiesAction::refusedDuringDownload() {
+    if (!m_state.downloadActive && !m_terminal.receiving())
+        return false;
+    m_prompter.message(QStringLiteral("The port properties cannot be changed while a download is "
+                                      "armed or running. Nothing was changed."),
+                       Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    return true;
 }
 
 // Runs one member call of the terminal; a refusal is shown with its own text and the

@@ -78,6 +78,8 @@ private slots:
     void portChange();
     void refusedPort();
     void choicesApplied();
+    void refusedDuringDownload_data();
+    void refusedDuringDownload();
     void cancelAndKeys();
     void savedInTheStore();
     void window();
@@ -236,6 +238,35 @@ void TestProperties::choicesApplied() {
     auto again = b.dialog();
     QVERIFY(again->echoOption(1)->isChecked());
     QVERIFY(again->flowOption(Handshaking::XonXoff)->isChecked());
+}
+
+void TestProperties::refusedDuringDownload_data() {
+    QTest::addColumn<bool>("receiving"); // else armed: READ.DATA sent, no answer yet
+    QTest::newRow("armed") << false;
+    QTest::newRow("receiving") << true;
+}
+
+// The line is at the download's settings: OK would store them for the next start.
+void TestProperties::refusedDuringDownload() {
+    QFETCH(bool, receiving);
+    Bench b(QStringLiteral("COM1"), true);
+    b.comm.setSettings(QStringLiteral("115200,n,8,1"));
+    QTemporaryDir dir;
+    if (receiving)
+        b.comm.setReceiveFile(dir.filePath(QStringLiteral("data.DATX")));
+    else
+        b.state.downloadActive = true;
+    b.session.openProperties();
+    QCOMPARE(b.view.propertiesAsked, 0);
+    QCOMPARE(b.prompter.messages.size(), 1);
+    QVERIFY2(b.prompter.messages[0].text.contains(QStringLiteral("download")),
+             qPrintable(b.prompter.messages[0].text));
+    QCOMPARE(b.comm.settings(), QStringLiteral("115200,n,8,1"));
+    QCOMPARE(b.comm.handshaking(), 0);
+    QCOMPARE(b.comm.receiving(), receiving);
+    QVERIFY(b.saved().isEmpty());
+    if (receiving)
+        b.comm.setReceiveFile(QString());
 }
 
 void TestProperties::cancelAndKeys() {
