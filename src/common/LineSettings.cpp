@@ -45,3 +45,11 @@ std::optional<LineSettings> LineSettings::parse(const QString& text, QString* er
 QString LineSettings::toString() const {
     return QStringLiteral("%1,%2,%3,%4").arg(speed).arg(parity).arg(dataBits).arg(stopBits);
 }
+
+QString LineSettings::unsupported() const {
+    if (dataBits < 5 || dataBits > 8)
+        return QStringLiteral("%1 data bits").arg(dataBits);
+    if (stopBits == u"1.5" && dataBits != 5)
+        return QStringLiteral("1.5 stop bits with %1 data bits").arg(dataBits);
+    return QString();
+}

@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "FailureReport.h"
+#include "LineSettings.h"
 #include "PortName.h"
 #include "Prompter.h"
 #include "SerialDevices.h"
@@ -31,7 +32,7 @@ void PropertiesAction::run() {
                                                 PortName::devices(AppSettings::loadPorts()),
                                                 m_findDevices()};
         const auto choice = m_view->askProperties(presets);
-        if (!choice)
+        if (!choice || refusedSettings(choice->settings))
             return;
         m_state.echo = choice->echo;
         changePort(choice->port, choice->device);
@@ -51,6 +52,22 @@ bool PropertiesAction::refusedDuringDownload() {
         return false;
     m_prompter.message(QStringLiteral("The port properties cannot be changed while a download is "
                                       "armed or running. Nothing was changed."),
+                       Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    return true;
+}
+
+// Settings that the serial line would refuse are not applied or stored, or every later
+// Connect would fail with them.
+bool PropertiesAction::refusedSettings(const QString& settings) {
+    QString why;
+    const std::optional<LineSettings> parsed = LineSettings::parse(settings, &why);
+    if (parsed)
+        why = parsed->unsupported();
+    if (why.isEmpty())
+        return false;
+    m_prompter.message(QStringLiteral("The serial line cannot take %1 (%2). Nothing was changed: "
+                                      "choose other settings in Properties.")
+                           .arg(why, settings),
                        Prompter::Buttons::Ok, Prompter::Icon::Warning);
     return true;
 }

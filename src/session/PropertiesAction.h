@@ -26,11 +26,13 @@ public:
     void setDeviceFinder(DeviceFinder finder) { m_findDevices = std::move(finder); }
 
     // A user action; a failure it leaves unhandled is shown once and the program goes on.
-    // While a download is armed or running it says so and changes and stores nothing.
+    // While a download is armed or running, and for line settings the serial line cannot
+    // take, it says so and changes and stores nothing.
     void run();
 
 private:
     bool refusedDuringDownload();
+    bool refusedSettings(const QString& settings);
     void changePort(int chosen, const QString& device);
     void reopen(const QString& port);
     bool attempt(const std::function<void()>& step);

@@ -163,10 +163,10 @@ bool SerialLine::configure(const LineSettings& s, QString* error) {
                                   : QStringLiteral(" (%1)").arg(m_port.errorString()));
         return false;
     };
+    if (const QString what = s.unsupported(); !what.isEmpty())
+        return refuse(what);
     if (!m_port.setBaudRate(s.speed))
         return refuse(QStringLiteral("the speed %1").arg(s.speed));
-    if (s.dataBits < 5 || s.dataBits > 8)
-        return refuse(QStringLiteral("%1 data bits").arg(s.dataBits));
     if (!m_port.setDataBits(QSerialPort::DataBits(s.dataBits)))
         return refuse(QStringLiteral("%1 data bits").arg(s.dataBits));
     QSerialPort::Parity parity = QSerialPort::NoParity;
@@ -192,13 +192,10 @@ bool SerialLine::configure(const LineSettings& s, QString* error) {
                                  : s.stopBits == u"1.5" ? QSerialPort::OneAndHalfStop
                                                         : QSerialPort::OneStop;
 #ifndef Q_OS_WIN
-    // termios knows 1 or 2 stop bits; a UART gives 1.5 for "2" only with 5 data bits.
-    // QSerialPort would quietly send 1 instead.
-    if (stop == QSerialPort::OneAndHalfStop) {
-        if (s.dataBits != 5)
-            return refuse(QStringLiteral("1.5 stop bits with %1 data bits").arg(s.dataBits));
+    // termios knows 1 or 2 stop bits; with 5 data bits (the only ones that take 1.5) a UART
+    // gives 1.5 for "2". QSerialPort would quietly send 1 instead.
+    if (stop == QSerialPort::OneAndHalfStop)
         stop = QSerialPort::TwoStop;
-    }
 #endif
     if (!m_port.setStopBits(stop))
         return refuse(QStringLiteral("%1 stop bits").arg(s.stopBits));

@@ -15,6 +15,8 @@ class TestCommon : public QObject {
 private slots:
     void lineSettings_data();
     void lineSettings();
+    void unsupported_data();
+    void unsupported();
     void portNumber_data();
     void portNumber();
     void portDevice();
@@ -61,6 +63,34 @@ void TestCommon::lineSettings() {
         QCOMPARE(s->toString(), back);
     else
         QVERIFY2(error.contains(u'"' + text + u'"'), qPrintable(error)); // quotes the text
+}
+
+void TestCommon::unsupported_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("refused"); // "" when a serial line takes it
+    QTest::newRow("8 data bits, 1 stop bit") << "57600,N,8,1"
+                                             << "";
+    QTest::newRow("5 data bits, 1.5 stop bits") << "300,n,5,1.5"
+                                                << "";
+    QTest::newRow("5 data bits, 2 stop bits") << "300,n,5,2"
+                                              << "";
+    QTest::newRow("7 data bits, 2 stop bits") << "9600,E,7,2"
+                                              << "";
+    QTest::newRow("4 data bits") << "9600,n,4,1"
+                                 << "4 data bits";
+    QTest::newRow("4 data bits, 1.5 stop bits") << "9600,n,4,1.5"
+                                                << "4 data bits";
+    QTest::newRow("1.5 stop bits with 6") << "9600,n,6,1.5"
+                                          << "1.5 stop bits with 6 data bits";
+    QTest::newRow("1.5 stop bits with 8") << "9600,N,8,1.5"
+                                          << "1.5 stop bits with 8 data bits";
+}
+
+void TestCommon::unsupported() {
+    QFETCH(QString, text);
+    const auto s = LineSettings::parse(text);
+    QVERIFY(s);
+    QTEST(s->unsupported(), "refused");
 }
 
 void TestCommon::portNumber_data() {

@@ -78,6 +78,8 @@ private slots:
     void portChange();
     void refusedPort();
     void choicesApplied();
+    void refusedCombination_data();
+    void refusedCombination();
     void refusedDuringDownload_data();
     void refusedDuringDownload();
     void cancelAndKeys();
@@ -221,7 +223,7 @@ void TestProperties::choicesApplied() {
         d.speedList()->setCurrentText(QStringLiteral("9600"));
         d.parityList()->setCurrentText(QStringLiteral("Even"));
         d.dataBitsList()->setCurrentText(QStringLiteral("7"));
-        d.stopBitsList()->setCurrentText(QStringLiteral("1.5"));
+        d.stopBitsList()->setCurrentText(QStringLiteral("2"));
         d.flowOption(Handshaking::Rts)->click();
         d.echoOption(1)->click();
         QCOMPARE(d.flowChoice(), Handshaking::Rts);
@@ -229,15 +231,63 @@ void TestProperties::choicesApplied() {
         d.okButton()->click();
     };
     b.session.openProperties();
-    QCOMPARE(b.comm.settings(), QStringLiteral("9600,E,7,1.5"));
+    QCOMPARE(b.comm.settings(), QStringLiteral("9600,E,7,2"));
     QCOMPARE(b.comm.handshaking(), 2);
     QVERIFY(b.state.echo);
     QCOMPARE(b.saved(),
-             (QStringList{"Settings=9600,E,7,1.5", "CommPort=COM1", "Handshaking=2", "Echo=True"}));
+             (QStringList{"Settings=9600,E,7,2", "CommPort=COM1", "Handshaking=2", "Echo=True"}));
     // The echo choice comes back at the next opening; flow control does not.
     auto again = b.dialog();
     QVERIFY(again->echoOption(1)->isChecked());
     QVERIFY(again->flowOption(Handshaking::XonXoff)->isChecked());
+}
+
+void TestProperties::refusedCombination_data() {
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("dataBits");
+    QTest::addColumn<QString>("stopBits");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("4 data bits, line closed") << false << "4"
+                                              << "1"
+                                              << "4 data bits (57600,N,4,1)";
+    QTest::newRow("1.5 stop bits with 8, line open")
+        << true << "8"
+        << "1.5"
+        << "1.5 stop bits with 8 data bits (57600,N,8,1.5)";
+    QTest::newRow("1.5 stop bits with 7, line closed")
+        << false << "7"
+        << "1.5"
+        << "1.5 stop bits with 7 data bits (57600,N,7,1.5)";
+}
+
+// The line's own rule, at OK: nothing of the choice is applied or stored, the port included.
+void TestProperties::refusedCombination() {
+    QFETCH(bool, open);
+    QFETCH(QString, dataBits);
+    QFETCH(QString, stopBits);
+    QFETCH(QString, named);
+    Bench b(QStringLiteral("COM1"), open);
+    const int opens = b.wire.openCount();
+    b.act = [&](PropertiesDialog& d) {
+        d.portList()->setCurrentIndex(2);
+        d.dataBitsList()->setCurrentText(dataBits);
+        d.stopBitsList()->setCurrentText(stopBits);
+        d.echoOption(1)->click();
+        d.flowOption(Handshaking::Rts)->click();
+        d.okButton()->click();
+    };
+    b.session.openProperties();
+    QCOMPARE(b.prompter.messages.size(), 1);
+    QVERIFY2(b.prompter.messages[0].text.contains(named), qPrintable(b.prompter.messages[0].text));
+    QCOMPARE(b.prompter.messages[0].icon, Prompter::Icon::Warning);
+    QCOMPARE(b.comm.settings(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(b.comm.handshaking(), 0);
+    QCOMPARE(b.comm.commPort(), QStringLiteral("COM1"));
+    QCOMPARE(b.comm.lineOpen(), open);
+    QCOMPARE(b.wire.openCount(), opens);
+    QVERIFY(!b.state.echo);
+    QVERIFY(b.saved().isEmpty());
+    QVERIFY(b.view.log.isEmpty());
 }
 
 void TestProperties::refusedDuringDownload_data() {
