@@ -3,9 +3,19 @@
 #include <QStringList>
 
 namespace {
+// A refused text is quoted only in part: a stored value may be any length, and a message box
+// laying out all of it would freeze the window.
+constexpr qsizetype QuotedChars = 60;
+
+QString quoted(const QString& text) {
+    if (text.size() <= QuotedChars)
+        return text;
+    return text.left(QuotedChars) + QStringLiteral("\u2026");
+}
+
 bool fail(QString* error, const QString& text, const QString& why) {
     if (error)
-        *error = QStringLiteral("Invalid line settings \"%1\": %2").arg(text, why);
+        *error = QStringLiteral("Invalid line settings \"%1\": %2").arg(quoted(text), why);
     return false;
 }
 } // namespace

@@ -34,22 +34,27 @@ private slots:
 void TestCommon::lineSettings_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
-    QTest::addColumn<QString>("back");
+    QTest::addColumn<QString>("back"); // read back; when refused, what the message quotes
     QTest::newRow("design") << "57600,n,8,1" << true << "57600,n,8,1";
     QTest::newRow("capital parity kept") << "57600,N,8,1" << true << "57600,N,8,1";
     QTest::newRow("one and a half stop bits") << "9600,E,7,1.5" << true << "9600,E,7,1.5";
     QTest::newRow("blanks trimmed") << " 115200 , o , 8 , 2 " << true << "115200,o,8,2";
     QTest::newRow("mark") << "300,m,5,1" << true << "300,m,5,1";
     QTest::newRow("space") << "300,S,6,2" << true << "300,S,6,2";
-    QTest::newRow("three fields") << "9600,n,8" << false << "";
-    QTest::newRow("five fields") << "9600,n,8,1,1" << false << "";
-    QTest::newRow("speed not a number") << "fast,n,8,1" << false << "";
-    QTest::newRow("speed zero") << "0,n,8,1" << false << "";
-    QTest::newRow("parity unknown") << "9600,x,8,1" << false << "";
-    QTest::newRow("parity two letters") << "9600,no,8,1" << false << "";
-    QTest::newRow("data bits 9") << "9600,n,9,1" << false << "";
-    QTest::newRow("stop bits 3") << "9600,n,8,3" << false << "";
+    QTest::newRow("three fields") << "9600,n,8" << false << "9600,n,8";
+    QTest::newRow("five fields") << "9600,n,8,1,1" << false << "9600,n,8,1,1";
+    QTest::newRow("speed not a number") << "fast,n,8,1" << false << "fast,n,8,1";
+    QTest::newRow("speed zero") << "0,n,8,1" << false << "0,n,8,1";
+    QTest::newRow("parity unknown") << "9600,x,8,1" << false << "9600,x,8,1";
+    QTest::newRow("parity two letters") << "9600,no,8,1" << false << "9600,no,8,1";
+    QTest::newRow("data bits 9") << "9600,n,9,1" << false << "9600,n,9,1";
+    QTest::newRow("stop bits 3") << "9600,n,8,3" << false << "9600,n,8,3";
     QTest::newRow("empty") << "" << false << "";
+    const QString sixty = QString(59, u'9') + u',';
+    QTest::newRow("60 characters quoted whole") << sixty << false << sixty;
+    // A stored value of any length: the message quotes its beginning only.
+    QTest::newRow("200 KB quoted in part")
+        << (sixty + QString(200 * 1024, u'x')) << false << sixty + QStringLiteral("\u2026");
 }
 
 void TestCommon::lineSettings() {
@@ -59,10 +64,12 @@ void TestCommon::lineSettings() {
     QString error;
     const auto s = LineSettings::parse(text, &error);
     QCOMPARE(s.has_value(), valid);
-    if (valid)
+    if (valid) {
         QCOMPARE(s->toString(), back);
-    else
-        QVERIFY2(error.contains(u'"' + text + u'"'), qPrintable(error)); // quotes the text
+    } else {
+        QVERIFY2(error.contains(u'"' + back + u'"'), qPrintable(error));
+        QVERIFY(error.size() < 200);
+    }
 }
 
 void TestCommon::unsupported_data() {
