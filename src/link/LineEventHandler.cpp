@@ -75,8 +75,11 @@ void LineEventHandler::handle(int code) {
     m_prompter.beep();
     const auto answer = m_prompter.message(reaction.message, Prompter::Buttons::OkCancel,
                                            Prompter::Icon::None, AlertTitle);
-    if (answer == Prompter::Answer::Cancel)
+    if (answer == Prompter::Answer::Cancel) {
         m_terminal.setLineOpen(false); // the terminal tells the session it closed
+        // Showing the closed line empties the Status panel; the error stays until the tick.
+        m_showStatus(reaction.message);
+    }
     m_statusClearTimer.start();
 }
 
