@@ -61,13 +61,14 @@ bool PropertiesAction::refusedDuringDownload() {
 bool PropertiesAction::refusedSettings(const QString& settings) {
     QString why;
     const std::optional<LineSettings> parsed = LineSettings::parse(settings, &why);
-    if (parsed)
-        why = parsed->unsupported();
-    if (why.isEmpty())
-        return false;
-    m_prompter.message(QStringLiteral("The serial line cannot take %1 (%2). Nothing was changed: "
-                                      "choose other settings in Properties.")
-                           .arg(why, settings),
+    if (parsed) {
+        const QString what = parsed->unsupported();
+        if (what.isEmpty())
+            return false;
+        why = QStringLiteral("The serial line cannot take %1 (%2).").arg(what, settings);
+    }
+    m_prompter.message(why + QStringLiteral(" Nothing was changed: choose other settings in "
+                                            "Properties."),
                        Prompter::Buttons::Ok, Prompter::Icon::Warning);
     return true;
 }
