@@ -41,7 +41,6 @@ private:
     void poll();
     void lose(const QString& reason);
     QString lossCause() const;
-    OpenFailure openFailure() const;
     bool configure(const LineSettings& settings, QString* error);
     bool configureFlow(Handshaking flow, QString* error);
     qint64 kernelOutput() const;

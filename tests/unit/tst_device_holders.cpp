@@ -1,8 +1,10 @@
 #include "DeviceHolders.h"
+#include "DeviceProbe.h"
+#include "OpenFailure.h"
 
 #include <QTest>
 
-// What the process table tells of a held device, read from /proc text.
+// What the process table tells of a held device, read from /proc text, and how it is told.
 class TstDeviceHolders : public QObject {
     Q_OBJECT
 
@@ -132,6 +134,52 @@ private slots:
         QFETCH(QByteArray, stat);
         QFETCH(qint64, parent);
         QCOMPARE(DeviceHolders::parentOf(stat).value_or(-1), parent);
+    }
+
+    void lockOwner_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<qint64>("pid"); // 0: none
+        QTest::newRow("Qt's") << QByteArray("4242\nzorv-terminal\nhost\n") << qint64(4242);
+        QTest::newRow("UUCP text") << QByteArray("      4242\n") << qint64(4242);
+        QTest::newRow("UUCP with program")
+            << QByteArray("      4242 minicom root\n") << qint64(4242);
+        QTest::newRow("empty") << QByteArray() << qint64(0);
+        QTest::newRow("binary") << QByteArray("\x92\x10\0\0", 4) << qint64(0);
+        QTest::newRow("zero") << QByteArray("0\n") << qint64(0);
+    }
+    void lockOwner() {
+        QFETCH(QByteArray, text);
+        QFETCH(qint64, pid);
+        QCOMPARE(DeviceProbe::lockOwner(text).value_or(0), pid);
+    }
+
+    void busyMessage_data() {
+        QTest::addColumn<QList<DeviceHolder>>("holders");
+        QTest::addColumn<QString>("message");
+        const QString device = QStringLiteral("/dev/ttyUSB0 (COM1)");
+        QTest::newRow("unseen") << QList<DeviceHolder>{}
+                                << device + " is in use by another program. Close that program, "
+                                            "or its connection to the device, then connect again.";
+        QTest::newRow("one") << QList<DeviceHolder>{{4242, "minicom"}}
+                             << device + " is open in minicom (process 4242). Close minicom, or "
+                                         "its connection to the device, then connect again.";
+        QTest::newRow("one without a name")
+            << QList<DeviceHolder>{{4242, ""}}
+            << device + " is open in a program (process 4242). Close that program, or its "
+                        "connection to the device, then connect again.";
+        QTest::newRow("two") << QList<DeviceHolder>{{4242, "minicom"}, {4343, "tio"}}
+                             << device + " is open in minicom (process 4242) and tio (process "
+                                         "4343). Close these programs, or their connections to "
+                                         "the device, then connect again.";
+        QTest::newRow("three")
+            << QList<DeviceHolder>{{1, "a"}, {2, "b%1"}, {3, "c"}}
+            << device + " is open in a (process 1), b%1 (process 2) and c (process 3). Close "
+                        "these programs, or their connections to the device, then connect again.";
+    }
+    void busyMessage() {
+        QFETCH(QList<DeviceHolder>, holders);
+        QFETCH(QString, message);
+        QCOMPARE(OpenFailure::busy(holders).message("COM1", "/dev/ttyUSB0"), message);
     }
 };
 
