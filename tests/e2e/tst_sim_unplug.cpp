@@ -1,7 +1,7 @@
+#include "SimClient.h"
 #include "SimFixture.h"
 #include "ZorvEngine.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -9,35 +9,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-// A plain serial client of the simulator.
-class Client {
-public:
-    bool open(const QString& device) {
-        port.setPortName(device);
-        return port.open(QIODevice::ReadWrite) && port.setBaudRate(9600);
-    }
-    void send(const QByteArray& bytes) {
-        port.write(bytes);
-        while (port.bytesToWrite() > 0 && port.waitForBytesWritten(1000)) {
-        }
-    }
-    bool waitFor(const QByteArray& text, int ms = 5000) {
-        QDeadlineTimer deadline(ms);
-        while (!received.contains(text) && !deadline.hasExpired()) {
-            if (port.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-                received += port.readAll();
-        }
-        return received.contains(text);
-    }
-
-    QSerialPort port;
-    QByteArray received;
-};
-
-} // namespace
 
 // zorv-sim pulled out and plugged in again as a USB adapter is, served through its link.
 class TstSimUnplug : public QObject {
@@ -51,7 +22,7 @@ private slots:
         QVERIFY2(sim.start(), qPrintable(sim.error()));
         QCOMPARE(sim.device(), sim.linkPath());
         QVERIFY(QFile::symLinkTarget(sim.linkPath()).startsWith("/dev/pts/"));
-        Client c;
+        SimClient c;
         QVERIFY(c.open(sim.device()));
         QSignalSpy errors(&c.port, &QSerialPort::errorOccurred);
 
@@ -86,7 +57,7 @@ private slots:
             QCOMPARE(sim.nextEvent(), QStringLiteral("unplugged"));
             QVERIFY(sim.nextEvent().startsWith("back on /dev/pts/"));
         }
-        Client c;
+        SimClient c;
         QVERIFY(c.open(sim.device()));
         c.send("STATUS\r");
         QVERIFY(c.waitFor("\r\n" + QByteArray(ZorvEngine::Prompt)));
