@@ -8,8 +8,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -67,6 +69,23 @@ OpenFailure DeviceProbe::whyNotLocked(const QString& device, const QString& erro
     ::close(fd); // it could be made now: nothing to tell but Qt's words
     ::unlink(name.constData());
     return OpenFailure::other(errorText);
+}
+
+// QSerialPort's own text reads errno long after the failure and names whatever call failed
+// last; the device itself tells what happened to it.
+QString DeviceProbe::whyLost(int fd, const QString& errorText) {
+    static const QString unplugged = QStringLiteral("the device was unplugged or switched off");
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        return unplugged;
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0) {
+        const int e = errno;
+        if (e == EIO || e == ENXIO || e == ENODEV)
+            return unplugged;
+        return QString::fromLocal8Bit(std::strerror(e));
+    }
+    return errorText;
 }
 
 bool DeviceProbe::lockExclusively(int fd) {

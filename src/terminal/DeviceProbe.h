@@ -7,13 +7,18 @@
 #include <QString>
 #include <optional>
 
-// Asks the system what stands in the way of a device that QSerialPort could not open: its
-// own error says little a person can act on ("Permission error while locking the device" is
-// as well another program holding the device as a lock file that cannot be made).
+// Asks the system what stands in the way of a device that QSerialPort could not open, or what
+// happened to one that failed: Qt's own error says little a person can act on ("Permission
+// error while locking the device" is as well another program holding the device as a lock
+// file that cannot be made).
 class DeviceProbe {
 public:
     static OpenFailure whyNotOpened(const QString& device, QSerialPort::SerialPortError error,
                                     const QString& errorText);
+
+    // What happened to an open device that failed; QSerialPort's own text (errorText) reads
+    // errno long after the failure and names whatever call failed last.
+    static QString whyLost(int fd, const QString& errorText);
 
     // Takes the exclusive lock that tio and other programs take on an open device, and test
     // before they use it; false when another holds it. Where the system has no such lock,

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -30,7 +29,7 @@ SerialLine::SerialLine(QObject* parent) : Line(parent) {
     connect(&m_reader, &SerialReader::received, this, &Line::received);
     connect(&m_reader, &SerialReader::failed, this, [this] {
         if (isOpen())
-            lose(lossCause());
+            lose(DeviceProbe::whyLost(int(m_port.handle()), m_port.errorString()));
     });
     connect(&m_port, &QSerialPort::bytesWritten, this, &SerialLine::handOver);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLine::onError);
@@ -108,31 +107,13 @@ void SerialLine::lose(const QString& reason) {
         Qt::QueuedConnection);
 }
 
-// QSerialPort's own text reads errno long after the failure and names whatever call failed
-// last; the device itself tells what happened to it.
-QString SerialLine::lossCause() const {
-    static const QString unplugged = QStringLiteral("the device was unplugged or switched off");
-    const int fd = m_port.handle();
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
-        return unplugged;
-    termios t{};
-    if (::tcgetattr(fd, &t) != 0) {
-        const int e = errno;
-        if (e == EIO || e == ENXIO || e == ENODEV)
-            return unplugged;
-        return QString::fromLocal8Bit(std::strerror(e));
-    }
-    return m_port.errorString();
-}
-
 void SerialLine::onError(QSerialPort::SerialPortError error) {
     switch (error) {
     case QSerialPort::ReadError:
     case QSerialPort::WriteError:
     case QSerialPort::ResourceError:
         if (m_port.isOpen())
-            lose(lossCause());
+            lose(DeviceProbe::whyLost(int(m_port.handle()), m_port.errorString()));
         break;
     default:
         // Modem-line calls on a pseudo-terminal and wait timeouts are not faults of the line.

@@ -40,7 +40,6 @@ private:
     qsizetype writeToSystem(const QByteArray& bytes);
     void poll();
     void lose(const QString& reason);
-    QString lossCause() const;
     bool configure(const LineSettings& settings, QString* error);
     bool configureFlow(Handshaking flow, QString* error);
     qint64 kernelOutput() const;
