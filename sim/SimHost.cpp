@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -13,9 +13,25 @@
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
+volatile std::sig_atomic_t g_unplug = 0;
+volatile std::sig_atomic_t g_plugIn = 0;
 
 void onStop(int) {
     g_stop = 1;
+}
+
+void onUnplug(int) {
+    g_unplug = 1;
+}
+
+void onPlugIn(int) {
+    g_plugIn = 1;
+}
+
+// One line on standard output for whoever watches the device.
+void announce(const QString& line) {
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
 }
 
 int baudOf(speed_t s) {
@@ -68,11 +84,10 @@ int baudOf(speed_t s) {
 } // namespace
 
 SimHost::SimHost(Options options)
-    : m_options(std::move(options)), m_pacer(m_options.burst), m_garbler(m_options.engine.seed) {}
+    : m_options(std::move(options)), m_pacer(m_options.burst), m_garbler(m_options.engine.seed),
+      m_device(m_options.linkPath) {}
 
 SimHost::~SimHost() {
-    if (m_master >= 0)
-        ::close(m_master);
     if (m_log)
         std::fclose(m_log);
 }
@@ -85,20 +100,9 @@ qint64 SimHost::nowUs() const {
 bool SimHost::open(QString* error) {
     m_startUs = 0;
     m_startUs = nowUs();
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
-        *error = QStringLiteral("cannot open a pseudo-terminal: %1").arg(strerror(errno));
+    if (!m_device.plugIn(error))
         return false;
-    }
-    m_device = QString::fromLocal8Bit(::ptsname(m_master));
-    // Raw 9600 8N1 until the other side sets its own: no echo or line editing by the tty.
-    termios t{};
-    ::tcgetattr(m_master, &t);
-    ::cfmakeraw(&t);
-    ::cfsetispeed(&t, B9600);
-    ::cfsetospeed(&t, B9600);
-    ::tcsetattr(m_master, TCSANOW, &t);
-    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    m_plan = UnplugPlan(m_options.unplug, nowUs());
     if (!m_options.logPath.isEmpty()) {
         m_log = std::fopen(m_options.logPath.toLocal8Bit().constData(), "w");
         if (!m_log) {
@@ -114,7 +118,7 @@ bool SimHost::open(QString* error) {
 
 int SimHost::peerBaud() const {
     termios t{};
-    if (::tcgetattr(m_master, &t) != 0) // the master reads the settings of the other side
+    if (::tcgetattr(m_device.master(), &t) != 0) // the master reads the settings of the other side
         return 0;
     return baudOf(::cfgetospeed(&t));
 }
@@ -129,7 +133,7 @@ void SimHost::log(const QByteArray& bytes, qint64 now) {
 
 void SimHost::collectOutput() {
     for (ZorvEngine::Output& o : m_engine->takeOutput()) {
-        if (m_peerAbsent)
+        if (m_peerAbsent || !m_device.pluggedIn())
             continue; // nobody listens: it is lost, as on an unplugged line
         // One piece per speed, so that a burst is not cut short where the engine's output was
         if (!m_queue.empty() && m_queue.back().baud == o.baud &&
@@ -143,7 +147,7 @@ void SimHost::collectOutput() {
 void SimHost::readLine(qint64 now) {
     char buf[4096];
     for (;;) {
-        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        const ssize_t n = ::read(m_device.master(), buf, sizeof buf);
         if (n > 0) {
             const QByteArray bytes(buf, n);
             log(bytes, now);
@@ -177,7 +181,8 @@ void SimHost::writeLine(qint64 now) {
         const QByteArray wire = onTheWire(front, front.bytes.mid(m_queueOffset, count));
         qint64 written = 0;
         while (written < wire.size()) {
-            const ssize_t n = ::write(m_master, wire.constData() + written, wire.size() - written);
+            const ssize_t n =
+                ::write(m_device.master(), wire.constData() + written, wire.size() - written);
             if (n > 0) {
                 written += n;
             } else if (n < 0 && errno == EINTR) {
@@ -219,6 +224,7 @@ qint64 SimHost::pollTimeoutUs(qint64 now) {
         take(m_options.hangupAfterMs * 1000);
     if (m_peerAbsent)
         take(m_absentCheckUs);
+    take(m_plan.nextUs());
     return wake < 0 ? -1 : qMax<qint64>(0, wake - now);
 }
 
@@ -227,15 +233,21 @@ int SimHost::run() {
     sa.sa_handler = onStop;
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGINT, &sa, nullptr);
+    sa.sa_handler = onUnplug;
+    ::sigaction(SIGUSR1, &sa, nullptr);
+    sa.sa_handler = onPlugIn;
+    ::sigaction(SIGUSR2, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGTTIN, SIG_IGN); // started in the background of a shell: stdin is not ours
     sigset_t blocked, during;
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGTERM);
     sigaddset(&blocked, SIGINT);
+    sigaddset(&blocked, SIGUSR1);
+    sigaddset(&blocked, SIGUSR2);
     ::sigprocmask(SIG_BLOCK, &blocked, &during);
-    sigdelset(&during, SIGTERM);
-    sigdelset(&during, SIGINT);
+    for (int s : {SIGTERM, SIGINT, SIGUSR1, SIGUSR2})
+        sigdelset(&during, s);
 
     // End of input ends the simulator when input is a pipe or a terminal; /dev/null (nohup,
     // service managers) would end it at once, so it is not watched.
@@ -245,19 +257,20 @@ int SimHost::run() {
     while (!g_stop) {
         qint64 now = nowUs();
         if (m_options.hangupAfterMs >= 0 && now >= m_options.hangupAfterMs * 1000) {
-            ::close(m_master); // the other side sees the line drop
-            m_master = -1;
+            m_device.unplug(); // the other side sees the line drop
             return 0;
         }
+        if (!followPlan(now))
+            return 1;
         m_engine->tick(now / 1000);
         collectOutput();
-        if (m_peerAbsent && now >= m_absentCheckUs) {
-            pollfd p{m_master, POLLIN, 0};
+        if (m_peerAbsent && now >= m_absentCheckUs && m_device.pluggedIn()) {
+            pollfd p{m_device.master(), POLLIN, 0};
             ::poll(&p, 1, 0);
             m_peerAbsent = (p.revents & POLLHUP) != 0;
             m_absentCheckUs = now + 50'000;
         }
-        if (m_peerAbsent) {
+        if (m_peerAbsent || !m_device.pluggedIn()) {
             m_queue.clear();
             m_queueOffset = 0;
             m_pacer.idle();
@@ -268,12 +281,12 @@ int SimHost::run() {
         pollfd fds[2];
         nfds_t n = 0;
         int masterIndex = -1, stdinIndex = -1;
-        if (!m_peerAbsent) {
+        if (!m_peerAbsent && m_device.pluggedIn()) {
             short events = POLLIN;
             if (!m_queue.empty() && !m_options.pace)
                 events |= POLLOUT;
             masterIndex = int(n);
-            fds[n++] = {m_master, events, 0};
+            fds[n++] = {m_device.master(), events, 0};
         }
         if (watchStdin) {
             stdinIndex = int(n);
@@ -309,4 +322,48 @@ int SimHost::run() {
         }
     }
     return 0;
+}
+
+// Pulled out or plugged in, by hand (a signal) or as planned; false when the adapter cannot
+// come back.
+bool SimHost::followPlan(qint64 now) {
+    // The signals are blocked outside ppoll: nothing sets these while they are read.
+    const bool unplugAsked = g_unplug, plugInAsked = g_plugIn;
+    g_unplug = 0;
+    g_plugIn = 0;
+    if (unplugAsked && m_device.pluggedIn())
+        unplug(now, false);
+    if (plugInAsked && !m_device.pluggedIn() && !plugIn(now))
+        return false;
+    switch (m_plan.due(now)) {
+    case UnplugPlan::Change::Unplug:
+        unplug(now, true);
+        break;
+    case UnplugPlan::Change::PlugIn:
+        return plugIn(now);
+    case UnplugPlan::Change::None:
+        break;
+    }
+    return true;
+}
+
+void SimHost::unplug(qint64 now, bool planned) {
+    m_device.unplug();
+    m_plan.unplugged(now, planned);
+    m_queue.clear(); // on its way to nobody
+    m_queueOffset = 0;
+    m_pacer.idle();
+    announce(QStringLiteral("unplugged"));
+}
+
+bool SimHost::plugIn(qint64 now) {
+    QString error;
+    if (!m_device.plugIn(&error)) {
+        std::fprintf(stderr, "zorv-sim: %s\n", qPrintable(error));
+        return false;
+    }
+    m_plan.pluggedIn(now);
+    m_peerAbsent = false; // found out by the next poll, as at the start
+    announce(QStringLiteral("back on %1").arg(m_device.pty()));
+    return true;
 }

@@ -2,6 +2,8 @@
 
 #include "LineGarbler.h"
 #include "LinePacer.h"
+#include "SimDevice.h"
+#include "UnplugPlan.h"
 #include "ZorvEngine.h"
 
 #include <QByteArray>
@@ -13,6 +15,10 @@
 // Serves one ZorvEngine on a pseudo-terminal that it opens itself: reads what the other
 // side sends, paces and garbles what the instrument sends back as a real line would, and
 // runs until SIGTERM, SIGINT, end of standard input, or its own hang-up fault.
+//
+// Like a USB adapter it may be pulled out and come back (UnplugPlan; SIGUSR1 pulls it,
+// SIGUSR2 plugs it in): each change is a line on standard output, "unplugged" or
+// "back on DEVICE". The instrument behind it runs on; what it sends meanwhile is lost.
 class SimHost {
 public:
     struct Options {
@@ -22,6 +28,8 @@ public:
         QString logPath;           // every received byte with its time
         bool noise = false;        // corrupts about one sent byte in NoiseOneIn
         qint64 hangupAfterMs = -1; // closes the line like a pulled cable
+        QString linkPath;          // served through this symbolic link
+        UnplugPlan::Config unplug;
     };
     static constexpr int NoiseOneIn = 3000;
 
@@ -30,7 +38,8 @@ public:
 
     // Opens the pseudo-terminal; false with *error set on failure.
     bool open(QString* error);
-    QString devicePath() const { return m_device; }
+    // What the other side opens: the link, or the pseudo-terminal.
+    QString devicePath() const { return m_device.path(); }
     // Serves until stopped; returns the exit code.
     int run();
 
@@ -43,6 +52,9 @@ private:
     void collectOutput();
     QByteArray onTheWire(const ZorvEngine::Output& chunk, const QByteArray& bytes);
     void log(const QByteArray& bytes, qint64 now);
+    void unplug(qint64 now, bool planned);
+    bool plugIn(qint64 now);
+    bool followPlan(qint64 now);
 
     Options m_options;
     std::unique_ptr<ZorvEngine> m_engine;
@@ -50,8 +62,8 @@ private:
     LineGarbler m_garbler;
     std::deque<ZorvEngine::Output> m_queue;
     qint64 m_queueOffset = 0; // bytes of the front chunk already sent
-    int m_master = -1;
-    QString m_device;
+    SimDevice m_device;
+    UnplugPlan m_plan;
     bool m_peerAbsent = false; // nobody has the device open (after a close)
     qint64 m_absentCheckUs = 0;
     qint64 m_startUs = 0;

@@ -5,15 +5,21 @@
 #include <QDateTime>
 #include <cstdio>
 
-// zorv-sim: the simulated ZORV on a pseudo-terminal. Prints the device path on the first
-// line of standard output, then serves until SIGTERM, SIGINT or end of standard input.
+// zorv-sim: the simulated ZORV on a pseudo-terminal. Prints the device path (or its link) on
+// the first line of standard output, then serves until SIGTERM, SIGINT or end of standard
+// input; each unplugging and return is a further line.
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zorv-sim"));
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
-        "The simulated ZORV instrument on a pseudo-terminal. Prints the device path on the "
-        "first line, then serves until SIGTERM, SIGINT or end of standard input."));
+        "The simulated ZORV instrument on a pseudo-terminal. Prints the device path (with "
+        "--link, the link) on the first line, then serves until SIGTERM, SIGINT or end of "
+        "standard input.\n"
+        "Like a USB adapter it can be pulled out and plugged in again: SIGUSR1 pulls it out "
+        "(the other side sees a hang-up, the link goes), SIGUSR2 plugs it in on a new "
+        "pseudo-terminal (the link comes back); --unplug-after and --return-after do it on a "
+        "clock. Each change is a line: \"unplugged\", or \"back on DEVICE\"."));
     p.addHelpOption();
     const QCommandLineOption records(QStringLiteral("records"), "Logged records (16 bytes each).",
                                      "N", QString::number(SimRecords::DefaultCount));
@@ -57,10 +63,26 @@ int main(int argc, char** argv) {
                                    "Line noise: corrupt an occasional sent byte.");
     const QCommandLineOption hangup(QStringLiteral("hangup-after"),
                                     "Close the line after S seconds, like a pulled cable.", "S");
+    const QCommandLineOption link(QStringLiteral("link"),
+                                  "Serve through a symbolic link at PATH (replacing a link "
+                                  "there, never another file), removed while unplugged and on "
+                                  "exit.",
+                                  "PATH");
+    const QCommandLineOption unplugAfter(QStringLiteral("unplug-after"),
+                                         "Pull the adapter out after S seconds plugged in.", "S");
+    const QCommandLineOption returnAfter(QStringLiteral("return-after"),
+                                         "Plug it in again after S seconds out (without this, "
+                                         "only SIGUSR2 does).",
+                                         "S");
+    const QCommandLineOption unplugs(QStringLiteral("unplugs"),
+                                     "How many times --unplug-after pulls it out (0: again "
+                                     "and again).",
+                                     "N", "1");
     const QCommandLineOption serial(QStringLiteral("neph-sn"), "Nephelometer serial number.", "N",
                                     "987");
-    p.addOptions({records, seed, snooze, pace, burst, xmodemOnly, log, corrupt, repeat, stall,
-                  cancel, strayEot, noSwitchBack, noise, hangup, serial});
+    p.addOptions({records, seed,   snooze,      pace,        burst,    xmodemOnly,   log,
+                  corrupt, repeat, stall,       cancel,      strayEot, noSwitchBack, noise,
+                  hangup,  link,   unplugAfter, returnAfter, unplugs,  serial});
     p.process(app);
 
     auto number = [&](const QCommandLineOption& o, double min) {
@@ -107,6 +129,16 @@ int main(int argc, char** argv) {
     o.logPath = p.value(log);
     if (p.isSet(hangup))
         o.hangupAfterMs = qint64(number(hangup, 0) * 1000);
+    o.linkPath = p.value(link);
+    if (p.isSet(unplugAfter))
+        o.unplug.unplugAfterUs = qint64(number(unplugAfter, 0) * 1e6);
+    if (p.isSet(returnAfter))
+        o.unplug.returnAfterUs = qint64(number(returnAfter, 0) * 1e6);
+    o.unplug.times = int(number(unplugs, 0));
+    if (p.isSet(unplugs) && !p.isSet(unplugAfter)) {
+        std::fprintf(stderr, "zorv-sim: --unplugs needs --unplug-after\n");
+        return 2;
+    }
 
     SimHost host(o);
     QString error;

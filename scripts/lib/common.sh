@@ -7,9 +7,11 @@ BUILD_PACKAGES=(qt6-base-dev qt6-serialport-dev libqt6serialport6 cmake ninja-bu
                 fonts-dejavu-core qt6-svg-dev)
 # CPack's Debian generator: dpkg-shlibdeps computes Depends, file finds the binaries.
 PACKAGE_PACKAGES=(dpkg-dev file)
-# The package test also validates the desktop entry, metainfo and man pages.
+# The package test also validates the desktop entry, metainfo and man pages; the file dialogs
+# are tried under the GTK platform theme that GNOME-family desktops bring; minicom and tio
+# (each in tmux) are the other programs that hold a device in the tests of who holds it.
 TEST_PACKAGES=(lrzsz socat xvfb xauth x11-utils "${PACKAGE_PACKAGES[@]}" desktop-file-utils
-               appstream groff-base)
+               appstream groff-base qt6-gtk-platformtheme minicom tio tmux)
 # Profiling the benchmarks (bench/download_cpu.sh with DOWNLOAD_CPU_PERF=1).
 BENCH_PACKAGES=(linux-perf)
 

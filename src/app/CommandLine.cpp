@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "BuildInfo.h"
 #include "PortName.h"
+#include "QtOptions.h"
 
 CommandLine::CommandLine(const QStringList& arguments)
     : m_listPorts(QStringLiteral("list-ports"),
@@ -17,10 +18,13 @@ CommandLine::CommandLine(const QStringList& arguments)
                        "a serial line.\n\n"
                        "COMn opens the device mapped in the settings file, section Ports (for "
                        "example\nCOM1=/dev/ttyS0), else /dev/ttyUSB<n-1>. The session opens "
-                       "COM1.\nSettings file: %1")
+                       "COM1.\nSettings file: %1\n\n"
+                       "Qt's own options (-platform, -style, -reverse, -display ...) are taken "
+                       "as by any Qt program.")
             .arg(AppSettings::fileName()));
-    // Our own help and version options: Qt's would add --help-all, which lists Qt's options
-    // of a GUI application that this command line does not take.
+    // Our own help and version options: Qt's would add --help-all, whose list of Qt's options
+    // needs a GUI application, where the help must work without a display; the description
+    // names Qt's options instead.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show these options and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
@@ -30,7 +34,15 @@ CommandLine::CommandLine(const QStringList& arguments)
     m_parser.addOption(m_listPorts);
     m_parser.addOption(m_port);
 
-    if (!m_parser.parse(arguments)) {
+    // "-port" is --port, as Qt's own options come with one dash; "-xyz" is not -x -y -z.
+    m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+
+    const QtOptions::Split split = QtOptions::split(arguments);
+    const bool parsed = m_parser.parse(split.ours);
+    if (!split.error.isEmpty()) {
+        m_action = Action::Fail;
+        m_error = split.error;
+    } else if (!parsed) {
         m_action = Action::Fail;
         m_error = m_parser.errorText();
     } else if (!m_parser.positionalArguments().isEmpty()) {

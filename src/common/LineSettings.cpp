@@ -3,9 +3,19 @@
 #include <QStringList>
 
 namespace {
+// A refused text is quoted only in part: a stored value may be any length, and a message box
+// laying out all of it would freeze the window.
+constexpr qsizetype QuotedChars = 60;
+
+QString quoted(const QString& text) {
+    if (text.size() <= QuotedChars)
+        return text;
+    return text.left(QuotedChars) + QStringLiteral("\u2026");
+}
+
 bool fail(QString* error, const QString& text, const QString& why) {
     if (error)
-        *error = QStringLiteral("Invalid line settings \"%1\": %2").arg(text, why);
+        *error = QStringLiteral("Invalid line settings \"%1\": %2").arg(quoted(text), why);
     return false;
 }
 } // namespace
@@ -44,4 +54,12 @@ std::optional<LineSettings> LineSettings::parse(const QString& text, QString* er
 
 QString LineSettings::toString() const {
     return QStringLiteral("%1,%2,%3,%4").arg(speed).arg(parity).arg(dataBits).arg(stopBits);
+}
+
+QString LineSettings::unsupported() const {
+    if (dataBits < 5 || dataBits > 8)
+        return QStringLiteral("%1 data bits").arg(dataBits);
+    if (stopBits == u"1.5" && dataBits != 5)
+        return QStringLiteral("1.5 stop bits with %1 data bits").arg(dataBits);
+    return QString();
 }

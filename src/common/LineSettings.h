@@ -16,6 +16,10 @@ struct LineSettings {
     // a message that quotes the refused text.
     static std::optional<LineSettings> parse(const QString& text, QString* error = nullptr);
     QString toString() const;
+    // What a serial line cannot take in these settings, e.g. "4 data bits" or "1.5 stop bits
+    // with 8 data bits"; empty when it takes them all. A UART sends 5 to 8 data bits, and
+    // 1.5 stop bits only with 5 of them.
+    QString unsupported() const;
 
     bool operator==(const LineSettings&) const = default;
 };

@@ -15,8 +15,10 @@ public:
         QString title;
         QString filter;   // "Log Files (*.DAT)|*.dat|All Files (*.*)|*.*"
         QString fileName; // proposed name
-        // Only an existing file may be chosen, named as it is; otherwise any name is taken
-        // and one typed without an extension gets the dialog's default one.
+        // Only an existing file may be chosen, named as it is; otherwise the dialog shows the
+        // proposed name in a name field on every desktop, any name is taken without a
+        // question about replacing, and one typed without an extension gets the dialog's
+        // default one.
         bool mustExist = false;
     };
 

@@ -1,5 +1,6 @@
 #include "CaptureControl.h"
 
+#include "CaptureFile.h"
 #include "CommandSender.h"
 #include "ConnectionGuard.h"
 #include "FailureReport.h"
@@ -28,6 +29,10 @@ void CaptureControl::chooseAndStart() {
         if (!chosen)
             return;
         path = *chosen;
+        if (const QString why = CaptureFile::refusal(path); !why.isEmpty()) {
+            m_prompter.message(why, Prompter::Buttons::Ok, Prompter::Icon::Warning);
+            return;
+        }
 
         // Only an ordinary file counts as existing; hidden ones are not asked about.
         const QFileInfo info(path);

@@ -20,7 +20,7 @@ void CommandSender::sendPaced(const QString& command) {
 
 void CommandSender::sendKey(int key) {
     if (m_terminal.isOpen()) {
-        m_terminal.sendText(QString(QChar(char16_t(key)).toUpper()));
+        m_terminal.sendText(ZorvProtocol::asTyped(QString(QChar(char16_t(key)))));
         m_terminal.pause(10);
     }
     m_terminal.requestFocus();

@@ -77,8 +77,11 @@ void LineEventHandler::handle(LineEvent event) {
     m_prompter.beep();
     const auto answer = m_prompter.message(reaction.message, Prompter::Buttons::OkCancel,
                                            Prompter::Icon::None, AlertTitle);
-    if (answer == Prompter::Answer::Cancel)
+    if (answer == Prompter::Answer::Cancel) {
         m_terminal.close(); // the terminal tells the session it closed
+        // Showing the closed line empties the Status panel; the error stays until the tick.
+        m_view.showStatus(reaction.message);
+    }
     m_statusClearTimer.start();
 }
 

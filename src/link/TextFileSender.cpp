@@ -4,6 +4,7 @@
 #include "CommandSender.h"
 #include "ConnectionGuard.h"
 #include "FailureReport.h"
+#include "FileKind.h"
 #include "Prompter.h"
 #include "SessionView.h"
 #include "TerminalEngine.h"
@@ -54,9 +55,10 @@ void TextFileSender::send(const QString& path) {
         m_prompter.message(QStringLiteral("Cannot send %1: %2.").arg(shown, why),
                            Prompter::Buttons::Ok, Prompter::Icon::Warning);
     };
+    // Looked at before it is opened: opening a FIFO would wait for a writer for ever.
+    if (const QString why = FileKind::refusal(FileKind::of(path), false); !why.isEmpty())
+        return refuse(why);
     QFile file(path);
-    if (QFileInfo(path).isDir())
-        return refuse(QStringLiteral("it is a folder"));
     if (!file.open(QIODevice::ReadOnly))
         return refuse(file.errorString());
     QString error;

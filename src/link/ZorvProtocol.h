@@ -81,6 +81,19 @@ inline std::optional<Prompt> promptAt(int index) {
     return Prompts[index].prompt;
 }
 
+// The instrument takes its commands in capitals: what is typed goes out upper-cased, one
+// character at a time. A character whose capital the line cannot carry (one byte each, as
+// Latin-1) goes as it is, rather than as a '?'.
+inline QString asTyped(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        const QChar upper = c.toUpper();
+        if (upper.unicode() <= 0xff)
+            c = upper;
+    }
+    return out;
+}
+
 inline const QString DownloadSettings = QStringLiteral("115200,n,8,1");
 inline const QString NormalSettings = QStringLiteral("9600,n,8,1");
 

@@ -2,7 +2,9 @@
 
 #include "AppSettings.h"
 #include "CommPort.h"
+#include "DownloadActions.h"
 #include "FailureReport.h"
+#include "LineSettings.h"
 #include "PortName.h"
 #include "Prompter.h"
 #include "SerialDevices.h"
@@ -11,16 +13,18 @@
 
 #include <QSignalBlocker>
 
-PropertiesAction::PropertiesAction(TerminalEngine& terminal, CommPort& port, Prompter& prompter,
-                                   SessionView& view)
-    : m_terminal(terminal), m_port(port), m_prompter(prompter), m_view(view),
+PropertiesAction::PropertiesAction(TerminalEngine& terminal, CommPort& port,
+                                   DownloadActions& download, Prompter& prompter, SessionView& view)
+    : m_terminal(terminal), m_port(port), m_download(download), m_prompter(prompter), m_view(view),
       m_findDevices(&SerialDevices::found) {}
 
 void PropertiesAction::run() {
     reportingFailures(m_prompter, [this] {
+        if (refusedDuringDownload())
+            return;
         const auto choice = m_view.askProperties(
             {m_port.name(), m_echo, PortName::devices(AppSettings::loadPorts()), m_findDevices()});
-        if (!choice)
+        if (!choice || refusedSettings(choice->settings))
             return;
         m_echo = choice->echo;
         changePort(choice->port, choice->device);
@@ -31,6 +35,35 @@ void PropertiesAction::run() {
         AppSettings::saveProperties(m_terminal.lineSettings().toString(), m_port.name(),
                                     int(m_terminal.flowControl()), m_echo);
     });
+}
+
+// The line is at the download's settings, or is about to be: what OK applied would be undone
+// by the download, or would break it, and the download's speed would be stored for the next
+// start.
+bool PropertiesAction::refusedDuringDownload() {
+    if (!m_download.armed() && !m_terminal.receiving())
+        return false;
+    m_prompter.message(QStringLiteral("The port properties cannot be changed while a download is "
+                                      "armed or running. Nothing was changed."),
+                       Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    return true;
+}
+
+// Settings that the serial line would refuse are not applied or stored, or every later
+// Connect would fail with them.
+bool PropertiesAction::refusedSettings(const QString& settings) {
+    QString why;
+    const std::optional<LineSettings> parsed = LineSettings::parse(settings, &why);
+    if (parsed) {
+        const QString what = parsed->unsupported();
+        if (what.isEmpty())
+            return false;
+        why = QStringLiteral("The serial line cannot take %1 (%2).").arg(what, settings);
+    }
+    m_prompter.message(why + QStringLiteral(" Nothing was changed: choose other settings in "
+                                            "Properties."),
+                       Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    return true;
 }
 
 void PropertiesAction::changePort(int chosen, const QString& device) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 class CommPort;
+class DownloadActions;
 class Prompter;
 class SessionView;
 class TerminalEngine;
@@ -19,8 +20,8 @@ class PropertiesAction : public QObject {
 public:
     using DeviceFinder = std::function<QList<SerialDevice>()>;
 
-    PropertiesAction(TerminalEngine& terminal, CommPort& port, Prompter& prompter,
-                     SessionView& view);
+    PropertiesAction(TerminalEngine& terminal, CommPort& port, DownloadActions& download,
+                     Prompter& prompter, SessionView& view);
 
     // Where the devices offered come from; the system's serial devices unless a test says.
     void setDeviceFinder(DeviceFinder finder) { m_findDevices = std::move(finder); }
@@ -29,6 +30,8 @@ public:
     void setEcho(bool echo) { m_echo = echo; }
 
     // A user action; a failure it leaves unhandled is shown once and the program goes on.
+    // While a download is armed or running, and for line settings the serial line cannot
+    // take, it says so and changes and stores nothing.
     void run();
 
 signals:
@@ -37,11 +40,14 @@ signals:
     void lineReopened();
 
 private:
+    bool refusedDuringDownload();
+    bool refusedSettings(const QString& settings);
     void changePort(int chosen, const QString& device);
     void reopen();
 
     TerminalEngine& m_terminal;
     CommPort& m_port;
+    DownloadActions& m_download;
     Prompter& m_prompter;
     SessionView& m_view;
     DeviceFinder m_findDevices;

@@ -110,6 +110,10 @@ std::optional<QString> QtPrompter::openFile(const FileRequest& request) {
     } else {
         dialog.setFileMode(QFileDialog::AnyFile); // a file that does not exist yet may be named
         dialog.setDefaultSuffix(DefaultExtension);
+        // Qt's own dialog: a desktop's native open dialog (GTK's, under GNOME, Cinnamon, MATE
+        // and XFCE) has no name field and takes existing files only, and its save dialog asks
+        // about replacing where the program asks its own question.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
     }
     dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -16,7 +16,7 @@ Session::Session(Prompter& prompter, const Clock& clock, TerminalEngine::LineFac
       m_responder(m_terminal, m_sender, m_download, m_capture, m_view),
       m_lineEvents(m_terminal, prompter, m_responder, m_view), m_connectClock(clock, m_view),
       m_toggle(m_terminal, m_port, prompter, m_sender),
-      m_properties(m_terminal, m_port, prompter, m_view),
+      m_properties(m_terminal, m_port, m_download, prompter, m_view),
       m_configure(m_terminal, m_sender, m_deployment, prompter, m_view),
       m_shutDown(m_terminal, prompter, clock), m_textSender(m_terminal, m_sender, prompter, m_view),
       m_programEnder([] { QCoreApplication::quit(); }) {

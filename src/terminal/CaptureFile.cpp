@@ -1,6 +1,15 @@
 #include "CaptureFile.h"
 
+#include "FileKind.h"
+
 bool CaptureFile::open(const QString& path, QString* error) {
+    // Looked at before anything is opened or closed: a refused path leaves the running
+    // capture alone.
+    if (const QString why = refusal(path); !why.isEmpty()) {
+        if (error)
+            *error = why;
+        return false;
+    }
     close();
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
@@ -30,4 +39,9 @@ bool CaptureFile::write(const QByteArray& bytes, QString* error) {
         return false;
     }
     return true;
+}
+
+QString CaptureFile::refusal(const QString& path) {
+    const QString why = FileKind::refusal(FileKind::of(path), true);
+    return why.isEmpty() ? why : QStringLiteral("Cannot capture into %1: %2.").arg(path, why);
 }

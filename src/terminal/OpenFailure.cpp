@@ -1,5 +1,21 @@
 #include "OpenFailure.h"
 
+namespace {
+QString named(const DeviceHolder& h) {
+    return QStringLiteral("%1 (process %2)")
+        .arg(h.program.isEmpty() ? QStringLiteral("a program") : h.program, QString::number(h.pid));
+}
+
+// "a (process 1), b (process 2) and c (process 3)"
+QString listed(const QList<DeviceHolder>& holders) {
+    QStringList names;
+    for (const DeviceHolder& h : holders)
+        names.append(named(h));
+    const QString last = names.takeLast();
+    return QStringLiteral("%1 and %2").arg(names.join(QStringLiteral(", ")), last);
+}
+} // namespace
+
 QString OpenFailure::message(const QString& port, const QString& device) const {
     switch (kind) {
     case Kind::Missing:
@@ -16,6 +32,16 @@ QString OpenFailure::message(const QString& port, const QString& device) const {
                               "in again.")
             .arg(device, port, group);
     case Kind::Busy:
+        if (holders.size() == 1)
+            return QStringLiteral("%1 (%2) is open in %3. Close %4, or its connection to the "
+                                  "device, then connect again.")
+                .arg(device, port, named(holders.first()),
+                     holders.first().program.isEmpty() ? QStringLiteral("that program")
+                                                       : holders.first().program);
+        if (!holders.isEmpty())
+            return QStringLiteral("%1 (%2) is open in %3. Close these programs, or their "
+                                  "connections to the device, then connect again.")
+                .arg(device, port, listed(holders));
         return QStringLiteral("%1 (%2) is in use by another program. Close that program, or its "
                               "connection to the device, then connect again.")
             .arg(device, port);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "DeviceHolders.h"
+
+#include <QList>
 #include <QString>
 
 // Why a line could not be opened, and what to tell the person who tried.
@@ -11,8 +14,18 @@ struct OpenFailure {
         Other,      // the system's own reason
     };
     Kind kind = Kind::Other;
-    QString group;  // the device's group, for Permission
-    QString reason; // the system's text, for Other
+    QString group;               // the device's group, for Permission
+    QString reason;              // the system's text, for Other
+    QList<DeviceHolder> holders; // for Busy: the programs that hold it, where they can be seen
+
+    static OpenFailure missing() { return {Kind::Missing, {}, {}, {}}; }
+    static OpenFailure permission(const QString& group) {
+        return {Kind::Permission, group, {}, {}};
+    }
+    static OpenFailure busy(const QList<DeviceHolder>& holders = {}) {
+        return {Kind::Busy, {}, {}, holders};
+    }
+    static OpenFailure other(const QString& reason) { return {Kind::Other, {}, reason, {}}; }
 
     // The message for the user, naming the port and its device and what to do.
     QString message(const QString& port, const QString& device) const;

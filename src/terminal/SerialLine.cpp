@@ -1,17 +1,14 @@
 #include "SerialLine.h"
 
+#include "DeviceProbe.h"
 #include "LineFaults.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QThread>
 
 #include <cerrno>
 #include <cstring>
-#include <grp.h>
-#include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #ifdef Q_OS_LINUX
@@ -31,7 +28,7 @@ SerialLine::SerialLine(QObject* parent) : Line(parent) {
     connect(&m_reader, &SerialReader::received, this, &Line::received);
     connect(&m_reader, &SerialReader::failed, this, [this] {
         if (isOpen())
-            lose(lossCause());
+            lose(DeviceProbe::whyLost(int(m_port.handle()), m_port.errorString()));
     });
     connect(&m_port, &QSerialPort::bytesWritten, this, &SerialLine::handOver);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLine::onError);
@@ -48,19 +45,27 @@ bool SerialLine::open(const QString& device, const LineSettings& settings, Hands
     close();
     m_device = device;
     m_lost = false;
+    const auto refuse = [&](const OpenFailure& why) {
+        if (m_port.isOpen())
+            m_port.close();
+        if (failure)
+            *failure = why;
+        return false;
+    };
+    // Two programs on one instrument would each get a part of what it sends. A device that
+    // another program has open is refused before it is touched: opening it would change the
+    // settings of the line under the other program.
+    if (const QList<DeviceHolder> holders = DeviceHolders::of(device); !holders.isEmpty())
+        return refuse(OpenFailure::busy(holders));
     m_port.setPortName(device);
-    if (!m_port.open(QIODevice::ReadWrite)) {
-        if (failure)
-            *failure = openFailure();
-        return false;
-    }
+    if (!m_port.open(QIODevice::ReadWrite))
+        return refuse(DeviceProbe::whyNotOpened(device, m_port.error(), m_port.errorString()));
+    // Besides Qt's lock file, the lock that tio and others take: they see the device held.
+    if (!DeviceProbe::lockExclusively(int(m_port.handle())))
+        return refuse(OpenFailure::busy(DeviceHolders::of(device)));
     QString why;
-    if (!configure(settings, &why) || !configureFlow(flow, &why)) {
-        m_port.close();
-        if (failure)
-            *failure = {OpenFailure::Kind::Other, {}, QStringLiteral("cannot set it up: ") + why};
-        return false;
-    }
+    if (!configure(settings, &why) || !configureFlow(flow, &why))
+        return refuse(OpenFailure::other(QStringLiteral("cannot set it up: ") + why));
     m_settings = settings;
     m_flow = flow;
     purgeInput(); // whatever sat in the device before we came is not ours
@@ -72,25 +77,6 @@ bool SerialLine::open(const QString& device, const LineSettings& settings, Hands
     if (m_signals >= 0 || m_faultsReadable)
         m_poll.start();
     return true;
-}
-
-// QSerialPort's own error says little a person can act on ("Permission error while locking
-// the device" is another program holding it): the device is asked what stands in the way.
-OpenFailure SerialLine::openFailure() const {
-    const QByteArray path = QFile::encodeName(m_device);
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
-        return {OpenFailure::Kind::Missing, {}, {}};
-    if (::access(path.constData(), R_OK | W_OK) != 0 && errno == EACCES) {
-        const group* g = ::getgrgid(st.st_gid);
-        return {
-            OpenFailure::Kind::Permission, g ? QString::fromLocal8Bit(g->gr_name) : QString(), {}};
-    }
-    if (m_port.error() == QSerialPort::PermissionError)
-        return {OpenFailure::Kind::Busy, {}, {}}; // readable and writable, but locked
-    if (m_port.error() == QSerialPort::DeviceNotFoundError)
-        return {OpenFailure::Kind::Missing, {}, {}};
-    return {OpenFailure::Kind::Other, {}, m_port.errorString()};
 }
 
 void SerialLine::close() {
@@ -120,31 +106,13 @@ void SerialLine::lose(const QString& reason) {
         Qt::QueuedConnection);
 }
 
-// QSerialPort's own text reads errno long after the failure and names whatever call failed
-// last; the device itself tells what happened to it.
-QString SerialLine::lossCause() const {
-    static const QString unplugged = QStringLiteral("the device was unplugged or switched off");
-    const int fd = m_port.handle();
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
-        return unplugged;
-    termios t{};
-    if (::tcgetattr(fd, &t) != 0) {
-        const int e = errno;
-        if (e == EIO || e == ENXIO || e == ENODEV)
-            return unplugged;
-        return QString::fromLocal8Bit(std::strerror(e));
-    }
-    return m_port.errorString();
-}
-
 void SerialLine::onError(QSerialPort::SerialPortError error) {
     switch (error) {
     case QSerialPort::ReadError:
     case QSerialPort::WriteError:
     case QSerialPort::ResourceError:
         if (m_port.isOpen())
-            lose(lossCause());
+            lose(DeviceProbe::whyLost(int(m_port.handle()), m_port.errorString()));
         break;
     default:
         // Modem-line calls on a pseudo-terminal and wait timeouts are not faults of the line.
@@ -163,10 +131,10 @@ bool SerialLine::configure(const LineSettings& s, QString* error) {
                                   : QStringLiteral(" (%1)").arg(m_port.errorString()));
         return false;
     };
+    if (const QString what = s.unsupported(); !what.isEmpty())
+        return refuse(what);
     if (!m_port.setBaudRate(s.speed))
         return refuse(QStringLiteral("the speed %1").arg(s.speed));
-    if (s.dataBits < 5 || s.dataBits > 8)
-        return refuse(QStringLiteral("%1 data bits").arg(s.dataBits));
     if (!m_port.setDataBits(QSerialPort::DataBits(s.dataBits)))
         return refuse(QStringLiteral("%1 data bits").arg(s.dataBits));
     QSerialPort::Parity parity = QSerialPort::NoParity;
@@ -192,13 +160,10 @@ bool SerialLine::configure(const LineSettings& s, QString* error) {
                                  : s.stopBits == u"1.5" ? QSerialPort::OneAndHalfStop
                                                         : QSerialPort::OneStop;
 #ifndef Q_OS_WIN
-    // termios knows 1 or 2 stop bits; a UART gives 1.5 for "2" only with 5 data bits.
-    // QSerialPort would quietly send 1 instead.
-    if (stop == QSerialPort::OneAndHalfStop) {
-        if (s.dataBits != 5)
-            return refuse(QStringLiteral("1.5 stop bits with %1 data bits").arg(s.dataBits));
+    // termios knows 1 or 2 stop bits; with 5 data bits (the only ones that take 1.5) a UART
+    // gives 1.5 for "2". QSerialPort would quietly send 1 instead.
+    if (stop == QSerialPort::OneAndHalfStop)
         stop = QSerialPort::TwoStop;
-    }
 #endif
     if (!m_port.setStopBits(stop))
         return refuse(QStringLiteral("%1 stop bits").arg(s.stopBits));

@@ -40,8 +40,6 @@ private:
     qsizetype writeToSystem(const QByteArray& bytes);
     void poll();
     void lose(const QString& reason);
-    QString lossCause() const;
-    OpenFailure openFailure() const;
     bool configure(const LineSettings& settings, QString* error);
     bool configureFlow(Handshaking flow, QString* error);
     qint64 kernelOutput() const;

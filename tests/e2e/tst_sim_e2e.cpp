@@ -1,5 +1,6 @@
 #include "AppSettings.h"
 #include "LineGarbler.h"
+#include "SimClient.h"
 #include "SimFixture.h"
 #include "SimRecords.h"
 #include "StoredSettings.h"
@@ -19,54 +20,9 @@
 
 namespace {
 
-// A plain serial client of the simulator, with blocking helpers.
-class Client {
+// A plain serial client of the simulator that also receives its XMODEM-1K sending.
+class Client : public SimClient {
 public:
-    bool open(const QString& device, int baud = 9600) {
-        port.setPortName(device);
-        if (!port.open(QIODevice::ReadWrite))
-            return false;
-        port.setBaudRate(baud);
-        port.setFlowControl(QSerialPort::NoFlowControl);
-        return true;
-    }
-    void send(const QByteArray& bytes) {
-        port.write(bytes);
-        while (port.bytesToWrite() > 0 && port.waitForBytesWritten(1000)) {
-        }
-    }
-    // A speed change only after what was written has left.
-    void setBaud(int baud) {
-        send({});
-        ::tcdrain(port.handle());
-        port.setBaudRate(baud);
-    }
-    bool waitFor(const QByteArray& text, int ms = 5000) {
-        QDeadlineTimer deadline(ms);
-        while (!received.contains(text) && !deadline.hasExpired()) {
-            if (port.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-                received += port.readAll();
-        }
-        return received.contains(text);
-    }
-    QByteArray readFor(int ms) {
-        QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired()) {
-            if (port.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-                received += port.readAll();
-        }
-        return std::exchange(received, {});
-    }
-    // Reads until n bytes are buffered or nothing came for gapMs.
-    bool need(int n, int gapMs = 1500) {
-        while (received.size() < n) {
-            if (!port.waitForReadyRead(gapMs))
-                return false;
-            received += port.readAll();
-        }
-        return true;
-    }
-
     // A small XMODEM-1K receiver (CRC), enough to check what the simulator sends.
     bool xmodemReceive(QByteArray* data, QString* why) {
         received.clear();
@@ -117,9 +73,6 @@ public:
         *why = QStringLiteral("too many retries");
         return false;
     }
-
-    QSerialPort port;
-    QByteArray received;
 };
 
 QByteArray padded(QByteArray image) {

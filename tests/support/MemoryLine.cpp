@@ -15,7 +15,7 @@ bool MemoryLine::open(const QString& device, const LineSettings& settings, Hands
     m_wire->m_device = device;
     if (!m_wire->m_openError.isEmpty()) {
         if (failure)
-            *failure = {OpenFailure::Kind::Other, {}, m_wire->m_openError};
+            *failure = OpenFailure::other(m_wire->m_openError);
         return false;
     }
     if (m_wire->m_line && m_wire->m_line != this)

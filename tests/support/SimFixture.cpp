@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QSettings>
 
-SimFixture::SimFixture(QStringList arguments) : m_arguments(std::move(arguments)) {
+#include <csignal>
+
+SimFixture::SimFixture(QStringList arguments, Device device)
+    : m_arguments(std::move(arguments)), m_deviceKind(device) {
     m_hadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
     m_oldConfigHome = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
@@ -31,6 +34,10 @@ QString SimFixture::executable() {
     return QStringLiteral(ZORV_SIM_PATH);
 }
 
+QString SimFixture::linkPath() const {
+    return m_work.filePath(QStringLiteral("ttyZORV"));
+}
+
 QString SimFixture::logPath() const {
     return m_work.filePath(QStringLiteral("received.log"));
 }
@@ -43,7 +50,10 @@ bool SimFixture::start(int timeoutMs) {
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Standard input stays open: the simulator also ends when this process dies.
-    m_process->start(executable(), QStringList{QStringLiteral("--log"), logPath()} + m_arguments);
+    QStringList arguments{QStringLiteral("--log"), logPath()};
+    if (m_deviceKind == Device::Link)
+        arguments << QStringLiteral("--link") << linkPath();
+    m_process->start(executable(), arguments + m_arguments);
     if (!m_process->waitForStarted(timeoutMs)) {
         m_error = QStringLiteral("cannot start %1: %2").arg(executable(), m_process->errorString());
         return false;
@@ -62,6 +72,26 @@ bool SimFixture::start(int timeoutMs) {
     m_device = QString::fromLocal8Bit(m_process->readLine()).trimmed();
     AppSettings::setPortDevice(1, m_device);
     return true;
+}
+
+void SimFixture::unplug() {
+    if (running())
+        ::kill(pid_t(m_process->processId()), SIGUSR1);
+}
+
+void SimFixture::plugIn() {
+    if (running())
+        ::kill(pid_t(m_process->processId()), SIGUSR2);
+}
+
+QString SimFixture::nextEvent(int timeoutMs) {
+    if (!m_process)
+        return {};
+    QDeadlineTimer deadline(timeoutMs);
+    while (!m_process->canReadLine() && !deadline.hasExpired() && running())
+        m_process->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+    return m_process->canReadLine() ? QString::fromLocal8Bit(m_process->readLine()).trimmed()
+                                    : QString();
 }
 
 void SimFixture::stop() {

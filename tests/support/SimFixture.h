@@ -15,14 +15,19 @@
 //     QVERIFY2(sim.start(), qPrintable(sim.error()));
 //     ... open sim.device(), or COM1 through the settings store ...
 //     QCOMPARE(sim.receivedBytes(), QByteArray("STATUS\r"));
+//
+// With Device::Link it serves through a symbolic link in a folder of the fixture, which is
+// then the device; unplug() and plugIn() pull the adapter out and plug it in again.
 class SimFixture {
 public:
+    enum class Device { Pty, Link };
+
     struct Received {
         qint64 us = 0; // microseconds since the simulator started
         char byte = 0;
     };
 
-    explicit SimFixture(QStringList arguments = {});
+    explicit SimFixture(QStringList arguments = {}, Device device = Device::Pty);
     ~SimFixture();
     SimFixture(const SimFixture&) = delete;
     SimFixture& operator=(const SimFixture&) = delete;
@@ -37,6 +42,12 @@ public:
 
     QString error() const { return m_error; }
     QString device() const { return m_device; }
+    QString linkPath() const;
+    void unplug(); // as a person pulls the adapter out
+    void plugIn();
+    // The next line the simulator printed after the device ("unplugged", "back on
+    // /dev/pts/N"); empty when none came in time.
+    QString nextEvent(int timeoutMs = 5000);
     QString configHome() const { return m_config.path(); }
     QString logPath() const;
     // What the simulator received so far, in order, with the time of each byte.
@@ -47,6 +58,7 @@ public:
 
 private:
     QStringList m_arguments;
+    Device m_deviceKind;
     QTemporaryDir m_config;
     QTemporaryDir m_work;
     std::unique_ptr<QProcess> m_process;

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "PortListing.h"
 #include "PortName.h"
+#include "QtOptions.h"
 #include "SerialDevices.h"
 
 #include <QProcess>
@@ -19,6 +20,8 @@ private slots:
     void listPortsShowsTheDevicesFound();
     void refused_data();
     void refused();
+    void qtOptions_data();
+    void qtOptions();
     void portOverridesComOneForTheRun();
     void listing_data();
     void listing();
@@ -67,6 +70,13 @@ void TestCommandLine::printing_data() {
                                            "section Ports", "ZORV Terminal Session.conf"};
     QTest::newRow("help wins over --port")
         << QStringList{"--port", "/dev/ttyS0", "-h"} << QStringList{"--list-ports"};
+    // Qt's own options are Qt's, whatever else is asked.
+    QTest::newRow("-platform before --version")
+        << QStringList{"-platform", "offscreen", "--version"} << version;
+    QTest::newRow("Qt's options around -v")
+        << QStringList{"-style=Fusion", "-reverse", "-v", "--display", ":0"} << version;
+    QTest::newRow("--help names Qt's options")
+        << QStringList{"-platform", "offscreen", "--help"} << QStringList{"-platform", "-style"};
 }
 
 void TestCommandLine::printing() {
@@ -94,6 +104,9 @@ void TestCommandLine::refused_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown long") << QStringList{"--bogus"} << "Unknown option 'bogus'.";
     QTest::newRow("unknown short") << QStringList{"-x"} << "Unknown option 'x'.";
+    QTest::newRow("unknown with one dash") << QStringList{"-bogus"} << "Unknown option 'bogus'.";
+    QTest::newRow("Qt's option without its value")
+        << QStringList{"--version", "-platform"} << "Missing value after '-platform'.";
     QTest::newRow("unknown beside a good one")
         << QStringList{"--list-ports", "--colour"} << "Unknown option 'colour'.";
     // Qt's help of its own options is not ours to offer: refused, not a window opened.
@@ -113,6 +126,38 @@ void TestCommandLine::refused() {
     QCOMPARE(r.out, QString());
     QVERIFY2(r.err.startsWith("zorv-terminal: " + message), qPrintable(r.err));
     QVERIFY2(r.err.contains("zorv-terminal --help"), qPrintable(r.err));
+}
+
+void TestCommandLine::qtOptions_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("ours");
+    QTest::addColumn<QStringList>("qts");
+    QTest::newRow("none") << QStringList{"zt", "--port", "/dev/ttyS0"}
+                          << QStringList{"zt", "--port", "/dev/ttyS0"} << QStringList{};
+    QTest::newRow("with values, one or two dashes")
+        << QStringList{"zt", "-platform", "xcb", "--style", "Fusion", "-v"}
+        << QStringList{"zt", "-v"} << QStringList{"-platform", "xcb", "--style", "Fusion"};
+    QTest::newRow("without values and with =")
+        << QStringList{"zt", "-reverse", "-stylesheet=a.qss", "--list-ports"}
+        << QStringList{"zt", "--list-ports"} << QStringList{"-reverse", "-stylesheet=a.qss"};
+    QTest::newRow("a value that looks like an option")
+        << QStringList{"zt", "-qwindowtitle", "--version"} << QStringList{"zt"}
+        << QStringList{"-qwindowtitle", "--version"};
+    QTest::newRow("Qt does not take = for -platform")
+        << QStringList{"zt", "-platform=xcb"} << QStringList{"zt", "-platform=xcb"}
+        << QStringList{};
+    QTest::newRow("ours only after --") << QStringList{"zt", "--", "-reverse"}
+                                        << QStringList{"zt", "--", "-reverse"} << QStringList{};
+    QTest::newRow("a dash alone is an argument")
+        << QStringList{"zt", "-", "-reverse"} << QStringList{"zt", "-"} << QStringList{"-reverse"};
+}
+
+void TestCommandLine::qtOptions() {
+    QFETCH(QStringList, args);
+    const QtOptions::Split split = QtOptions::split(args);
+    QTEST(split.ours, "ours");
+    QTEST(split.qts, "qts");
+    QCOMPARE(split.error, QString());
 }
 
 void TestCommandLine::portOverridesComOneForTheRun() {

@@ -16,8 +16,8 @@ void TestCommandScript::parse_data() {
     QTest::addColumn<QString>("refused"); // part of the reason; "" when read
 
     QTest::newRow("checks before a deployment")
-        << QByteArray("# before each deployment\n\x03\x03\nSTATUS\nDATE\nTIME\nREAD 5\n")
-        << QStringList{"\x03\x03", "STATUS", "DATE", "TIME", "READ 5"} << "";
+        << QByteArray("# before each deployment\nSTATUS\nDATE\nTIME\nREAD 5\n")
+        << QStringList{"STATUS", "DATE", "TIME", "READ 5"} << "";
     QTest::newRow("CR LF, blanks, no line end at the last")
         << QByteArray("STATUS\r\n\r\n   \r\n  DATE  \r\nTIME")
         << QStringList{"STATUS", "DATE", "TIME"} << "";
@@ -27,12 +27,44 @@ void TestCommandScript::parse_data() {
         << QByteArray("SET A#1\n") << QStringList{"SET A#1"} << "";
     QTest::newRow("only comments") << QByteArray("# nothing\n\n#\n") << QStringList{} << "";
     QTest::newRow("empty file") << QByteArray() << QStringList{} << "";
-    QTest::newRow("Latin-1 byte kept") << QByteArray("NOTE \xe9t\xe9\n")
-                                       << QStringList{QString::fromLatin1("NOTE \xe9t\xe9")} << "";
+    // As typed keys go: upper-cased, one character at a time.
+    QTest::newRow("upper-cased as typed")
+        << QByteArray("read 5\nNeph.Sn\n") << QStringList{"READ 5", "NEPH.SN"} << "";
+    QTest::newRow("Latin-1 upper-cased")
+        << QByteArray("note \xe9t\xe9\n") << QStringList{QString::fromLatin1("NOTE \xc9T\xc9")}
+        << "";
+    // Their capitals are no Latin-1 characters (\u0178, \u039c): they go as they are.
+    QTest::newRow("no Latin-1 capital: kept")
+        << QByteArray("\xff \xb5 \xdf\n") << QStringList{QString::fromLatin1("\xff \xb5 \xdf")}
+        << "";
+    QTest::newRow("tabs become blanks")
+        << QByteArray("\tSET\tA=1\t\n") << QStringList{"SET A=1"} << "";
+    QTest::newRow("80 characters")
+        << (QByteArray(80, 'A') + '\n') << QStringList{QString(80, u'A')} << "";
+    QTest::newRow("81 characters, named by line")
+        << (QByteArray("STATUS\n# long\n") + QByteArray(81, 'A')) << QStringList{}
+        << "line 3 is longer than 80 characters: \"AAAAAAAAAAAAAAAAAAAAAAAA\u2026\"";
+    QTest::newRow("a long comment is skipped")
+        << (QByteArray("# ") + QByteArray(200, 'c') + "\nDATE\n") << QStringList{"DATE"} << "";
+    QTest::newRow("XOFF would stop the line")
+        << QByteArray("STATUS\nGO\x13LOG\n") << QStringList{}
+        << "line 2 holds the control character ^S: \"GO^SLOG\"";
+    QTest::newRow("a CR inside a line would send two commands")
+        << QByteArray("DATE\rTIME\r\n") << QStringList{}
+        << "line 1 holds the control character ^M: \"DATE^MTIME\"";
+    QTest::newRow("ETX") << QByteArray("\x03\x03\n") << QStringList{}
+                         << "line 1 holds the control character ^C";
+    QTest::newRow("DEL") << QByteArray("\n\nTIME\x7f\n") << QStringList{}
+                         << "line 3 holds the control character ^?";
+    QTest::newRow("a control character at the end")
+        << QByteArray("STATUS\x0b\n") << QStringList{} << "line 1 holds the control character ^K";
+    QTest::newRow("in a comment: skipped with it") << QByteArray("# a\x13"
+                                                                 "b\nSTATUS\n")
+                                                   << QStringList{"STATUS"} << "";
     QTest::newRow("NUL: not text")
         << QByteArray("STATUS\n\0\x01\x02", 10) << QStringList{} << "not a text file";
-    QTest::newRow("exactly 64 KiB is taken") << (QByteArray(64 * 1024 - 1, 'A') + '\n')
-                                             << QStringList{QString(64 * 1024 - 1, u'A')} << "";
+    QTest::newRow("exactly 64 KiB is taken")
+        << (QByteArray(64 * 1024 - 3, '#') + "\nA\n") << QStringList{"A"} << "";
     QTest::newRow("one byte more is refused")
         << QByteArray(64 * 1024 + 1, 'A') << QStringList{} << "larger than 64 KiB";
 }

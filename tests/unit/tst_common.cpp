@@ -15,6 +15,8 @@ class TestCommon : public QObject {
 private slots:
     void lineSettings_data();
     void lineSettings();
+    void unsupported_data();
+    void unsupported();
     void portNumber_data();
     void portNumber();
     void portDevice();
@@ -32,22 +34,27 @@ private slots:
 void TestCommon::lineSettings_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
-    QTest::addColumn<QString>("back");
+    QTest::addColumn<QString>("back"); // read back; when refused, what the message quotes
     QTest::newRow("design") << "57600,n,8,1" << true << "57600,n,8,1";
     QTest::newRow("capital parity kept") << "57600,N,8,1" << true << "57600,N,8,1";
     QTest::newRow("one and a half stop bits") << "9600,E,7,1.5" << true << "9600,E,7,1.5";
     QTest::newRow("blanks trimmed") << " 115200 , o , 8 , 2 " << true << "115200,o,8,2";
     QTest::newRow("mark") << "300,m,5,1" << true << "300,m,5,1";
     QTest::newRow("space") << "300,S,6,2" << true << "300,S,6,2";
-    QTest::newRow("three fields") << "9600,n,8" << false << "";
-    QTest::newRow("five fields") << "9600,n,8,1,1" << false << "";
-    QTest::newRow("speed not a number") << "fast,n,8,1" << false << "";
-    QTest::newRow("speed zero") << "0,n,8,1" << false << "";
-    QTest::newRow("parity unknown") << "9600,x,8,1" << false << "";
-    QTest::newRow("parity two letters") << "9600,no,8,1" << false << "";
-    QTest::newRow("data bits 9") << "9600,n,9,1" << false << "";
-    QTest::newRow("stop bits 3") << "9600,n,8,3" << false << "";
+    QTest::newRow("three fields") << "9600,n,8" << false << "9600,n,8";
+    QTest::newRow("five fields") << "9600,n,8,1,1" << false << "9600,n,8,1,1";
+    QTest::newRow("speed not a number") << "fast,n,8,1" << false << "fast,n,8,1";
+    QTest::newRow("speed zero") << "0,n,8,1" << false << "0,n,8,1";
+    QTest::newRow("parity unknown") << "9600,x,8,1" << false << "9600,x,8,1";
+    QTest::newRow("parity two letters") << "9600,no,8,1" << false << "9600,no,8,1";
+    QTest::newRow("data bits 9") << "9600,n,9,1" << false << "9600,n,9,1";
+    QTest::newRow("stop bits 3") << "9600,n,8,3" << false << "9600,n,8,3";
     QTest::newRow("empty") << "" << false << "";
+    const QString sixty = QString(59, u'9') + u',';
+    QTest::newRow("60 characters quoted whole") << sixty << false << sixty;
+    // A stored value of any length: the message quotes its beginning only.
+    QTest::newRow("200 KB quoted in part")
+        << (sixty + QString(200 * 1024, u'x')) << false << sixty + QStringLiteral("\u2026");
 }
 
 void TestCommon::lineSettings() {
@@ -57,10 +64,40 @@ void TestCommon::lineSettings() {
     QString error;
     const auto s = LineSettings::parse(text, &error);
     QCOMPARE(s.has_value(), valid);
-    if (valid)
+    if (valid) {
         QCOMPARE(s->toString(), back);
-    else
-        QVERIFY2(error.contains(u'"' + text + u'"'), qPrintable(error)); // quotes the text
+    } else {
+        QVERIFY2(error.contains(u'"' + back + u'"'), qPrintable(error));
+        QVERIFY(error.size() < 200);
+    }
+}
+
+void TestCommon::unsupported_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("refused"); // "" when a serial line takes it
+    QTest::newRow("8 data bits, 1 stop bit") << "57600,N,8,1"
+                                             << "";
+    QTest::newRow("5 data bits, 1.5 stop bits") << "300,n,5,1.5"
+                                                << "";
+    QTest::newRow("5 data bits, 2 stop bits") << "300,n,5,2"
+                                              << "";
+    QTest::newRow("7 data bits, 2 stop bits") << "9600,E,7,2"
+                                              << "";
+    QTest::newRow("4 data bits") << "9600,n,4,1"
+                                 << "4 data bits";
+    QTest::newRow("4 data bits, 1.5 stop bits") << "9600,n,4,1.5"
+                                                << "4 data bits";
+    QTest::newRow("1.5 stop bits with 6") << "9600,n,6,1.5"
+                                          << "1.5 stop bits with 6 data bits";
+    QTest::newRow("1.5 stop bits with 8") << "9600,N,8,1.5"
+                                          << "1.5 stop bits with 8 data bits";
+}
+
+void TestCommon::unsupported() {
+    QFETCH(QString, text);
+    const auto s = LineSettings::parse(text);
+    QVERIFY(s);
+    QTEST(s->unsupported(), "refused");
 }
 
 void TestCommon::portNumber_data() {

@@ -1,5 +1,6 @@
 #include "LineGarbler.h"
 #include "LinePacer.h"
+#include "UnplugPlan.h"
 
 #include <QTest>
 
@@ -127,6 +128,58 @@ private slots:
         const qsizetype changed = text.size() - out.count('A');
         QVERIFY2(changed > 5 && changed < 100, qPrintable(QString::number(changed)));
         QCOMPARE(g.noise(text, 0), text);
+    }
+
+    // Driven by its own clock: the times of the changes, out and in by turns.
+    void unplugPlanOnItsOwn_data() {
+        QTest::addColumn<qint64>("unplugAfter");
+        QTest::addColumn<qint64>("returnAfter");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<QList<qint64>>("changes");
+        QTest::newRow("once") << qint64(100) << qint64(50) << 1 << QList<qint64>{100, 150};
+        QTest::newRow("twice") << qint64(100) << qint64(50) << 2
+                               << QList<qint64>{100, 150, 250, 300};
+        QTest::newRow("without end")
+            << qint64(100) << qint64(50) << 0 << QList<qint64>{100, 150, 250, 300, 400, 450};
+        QTest::newRow("out for good") << qint64(100) << qint64(-1) << 1 << QList<qint64>{100};
+        QTest::newRow("only by hand") << qint64(-1) << qint64(50) << 1 << QList<qint64>{};
+    }
+    void unplugPlanOnItsOwn() {
+        QFETCH(qint64, unplugAfter);
+        QFETCH(qint64, returnAfter);
+        QFETCH(int, times);
+        QFETCH(QList<qint64>, changes);
+        UnplugPlan plan({unplugAfter, returnAfter, times}, 0);
+        QList<qint64> seen;
+        while (plan.nextUs() >= 0 && seen.size() < changes.size() + 1) {
+            const qint64 t = plan.nextUs();
+            QCOMPARE(plan.due(t - 1), UnplugPlan::Change::None);
+            const UnplugPlan::Change change = plan.due(t);
+            QCOMPARE(change,
+                     plan.pluggedIn() ? UnplugPlan::Change::Unplug : UnplugPlan::Change::PlugIn);
+            if (change == UnplugPlan::Change::Unplug)
+                plan.unplugged(t, true);
+            else
+                plan.pluggedIn(t);
+            seen.append(t);
+            if (times == 0 && seen.size() == changes.size())
+                break;
+        }
+        QCOMPARE(seen, changes);
+    }
+
+    // Out and in by hand between: the clock starts again from each, and a pull by hand does not
+    // use up one of the planned times.
+    void unplugPlanByHand() {
+        UnplugPlan plan({100, 50, 1}, 0);
+        plan.unplugged(30, false);
+        QCOMPARE(plan.nextUs(), qint64(80));
+        plan.pluggedIn(70); // back by hand before its time
+        QCOMPARE(plan.nextUs(), qint64(170));
+        QCOMPARE(plan.due(170), UnplugPlan::Change::Unplug);
+        plan.unplugged(170, true);
+        plan.pluggedIn(220);
+        QCOMPARE(plan.nextUs(), qint64(-1)); // its one time is used up
     }
 };
 

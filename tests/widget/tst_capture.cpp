@@ -1,3 +1,4 @@
+#include "CatchTerminalError.h"
 #include "SessionFixture.h"
 #include "TestFiles.h"
 
@@ -7,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 using test_files::readAll;
@@ -14,6 +18,19 @@ using test_files::readAll;
 void writeFile(const QString& path, const QByteArray& bytes) {
     QVERIFY(test_files::writeFile(path, bytes));
 }
+
+// Every write past `bytes` fails (EFBIG) while it lives, as on a full disk: a file-size limit
+// on this process, its signal ignored.
+struct FileSizeLimit {
+    rlimit old{};
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        const rlimit limit{bytes, old.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old); }
+};
 
 const QString Guard =
     QStringLiteral("These options are not available until a Terminal session is Connected");
@@ -29,6 +46,8 @@ private slots:
     void openLogFile();
     void unwritableFolder_data();
     void unwritableFolder();
+    void notAPlainFile_data();
+    void notAPlainFile();
     void closeLogFile();
     void saveTextData_data();
     void saveTextData();
@@ -187,6 +206,50 @@ void TestCapture::unwritableFolder() {
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+void TestCapture::notAPlainFile_data() {
+    QTest::addColumn<QString>("kind"); // as test_files::makeSpecial makes it
+    QTest::addColumn<QString>("told");
+    QTest::newRow("FIFO") << "fifo"
+                          << "it is a FIFO (named pipe), not a file";
+    QTest::newRow("socket") << "socket"
+                            << "it is a socket, not a file";
+    QTest::newRow("device") << "device"
+                            << "it is a device, not a file";
+    QTest::newRow("folder") << "folder"
+                            << "it is a folder";
+}
+
+// Looked at before it is opened (a FIFO would hold the window until a reader came), and
+// refused with the reason; the capture already running goes on.
+void TestCapture::notAPlainFile() {
+    QFETCH(QString, kind);
+    QFETCH(QString, told);
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("special")));
+    const QString special = test_files::makeSpecial(path(QStringLiteral("special")), kind);
+    QVERIFY(!special.isEmpty());
+    SessionFixture f;
+    f.prompter.files.enqueue(path(QStringLiteral("good.DAT")));
+    f.capture.openLogFile();
+    f.wire.receive("kept on screen\r\n");
+
+    f.prompter.files.enqueue(special);
+    f.capture.openLogFile();
+    QCOMPARE(f.prompter.messages.size(), 1); // no question about replacing it
+    QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::Warning);
+    QCOMPARE(f.prompter.messages[0].text,
+             QStringLiteral("Cannot capture into %1: %2.").arg(special, told));
+    QCOMPARE(f.comm.capturePath(), path(QStringLiteral("good.DAT")));
+    QVERIFY(f.view.capturing);
+    QCOMPARE(f.capture.path(), path(QStringLiteral("good.DAT")));
+    QVERIFY(f.comm.screenText().contains(QStringLiteral("kept on screen")));
+
+    // The terminal itself refuses it too, whoever asks.
+    const auto e = catchTerminalError([&] { f.comm.startCapture(special); });
+    QVERIFY(e);
+    QVERIFY2(e->text().contains(told), qPrintable(e->text()));
+    QCOMPARE(f.comm.capturePath(), path(QStringLiteral("good.DAT")));
+}
+
 void TestCapture::closeLogFile() {
     SessionFixture f;
     f.prompter.files.enqueue(path(QStringLiteral("log.DAT")));
@@ -294,21 +357,22 @@ void TestCapture::handClosedDumpIsOver() {
 }
 
 void TestCapture::writeFailureStopsCapture() {
-    // /dev/full takes the open and refuses every write, like a full disk.
-    if (!QFile::exists(QStringLiteral("/dev/full")))
-        QSKIP("no /dev/full here");
     SessionFixture f;
-    f.prompter.files.enqueue(QStringLiteral("/dev/full"));
+    const QString target = path(QStringLiteral("dump.DAT"));
+    f.prompter.files.enqueue(target);
     f.capture.saveTextData();
     QCOMPARE(int(f.capture.capturing()), 1);
 
-    f.wire.receive("00001 01/01/2026\r\n");
-    f.wire.receive("00002 01/01/2026\r\n");
+    {
+        const FileSizeLimit full(8);
+        f.wire.receive("00001 01/01/2026\r\n");
+        f.wire.receive("00002 01/01/2026\r\n");
+    }
 
     QCOMPARE(f.prompter.messages.size(), 1); // told once, not for every chunk
     QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::Warning);
-    QVERIFY2(f.prompter.messages[0].text.contains(QStringLiteral("/dev/full")),
-             qPrintable(f.prompter.messages[0].text));
+    QVERIFY2(f.prompter.messages[0].text.contains(target), qPrintable(f.prompter.messages[0].text));
+    QCOMPARE(readAll(target), QByteArray("00001 01"));
     QCOMPARE(int(f.capture.capturing()), 0);
     QCOMPARE(int(f.capture.textDumpActive()), 0);
     QVERIFY(!f.view.capturing);

@@ -120,6 +120,10 @@ void TestLineEvents::cancelClosesTheLine() {
     QCOMPARE(f.closedShown(), 1); // the window follows the line
     QVERIFY(!f.view.connected);
     QVERIFY(f.timer2.isActive());
+    // The error stays in the Status panel until Timer2's tick.
+    QCOMPARE(f.view.status, QStringLiteral("Status: Framing Error"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.view.status, QStringLiteral("Status: "), 10000);
+    QVERIFY(!f.timer2.isActive());
     QVERIFY(f.session.download().armed()); // closing the line ends neither
     QVERIFY(f.session.capture().textDumpActive());
 

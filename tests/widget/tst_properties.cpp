@@ -77,6 +77,10 @@ private slots:
     void portChange();
     void refusedPort();
     void choicesApplied();
+    void refusedCombination_data();
+    void refusedCombination();
+    void refusedDuringDownload_data();
+    void refusedDuringDownload();
     void cancelAndKeys();
     void savedInTheStore();
     void window();
@@ -218,7 +222,7 @@ void TestProperties::choicesApplied() {
         d.speedList()->setCurrentText(QStringLiteral("9600"));
         d.parityList()->setCurrentText(QStringLiteral("Even"));
         d.dataBitsList()->setCurrentText(QStringLiteral("7"));
-        d.stopBitsList()->setCurrentText(QStringLiteral("1.5"));
+        d.stopBitsList()->setCurrentText(QStringLiteral("2"));
         d.flowOption(Handshaking::Rts)->click();
         d.echoOption(1)->click();
         QCOMPARE(d.choice().flow, Handshaking::Rts);
@@ -226,15 +230,93 @@ void TestProperties::choicesApplied() {
         d.okButton()->click();
     };
     b.session.properties().run();
-    QCOMPARE(b.comm.lineSettings().toString(), QStringLiteral("9600,E,7,1.5"));
+    QCOMPARE(b.comm.lineSettings().toString(), QStringLiteral("9600,E,7,2"));
     QCOMPARE(int(b.comm.flowControl()), 2);
     QVERIFY(b.session.properties().echo());
     QCOMPARE(b.saved(),
-             (QStringList{"Settings=9600,E,7,1.5", "CommPort=COM1", "Handshaking=2", "Echo=True"}));
+             (QStringList{"Settings=9600,E,7,2", "CommPort=COM1", "Handshaking=2", "Echo=True"}));
     // The echo choice comes back at the next opening; flow control does not.
     auto again = b.dialog();
     QVERIFY(again->echoOption(1)->isChecked());
     QVERIFY(again->flowOption(Handshaking::XonXoff)->isChecked());
+}
+
+void TestProperties::refusedCombination_data() {
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("dataBits");
+    QTest::addColumn<QString>("stopBits");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("4 data bits, line closed") << false << "4"
+                                              << "1"
+                                              << "4 data bits (57600,N,4,1)";
+    QTest::newRow("1.5 stop bits with 8, line open")
+        << true << "8"
+        << "1.5"
+        << "1.5 stop bits with 8 data bits (57600,N,8,1.5)";
+    QTest::newRow("1.5 stop bits with 7, line closed")
+        << false << "7"
+        << "1.5"
+        << "1.5 stop bits with 7 data bits (57600,N,7,1.5)";
+}
+
+// The line's own rule, at OK: nothing of the choice is applied or stored, the port included.
+void TestProperties::refusedCombination() {
+    QFETCH(bool, open);
+    QFETCH(QString, dataBits);
+    QFETCH(QString, stopBits);
+    QFETCH(QString, named);
+    Bench b(QStringLiteral("COM1"), open);
+    const int opens = b.wire.openCount();
+    b.act = [&](PropertiesDialog& d) {
+        d.portList()->setCurrentIndex(2);
+        d.dataBitsList()->setCurrentText(dataBits);
+        d.stopBitsList()->setCurrentText(stopBits);
+        d.echoOption(1)->click();
+        d.flowOption(Handshaking::Rts)->click();
+        d.okButton()->click();
+    };
+    b.session.properties().run();
+    QCOMPARE(b.prompter.messages.size(), 1);
+    QVERIFY2(b.prompter.messages[0].text.contains(named), qPrintable(b.prompter.messages[0].text));
+    QCOMPARE(b.prompter.messages[0].icon, Prompter::Icon::Warning);
+    QCOMPARE(b.comm.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(int(b.comm.flowControl()), 0);
+    QCOMPARE(b.session.port().name(), QStringLiteral("COM1"));
+    QCOMPARE(b.comm.isOpen(), open);
+    QCOMPARE(b.wire.openCount(), opens);
+    QVERIFY(!b.session.properties().echo());
+    QVERIFY(b.saved().isEmpty());
+    QVERIFY(b.view.log.isEmpty());
+}
+
+void TestProperties::refusedDuringDownload_data() {
+    QTest::addColumn<bool>("receiving"); // else armed: READ.DATA sent, no answer yet
+    QTest::newRow("armed") << false;
+    QTest::newRow("receiving") << true;
+}
+
+// The line is at the download's settings: OK would store them for the next start.
+void TestProperties::refusedDuringDownload() {
+    QFETCH(bool, receiving);
+    Bench b(QStringLiteral("COM1"), true);
+    b.comm.setLineSettings(QStringLiteral("115200,n,8,1"));
+    QTemporaryDir dir;
+    if (receiving) {
+        b.comm.receiveInto(dir.filePath(QStringLiteral("data.DATX")));
+    } else { // Transfer Data
+        b.prompter.files.enqueue(dir.filePath(QStringLiteral("data.DATX")));
+        b.session.download().transferData();
+    }
+    b.session.properties().run();
+    QCOMPARE(b.view.propertiesAsked, 0);
+    QCOMPARE(b.prompter.messages.size(), 1);
+    QVERIFY2(b.prompter.messages[0].text.contains(QStringLiteral("download")),
+             qPrintable(b.prompter.messages[0].text));
+    QCOMPARE(b.comm.lineSettings().toString(), QStringLiteral("115200,n,8,1"));
+    QCOMPARE(int(b.comm.flowControl()), 0);
+    QCOMPARE(b.comm.receiving(), receiving);
+    QVERIFY(b.saved().isEmpty());
+    b.comm.cancelReceive();
 }
 
 void TestProperties::cancelAndKeys() {

@@ -403,6 +403,10 @@ void TestSessionWindow::startUp_data() {
     QTest::newRow("invalid Settings: warning, the rest of the start-up runs")
         << QVariantMap{{"Settings", "fast,n,8,1"}, {"Echo", "True"}} << "57600,n,8,1" << true
         << "ZORV" << 1;
+    // Quoted in part: laying out all of it would hold the window for seconds.
+    QTest::newRow("200 KB Settings: the warning quotes its beginning")
+        << QVariantMap{{"Settings", "fast," + QString(200 * 1024, u'x')}} << "57600,n,8,1" << false
+        << "ZORV" << 1;
 }
 
 void TestSessionWindow::startUp() {
@@ -418,8 +422,10 @@ void TestSessionWindow::startUp() {
     }
     f->window.load();
     QCOMPARE(f->prompter.messages.size(), warnings);
-    if (warnings)
+    if (warnings) {
         QCOMPARE(f->prompter.messages.first().icon, Prompter::Icon::Warning);
+        QVERIFY(f->prompter.messages.first().text.size() < 200);
+    }
     QCOMPARE(f->session.terminal().lineSettings().toString(), settings);
     QCOMPARE(f->session.properties().echo(), echo);
     QCOMPARE(f->session.configuration().sensorType(), sensorType);

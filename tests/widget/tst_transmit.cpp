@@ -126,19 +126,30 @@ void TestTransmit::stopAfterTheCurrentCommand() {
 
 void TestTransmit::refusals_data() {
     QTest::addColumn<QByteArray>("contents");
-    QTest::addColumn<QString>("name"); // "" names a folder; "-" a file that is not there
+    QTest::addColumn<QString>("name"); // "@kind": no plain file, as test_files::makeSpecial
     QTest::addColumn<QString>("told");
     QTest::addColumn<bool>("warning");
     QTest::newRow("not text") << QByteArray("STATUS\n\0\0", 9) << "x.txt"
                               << "it is not a text file" << true;
     QTest::newRow("larger than 64 KiB") << QByteArray(70000, 'A') << "x.txt"
                                         << "larger than 64 KiB" << true;
-    QTest::newRow("a folder") << QByteArray() << ""
-                              << "it is a folder" << true;
-    QTest::newRow("not there") << QByteArray() << "-"
-                               << "No such file" << true;
+    QTest::newRow("a line too long") << (QByteArray("STATUS\n") + QByteArray(100, 'A')) << "x.txt"
+                                     << "line 2 is longer than 80 characters" << true;
+    QTest::newRow("an XOFF") << QByteArray("STATUS\nGO\x13\n") << "x.txt"
+                             << "line 2 holds the control character ^S" << true;
     QTest::newRow("only comments") << QByteArray("# none\n\n") << "x.txt"
                                    << "holds no commands" << false;
+    QTest::newRow("not there") << QByteArray() << "@missing"
+                               << "there is no such file" << true;
+    // Looked at, never opened: opening a FIFO would wait for a writer for ever.
+    QTest::newRow("a folder") << QByteArray() << "@folder"
+                              << "it is a folder" << true;
+    QTest::newRow("a FIFO") << QByteArray() << "@fifo"
+                            << "it is a FIFO (named pipe), not a file" << true;
+    QTest::newRow("a socket") << QByteArray() << "@socket"
+                              << "it is a socket, not a file" << true;
+    QTest::newRow("a device") << QByteArray() << "@device"
+                              << "it is a device, not a file" << true;
 }
 
 void TestTransmit::refusals() {
@@ -147,11 +158,9 @@ void TestTransmit::refusals() {
     QFETCH(QString, told);
     QFETCH(bool, warning);
     Bench b;
-    QString path = b.dir.path();
-    if (name == u"-")
-        path = b.dir.filePath(QStringLiteral("gone.txt"));
-    else if (!name.isEmpty())
-        path = b.file(contents, name);
+    const QString path = name.startsWith(u'@') ? test_files::makeSpecial(b.dir.path(), name.mid(1))
+                                               : b.file(contents, name);
+    QVERIFY(!path.isEmpty());
     b.transmit(path);
     QVERIFY(b.wire.sent().isEmpty());
     QCOMPARE(b.prompter.messages.size(), 1);
