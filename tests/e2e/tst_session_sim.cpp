@@ -75,12 +75,12 @@ void TestSessionSim::panelCommand() {
     QVERIFY(f.session.terminal().isOpen());
     QTRY_COMPARE(sim.receivedBytes(), QByteArray("\r\r\r"));
 
-    window.commandPanel()->button(button)->click();
+    f.button(button)->click();
     QTRY_COMPARE(sim.receivedBytes(), QByteArray("\r\r\r") + sent);
     QTRY_VERIFY2_WITH_TIMEOUT(f.session.terminal().screenText().contains(answer),
                               qPrintable(f.session.terminal().screenText()), 5000);
 
-    window.menuItem(QStringLiteral("mnuFileExit"))->trigger();
+    f.action(QStringLiteral("mnuFileExit"))->trigger();
     QCOMPARE(f.ended, 1);
     QVERIFY(!f.session.terminal().isOpen());
 }
@@ -99,7 +99,7 @@ void TestSessionSim::hangUpShowsClosedState() {
     QTemporaryDir dir;
     const QString capture = dir.filePath(QStringLiteral("data.DAT"));
     f.session.terminal().startCapture(capture);
-    window.commandPanel()->button(QStringLiteral("cmdShowStatus"))->click();
+    f.button(QStringLiteral("cmdShowStatus"))->click();
 
     QTRY_VERIFY_WITH_TIMEOUT(!f.session.terminal().isOpen(), 5000);
     QTRY_COMPARE(prompter.messages.size(), 1);
@@ -108,10 +108,9 @@ void TestSessionSim::hangUpShowsClosedState() {
              QStringLiteral("The connection to COM1 (%1) was lost: the device was unplugged or "
                             "switched off\nZORV Terminal Session disconnected")
                  .arg(sim.device()));
-    QVERIFY(!window.menuItem(QStringLiteral("mnuOpen"))->isChecked());
-    QVERIFY(!window.menuItem(QStringLiteral("mnuSendText"))->isEnabled());
-    QCOMPARE(window.statusBarPanels()->panelText(QStringLiteral("Status")),
-             QStringLiteral("Status: "));
+    QVERIFY(!f.action(QStringLiteral("mnuOpen"))->isChecked());
+    QVERIFY(!f.action(QStringLiteral("mnuSendText"))->isEnabled());
+    QCOMPARE(f.panel(QStringLiteral("Status")), QStringLiteral("Status: "));
     QTest::qWait(300);
     QCOMPARE(prompter.messages.size(), 1);
     QFile file(capture);
@@ -127,11 +126,10 @@ void TestSessionSim::downloadThatCannotStartFreesTheLine() {
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     QTemporaryDir dir;
     WindowFixture f(WindowFixture::Line::Serial);
-    SessionWindow& window = f.window;
     ScriptedPrompter& prompter = f.prompter;
     QVERIFY(connectAtConsoleSpeed(f));
     prompter.files.enqueue(dir.path());
-    window.commandPanel()->button(QStringLiteral("cmdXmodemDataDump"))->click();
+    f.button(QStringLiteral("cmdXmodemDataDump"))->click();
 
     QTRY_VERIFY_WITH_TIMEOUT(!f.session.download().armed(), 5000);
     QCOMPARE(f.session.terminal().lineSettings().toString(), QStringLiteral("9600,n,8,1"));
@@ -179,7 +177,7 @@ void TestSessionSim::alertLeftOpenDoesNotHoldTheDownload() {
         }
     });
     prompter.files.enqueue(target);
-    window.commandPanel()->button(QStringLiteral("cmdXmodemDataDump"))->click();
+    f.button(QStringLiteral("cmdXmodemDataDump"))->click();
 
     QTRY_VERIFY_WITH_TIMEOUT(raised && prompter.messages.size() == 1, 30000);
     QVERIFY(doneBeforeAnswer);

@@ -33,7 +33,7 @@ struct Run {
     }
     // File › Transmit Text File..., then the wait until the list has gone.
     void transmit() {
-        f.window.menuItem(QStringLiteral("mnuSendText"))->trigger();
+        f.action(QStringLiteral("mnuSendText"))->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!f.session.textSender().running(), 20000);
     }
     QByteArray heardAfterConnecting() const { return sim.receivedBytes().mid(3); }
@@ -71,8 +71,7 @@ void TestTransmitSim::listOfThreeCommands() {
     QVERIFY2(s.trimmed().endsWith(
                  QStringLiteral("Transmit Text File: all 3 commands of checks.txt sent.")),
              qPrintable(s));
-    QCOMPARE(r.f.window.statusBarPanels()->panelText(QStringLiteral("Status")),
-             QStringLiteral("Status: "));
+    QCOMPARE(r.f.panel(QStringLiteral("Status")), QStringLiteral("Status: "));
     QVERIFY(r.f.prompter.messages.isEmpty());
 }
 
@@ -82,8 +81,7 @@ void TestTransmitSim::stopAfterTheSecond() {
     bool pressed = false;
     QObject::connect(&r.f.session.terminal(), &TerminalEngine::received, &r.f.window, [&] {
         // The user sees the second command on its way and presses Escape.
-        if (!pressed && r.f.window.statusBarPanels()
-                            ->panelText(QStringLiteral("Status"))
+        if (!pressed && r.f.panel(QStringLiteral("Status"))
                             .startsWith(QStringLiteral("Status: Sending 2 of 3"))) {
             pressed = true;
             QTest::keyClick(r.f.window.terminalWidget()->focusProxy(), Qt::Key_Escape);

@@ -53,7 +53,7 @@ private slots:
 
 private:
     void open();
-    QString panel(const QString& key) const { return f->window.statusBarPanels()->panelText(key); }
+    QString panel(const QString& key) const { return f->panel(key); }
 
     QTemporaryDir config;
     std::unique_ptr<WindowFixture> f;
@@ -93,9 +93,9 @@ void TestDialogsWindow::propertiesFromMenuAndToolbar() {
     const bool shown = whenModal<PropertiesDialog>(
         [&] {
             if (toolbar)
-                f->window.toolBar()->button(QStringLiteral("Properties"))->trigger();
+                f->action(QStringLiteral("Properties"))->trigger();
             else
-                f->window.menuItem(QStringLiteral("mnuProperties"))->trigger();
+                f->action(QStringLiteral("mnuProperties"))->trigger();
         },
         [](PropertiesDialog& d) {
             d.portList()->setCurrentIndex(1);
@@ -104,7 +104,7 @@ void TestDialogsWindow::propertiesFromMenuAndToolbar() {
     QVERIFY(shown);
     QCOMPARE(f->session.port().name(), QStringLiteral("COM2"));
     QVERIFY(f->session.terminal().isOpen());
-    QVERIFY(f->window.menuItem(QStringLiteral("mnuOpen"))->isChecked());
+    QVERIFY(f->action(QStringLiteral("mnuOpen"))->isChecked());
     QCOMPARE(panel(QStringLiteral("Settings")), QStringLiteral("Settings: 57600,N,8,1"));
     QCOMPARE(storedSettings()->value("Properties/CommPort").toString(), QStringLiteral("COM2"));
     QVERIFY(f->wire.sent().isEmpty());
@@ -113,23 +113,23 @@ void TestDialogsWindow::propertiesFromMenuAndToolbar() {
 void TestDialogsWindow::refusedPortShowsClosedWindow() {
     open();
     f->wire.failOpen(QStringLiteral("no such device"));
-    QVERIFY(whenModal<PropertiesDialog>(
-        [&] { f->window.menuItem(QStringLiteral("mnuProperties"))->trigger(); },
-        [](PropertiesDialog& d) {
-            d.portList()->setCurrentIndex(6);
-            d.okButton()->click();
-        }));
+    QVERIFY(
+        whenModal<PropertiesDialog>([&] { f->action(QStringLiteral("mnuProperties"))->trigger(); },
+                                    [](PropertiesDialog& d) {
+                                        d.portList()->setCurrentIndex(6);
+                                        d.okButton()->click();
+                                    }));
     QCOMPARE(f->prompter.messages.size(), 1);
     QVERIFY(f->prompter.messages[0].text.contains(QStringLiteral("no such device")));
     QCOMPARE(f->prompter.messages[0].icon, Prompter::Icon::Warning);
     QVERIFY(!f->session.terminal().isOpen());
-    QVERIFY(!f->window.menuItem(QStringLiteral("mnuOpen"))->isChecked());
+    QVERIFY(!f->action(QStringLiteral("mnuOpen"))->isChecked());
     QCOMPARE(panel(QStringLiteral("Status")), QStringLiteral("Status: "));
     QVERIFY(!f->session.connectClock().timer().isActive());
 }
 
 void TestDialogsWindow::configureFromPanel() {
-    QPushButton* button = f->window.commandPanel()->button(QStringLiteral("cmdConfigZORV"));
+    QPushButton* button = f->button(QStringLiteral("cmdConfigZORV"));
     button->click(); // line closed: the guard only
     QCOMPARE(f->prompter.texts(),
              QStringList{QStringLiteral(

@@ -103,8 +103,8 @@ private slots:
 private:
     void open();
     void click(const QString& button);
-    QString panel(const QString& key) const { return f->window.statusBarPanels()->panelText(key); }
-    QAction* menu(const char* name) const { return f->window.menuItem(QString::fromLatin1(name)); }
+    QString panel(const QString& key) const { return f->panel(key); }
+    QAction* menu(const char* name) const { return f->action(QString::fromLatin1(name)); }
 
     QTemporaryDir config;
     std::unique_ptr<WindowFixture> f;
@@ -134,7 +134,7 @@ void TestSessionWindow::open() {
 }
 
 void TestSessionWindow::click(const QString& button) {
-    QPushButton* b = f->window.commandPanel()->button(button);
+    QPushButton* b = f->button(button);
     QVERIFY2(b, qPrintable(button));
     b->click();
 }
@@ -205,10 +205,8 @@ void TestSessionWindow::showStatusPausesAfterwards() {
 
 void TestSessionWindow::guardWithLineClosed_data() {
     QTest::addColumn<QString>("button");
-    const CommandPanel panel(96);
-    const QStringList names = panel.buttonNames();
-    for (const QString& name : names)
-        QTest::newRow(qPrintable(name)) << name;
+    for (const CommandPanel::Button& b : CommandPanel::buttons())
+        QTest::newRow(b.name) << QString::fromLatin1(b.name);
     QTest::newRow("panel background") << QString();
 }
 
@@ -254,11 +252,11 @@ void TestSessionWindow::connectAndDisconnect() {
     f->window.load();
     auto toggle = [&] {
         if (how.startsWith(u'm'))
-            f->window.menuItem(how)->trigger();
+            f->action(how)->trigger();
         else if (how.startsWith(u'i'))
             QTest::mouseClick(f->window.findChild<QWidget*>(how), Qt::LeftButton);
         else
-            f->window.toolBar()->button(how)->trigger();
+            f->action(how)->trigger();
     };
     // Connect.
     const qint64 start = f->wire.now();
@@ -547,7 +545,7 @@ void TestSessionWindow::design() {
                                   "Properties..."};
     const QList<bool> enabled = {true, false, true, false, true, true, true, true, true, true};
     for (int i = 0; i < items.size(); ++i) {
-        QAction* a = f->window.menuItem(items[i]);
+        QAction* a = f->action(items[i]);
         QVERIFY2(a, qPrintable(items[i]));
         QCOMPARE(a->text(), captions[i]);
         QCOMPARE(a->isSeparator(), captions[i].isEmpty());
@@ -558,12 +556,12 @@ void TestSessionWindow::design() {
     QCOMPARE(panel("Status"), QStringLiteral("Status:"));
     QCOMPARE(panel("Settings"), QStringLiteral("Settings:"));
     QCOMPARE(panel("ConnectTime"), QString());
-    QCOMPARE(f->window.statusBarPanels()->panel("ConnectTime")->toolTip(),
+    QCOMPARE(f->window.findChild<QLabel*>("ConnectTime")->toolTip(),
              QStringLiteral("Connect Time"));
 
-    QVERIFY(!f->window.toolBar()->button("CloseLogFile")->isEnabled());
-    QVERIFY(f->window.toolBar()->button("OpenLogFile")->isEnabled());
-    QCOMPARE(f->window.toolBar()->button("SettingsForXModem")->toolTip(),
+    QVERIFY(!f->action("CloseLogFile")->isEnabled());
+    QVERIFY(f->action("OpenLogFile")->isEnabled());
+    QCOMPARE(f->action("SettingsForXModem")->toolTip(),
              QStringLiteral("Change Comm port settings for XModem data transfer"));
     // Pictures only: a screen reader says each button's and image's tooltip.
     QList<QWidget*> pictures;
@@ -579,13 +577,13 @@ void TestSessionWindow::design() {
         QCOMPARE(a->text(QAccessible::Name), w->toolTip());
     }
 
-    QPushButton* status = f->window.commandPanel()->button("cmdShowStatus");
+    QPushButton* status = f->button("cmdShowStatus");
     QCOMPARE(status->text(), QStringLiteral("Show Status"));
     QCOMPARE(status->toolTip(), QStringLiteral("Show ZORV Status"));
     QVERIFY(status->font().bold());
     QCOMPARE(status->font().pointSizeF(), 7.8);
     QVERIFY(status->styleSheet().contains(QStringLiteral("#ffff80")));
-    QLineEdit* clockBox = f->window.commandPanel()->showSysTime();
+    QLineEdit* clockBox = f->window.commandPanel()->clockBox();
     QCOMPARE(clockBox->text(), QStringLiteral("ShowSysTime"));
     QCOMPARE(clockBox->toolTip(), QStringLiteral("System Clock Time"));
     QVERIFY(clockBox->alignment() & Qt::AlignRight);
@@ -600,7 +598,7 @@ void TestSessionWindow::systemClock() {
     f->window.load();
     f->clock.at = QDateTime(QDate(2025, 3, 7), QTime(7, 5, 9, 400));
     f->window.showClock();
-    QCOMPARE(f->window.commandPanel()->showSysTime()->text(), QStringLiteral("07:05:09  UTC"));
+    QCOMPARE(f->window.commandPanel()->clockBox()->text(), QStringLiteral("07:05:09  UTC"));
     QVERIFY(f->window.clockTimer().isActive());
 }
 

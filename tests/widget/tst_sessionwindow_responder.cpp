@@ -39,20 +39,18 @@ private slots:
 
 private:
     void open();
-    void toolButton(const QString& key) { f->window.toolBar()->button(key)->trigger(); }
-    QString panel(const char* key) const {
-        return f->window.statusBarPanels()->panelText(QString::fromLatin1(key));
-    }
+    void toolButton(const QString& key) { f->action(key)->trigger(); }
+    QString panel(const char* key) const { return f->panel(QString::fromLatin1(key)); }
     // Caption, menu items and toolbar buttons of the capture state.
     void checkCapture(const QString& fileTitle) const {
         const bool on = !fileTitle.isEmpty();
         QCOMPARE(f->window.windowTitle(),
                  on ? QStringLiteral("ZORV Terminal Session - ") + fileTitle
                     : QStringLiteral("ZORV Terminal Session"));
-        QCOMPARE(f->window.menuItem(QStringLiteral("mnuOpenLog"))->isEnabled(), !on);
-        QCOMPARE(f->window.toolBar()->button(QStringLiteral("OpenLogFile"))->isEnabled(), !on);
-        QCOMPARE(f->window.menuItem(QStringLiteral("mnuCloseLog"))->isEnabled(), on);
-        QCOMPARE(f->window.toolBar()->button(QStringLiteral("CloseLogFile"))->isEnabled(), on);
+        QCOMPARE(f->action(QStringLiteral("mnuOpenLog"))->isEnabled(), !on);
+        QCOMPARE(f->action(QStringLiteral("OpenLogFile"))->isEnabled(), !on);
+        QCOMPARE(f->action(QStringLiteral("mnuCloseLog"))->isEnabled(), on);
+        QCOMPARE(f->action(QStringLiteral("CloseLogFile"))->isEnabled(), on);
     }
 
     std::unique_ptr<WindowFixture> f;
@@ -82,7 +80,7 @@ void TestSessionWindowResponder::captureFromMenuAndToolbar() {
     checkCapture(QString());
 
     f->prompter.files.enqueue(path);
-    f->window.menuItem(QStringLiteral("mnuOpenLog"))->trigger();
+    f->action(QStringLiteral("mnuOpenLog"))->trigger();
     checkCapture(QStringLiteral("cap.DAT"));
     QCOMPARE(int(f->session.capture().capturing()), 1);
 
@@ -102,7 +100,7 @@ void TestSessionWindowResponder::textDumpFromThePanel() {
     open();
     const QString path = dir->filePath(QStringLiteral("dump.DAT"));
     f->prompter.files.enqueue(path);
-    f->window.commandPanel()->button(QStringLiteral("cmdSaveTextData"))->click();
+    f->button(QStringLiteral("cmdSaveTextData"))->click();
     QCOMPARE(f->wire.sent(), QByteArray("TEXT.DUMP\r"));
     checkCapture(QStringLiteral("dump.DAT"));
 
@@ -120,7 +118,7 @@ void TestSessionWindowResponder::transferDataFromThePanel() {
     open();
     const QString path = dir->filePath(QStringLiteral("data.DATX"));
     f->prompter.files.enqueue(path);
-    f->window.commandPanel()->button(QStringLiteral("cmdXmodemDataDump"))->click();
+    f->button(QStringLiteral("cmdXmodemDataDump"))->click();
     QCOMPARE(f->wire.sent(), QByteArray("READ.DATA\r"));
     QCOMPARE(int(f->session.download().armed()), 1);
     QCOMPARE(f->session.download().file(), path);
@@ -165,9 +163,9 @@ void TestSessionWindowResponder::commandsDuringADownload() {
     const QString running =
         QStringLiteral("A download is running: wait for it to end, or cancel it.");
 
-    f->window.commandPanel()->button(QStringLiteral("cmdSendInterrupt"))->click();
+    f->button(QStringLiteral("cmdSendInterrupt"))->click();
     QCOMPARE(f->prompter.texts(), QStringList{running});
-    f->window.commandPanel()->button(QStringLiteral("cmdShowStatus"))->click();
+    f->button(QStringLiteral("cmdShowStatus"))->click();
     toolButton(QStringLiteral("SettingsForXModem"));
     QCOMPARE(f->prompter.texts(), (QStringList{running, running, running}));
     emit f->window.terminalWidget()->keyTyped('a');
@@ -186,7 +184,7 @@ void TestSessionWindowResponder::commandsDuringADownload() {
 
 void TestSessionWindowResponder::lineErrorCancelShowsClosedState() {
     open();
-    QVERIFY(f->window.menuItem(QStringLiteral("mnuOpen"))->isChecked());
+    QVERIFY(f->action(QStringLiteral("mnuOpen"))->isChecked());
     f->prompter.answers.enqueue(Prompter::Answer::Cancel);
     f->wire.lineEvent(LineEvent::FramingError);
     QTRY_VERIFY(!f->session.terminal().isOpen());
@@ -194,8 +192,8 @@ void TestSessionWindowResponder::lineErrorCancelShowsClosedState() {
     QCOMPARE(f->prompter.texts(), QStringList{QStringLiteral("Framing Error")});
     QCOMPARE(f->prompter.messages[0].title, QStringLiteral("Click Cancel to quit, OK to ignore."));
     // The window follows the line, without the disconnect message.
-    QVERIFY(!f->window.menuItem(QStringLiteral("mnuOpen"))->isChecked());
-    QVERIFY(!f->window.menuItem(QStringLiteral("mnuSendText"))->isEnabled());
+    QVERIFY(!f->action(QStringLiteral("mnuOpen"))->isChecked());
+    QVERIFY(!f->action(QStringLiteral("mnuSendText"))->isEnabled());
     QVERIFY(!f->window.toolBar()->indicatorShowsConnected());
     QCOMPARE(panel("Settings"), QStringLiteral("Settings: "));
     QVERIFY(panel("ConnectTime").isEmpty());

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QHash>
 #include <QLabel>
 #include <QToolBar>
+
+class Session;
 
 // One of the two connection indicator images; a click on it is reported.
 class IndicatorImage : public QLabel {
@@ -17,23 +18,27 @@ protected:
 };
 
 // tbrToolBar: eleven items (buttons and separators) and, inside it, the connection indicator
-// Frame1 with the images imgConnected and imgNotConnected.
+// Frame1 with the images imgConnected and imgNotConnected. Each button is made and wired from
+// one row of a table; a click on either image toggles the connection.
 class SessionToolBar : public QToolBar {
     Q_OBJECT
 public:
     static constexpr int IndicatorUnits = 240; // Frame1 is 240 by 240 units
 
-    explicit SessionToolBar(double dpi, QWidget* parent = nullptr);
+    // The session must outlive the toolbar.
+    SessionToolBar(double dpi, Session& session, QWidget* parent = nullptr);
 
-    QAction* button(const QString& key) const { return m_buttons.value(key); }
-    QWidget* indicatorFrame() const { return m_frame1; }
+    QWidget* indicatorFrame() const { return m_indicatorFrame; }
     IndicatorImage* image(bool connected) const { return connected ? m_imgConnected : m_imgNot; }
     void setIndicator(bool connected); // brings that image to the front
     bool indicatorShowsConnected() const;
+    // Open Log File while no capture runs, Close Log File while one does.
+    void showCapture(bool capturing);
 
 private:
-    QHash<QString, QAction*> m_buttons;
-    QWidget* m_frame1 = nullptr;
+    QAction* m_openLog = nullptr;
+    QAction* m_closeLog = nullptr;
+    QWidget* m_indicatorFrame = nullptr;
     IndicatorImage* m_imgConnected = nullptr;
     IndicatorImage* m_imgNot = nullptr;
 };

@@ -3,7 +3,6 @@
 #include "LayoutRule.h"
 #include "SessionView.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -34,7 +33,6 @@ public:
     TerminalWidget* terminalWidget() const { return m_terminal; }
     SessionToolBar* toolBar() const { return m_toolBar; }
     SessionStatusBar* statusBarPanels() const { return m_statusBar; }
-    QAction* menuItem(const QString& name) const { return m_menuItems.value(name); }
     QTimer& clockTimer() { return m_clockTimer; }
     double dpi() const { return m_dpi; }
     // The PC clock's tick: the clock box shows the time of day.
@@ -63,8 +61,6 @@ protected:
 
 private:
     void buildMenus();
-    void connectToolBar();
-    void connectPanel();
     void applyLayout();
     void armClock();
 
@@ -75,7 +71,11 @@ private:
     CommandPanel* m_panel = nullptr;
     SessionToolBar* m_toolBar = nullptr;
     SessionStatusBar* m_statusBar = nullptr;
-    QHash<QString, QAction*> m_menuItems;
+    // The menu items whose state follows the session.
+    QAction* m_openLogItem = nullptr;
+    QAction* m_closeLogItem = nullptr;
+    QAction* m_sendTextItem = nullptr;
+    QAction* m_connectItem = nullptr;
     QTimer m_clockTimer;
     QPointer<WakeWindow> m_wake;
 };

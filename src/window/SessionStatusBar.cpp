@@ -7,6 +7,7 @@
 SessionStatusBar::SessionStatusBar(double dpi, QWidget* parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("sbrStatus"));
     struct Design {
+        QLabel*& label;
         const char* key;
         const char* text;
         const char* tooltip;
@@ -14,14 +15,13 @@ SessionStatusBar::SessionStatusBar(double dpi, QWidget* parent) : QStatusBar(par
         int minWidth; // units
     };
     const Design panels[] = {
-        {"Status", "Status:", "Communications Port Status", 1440, 1440},
-        {"Settings", "Settings:", "Communications Port Settings", 0, 1},
-        {"ConnectTime", "", "Connect Time", 708, 705},
+        {m_status, "Status", "Status:", "Communications Port Status", 1440, 1440},
+        {m_settings, "Settings", "Settings:", "Communications Port Settings", 0, 1},
+        {m_connectTime, "ConnectTime", "", "Connect Time", 708, 705},
     };
     for (const Design& d : panels) {
         auto* label = new QLabel(QString::fromLatin1(d.text), this);
-        const QString key = QString::fromLatin1(d.key);
-        label->setObjectName(key);
+        label->setObjectName(QString::fromLatin1(d.key));
         label->setToolTip(QString::fromLatin1(d.tooltip));
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setMinimumWidth(std::max(1, Units::toPixels(d.minWidth, dpi)));
@@ -34,16 +34,18 @@ SessionStatusBar::SessionStatusBar(double dpi, QWidget* parent) : QStatusBar(par
             label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             addPermanentWidget(label, 1);
         }
-        m_panels.insert(key, label);
+        d.label = label;
     }
 }
 
-void SessionStatusBar::setPanelText(const QString& key, const QString& text) {
-    if (QLabel* l = m_panels.value(key))
-        l->setText(text);
+void SessionStatusBar::setStatus(const QString& text) {
+    m_status->setText(text);
 }
 
-QString SessionStatusBar::panelText(const QString& key) const {
-    QLabel* l = m_panels.value(key);
-    return l ? l->text() : QString();
+void SessionStatusBar::setSettings(const QString& text) {
+    m_settings->setText(text);
+}
+
+void SessionStatusBar::setConnectTime(const QString& text) {
+    m_connectTime->setText(text);
 }

@@ -1,6 +1,7 @@
 #include "SessionToolBar.h"
 
 #include "IconPainter.h"
+#include "Session.h"
 #include "Units.h"
 
 #include <QMouseEvent>
@@ -13,38 +14,46 @@ void IndicatorImage::mouseReleaseEvent(QMouseEvent* event) {
 
 namespace {
 using P = IconPainter::Picture;
-struct ButtonDesign {
-    const char* key; // nullptr: a separator
+// The two buttons whose state follows the capture.
+enum class Role { Other, OpenLog, CloseLog };
+struct ToolButton {
+    const char* key; // the design's key, the action's objectName; nullptr: a separator
     const char* description;
     const char* tooltip;
     P picture;
     bool enabled;
+    void (*click)(Session&);
+    Role role = Role::Other;
 };
-const ButtonDesign Items[] = {
-    {nullptr, nullptr, nullptr, P::OpenFolder, true},
+constexpr ToolButton Items[] = {
+    {nullptr, nullptr, nullptr, P::OpenFolder, true, nullptr},
     {"OpenLogFile", "Open Log File...", "Open File to Capture ZORV Session Text", P::OpenFolder,
-     true},
-    {"CloseLogFile", "Close Log File", "Close Capture File", P::ClosedFolder, false},
-    {nullptr, nullptr, nullptr, P::OpenFolder, true},
-    {"Connect", "", "Connect to ZORV", P::NotePage, true},
-    {"Disconnect", "", "Disconnect ZORV Session", P::ClosedFolder, true},
-    {nullptr, nullptr, nullptr, P::OpenFolder, true},
-    {"Properties", "Properties...", "Set Communication Port Properties", P::HandOnForm, true},
-    {nullptr, nullptr, nullptr, P::OpenFolder, true},
+     true, [](Session& s) { s.capture().openLogFile(); }, Role::OpenLog},
+    {"CloseLogFile", "Close Log File", "Close Capture File", P::ClosedFolder, false,
+     [](Session& s) { s.capture().closeLogFile(); }, Role::CloseLog},
+    {nullptr, nullptr, nullptr, P::OpenFolder, true, nullptr},
+    {"Connect", "", "Connect to ZORV", P::NotePage, true, [](Session& s) { s.toggleConnection(); }},
+    {"Disconnect", "", "Disconnect ZORV Session", P::ClosedFolder, true,
+     [](Session& s) { s.toggleConnection(); }},
+    {nullptr, nullptr, nullptr, P::OpenFolder, true, nullptr},
+    {"Properties", "Properties...", "Set Communication Port Properties", P::HandOnForm, true,
+     [](Session& s) { s.properties().run(); }},
+    {nullptr, nullptr, nullptr, P::OpenFolder, true, nullptr},
     {"SettingsForXModem", "SettingsForXModem", "Change Comm port settings for XModem data transfer",
-     P::Lightning, true},
-    {"XModemDataTransfer", "XModemDataTransfer", "Initiate XModem Data Transfer", P::Globe, true},
+     P::Lightning, true, [](Session& s) { s.download().settingsForXModem(); }},
+    {"XModemDataTransfer", "XModemDataTransfer", "Initiate XModem Data Transfer", P::Globe, true,
+     [](Session& s) { s.download().xmodemDataTransfer(); }},
 };
 } // namespace
 
-SessionToolBar::SessionToolBar(double dpi, QWidget* parent) : QToolBar(parent) {
+SessionToolBar::SessionToolBar(double dpi, Session& session, QWidget* parent) : QToolBar(parent) {
     setObjectName(QStringLiteral("tbrToolBar"));
     setMovable(false);
     setFloatable(false);
     setIconSize(QSize(16, 16));
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setContextMenuPolicy(Qt::PreventContextMenu);
-    for (const ButtonDesign& d : Items) {
+    for (const ToolButton& d : Items) {
         if (!d.key) {
             addSeparator();
             continue;
@@ -59,15 +68,19 @@ SessionToolBar::SessionToolBar(double dpi, QWidget* parent) : QToolBar(parent) {
         // The buttons show only a picture: a screen reader says the tooltip instead.
         if (QWidget* button = widgetForAction(a))
             button->setAccessibleName(a->toolTip());
-        m_buttons.insert(key, a);
+        connect(a, &QAction::triggered, this, [&session, click = d.click] { click(session); });
+        if (d.role == Role::OpenLog)
+            m_openLog = a;
+        else if (d.role == Role::CloseLog)
+            m_closeLog = a;
     }
 
     const int side = Units::toPixels(IndicatorUnits, dpi);
-    m_frame1 = new QWidget(this);
-    m_frame1->setObjectName(QStringLiteral("Frame1"));
-    m_frame1->resize(side, side);
+    m_indicatorFrame = new QWidget(this);
+    m_indicatorFrame->setObjectName(QStringLiteral("Frame1"));
+    m_indicatorFrame->resize(side, side);
     auto makeImage = [&](bool connected) {
-        auto* img = new IndicatorImage(m_frame1);
+        auto* img = new IndicatorImage(m_indicatorFrame);
         img->setObjectName(connected ? QStringLiteral("imgConnected")
                                      : QStringLiteral("imgNotConnected"));
         img->setPixmap(IconPainter::indicator(connected));
@@ -80,7 +93,14 @@ SessionToolBar::SessionToolBar(double dpi, QWidget* parent) : QToolBar(parent) {
     };
     m_imgConnected = makeImage(true);
     m_imgNot = makeImage(false);
-    m_frame1->raise();
+    m_indicatorFrame->raise();
+    for (IndicatorImage* img : {m_imgConnected, m_imgNot})
+        connect(img, &IndicatorImage::clicked, this, [&session] { session.toggleConnection(); });
+}
+
+void SessionToolBar::showCapture(bool capturing) {
+    m_openLog->setEnabled(!capturing);
+    m_closeLog->setEnabled(capturing);
 }
 
 void SessionToolBar::setIndicator(bool connected) {

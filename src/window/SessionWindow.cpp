@@ -17,8 +17,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QScreen>
 
 namespace {
@@ -38,9 +38,8 @@ SessionWindow::SessionWindow(Session& session, QWidget* parent)
     setWindowIcon(IconPainter::windowIcon());
 
     buildMenus();
-    m_toolBar = new SessionToolBar(m_dpi, this);
+    m_toolBar = new SessionToolBar(m_dpi, session, this);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
-    connectToolBar();
     m_statusBar = new SessionStatusBar(m_dpi, this);
     setStatusBar(m_statusBar);
 
@@ -49,9 +48,8 @@ SessionWindow::SessionWindow(Session& session, QWidget* parent)
     setCentralWidget(m_client);
     m_terminal = new TerminalWidget(session.terminal(), m_client);
     connect(m_terminal, &TerminalWidget::keyTyped, &session, &Session::keyTyped);
-    m_panel = new CommandPanel(m_dpi, m_client);
+    m_panel = new CommandPanel(m_dpi, session, m_client);
     m_panel->raise(); // in front of the terminal
-    connectPanel();
 
     // The clock box changes right after each whole second: one precise wake-up a second
     // instead of polling every millisecond.
@@ -72,84 +70,41 @@ SessionWindow::~SessionWindow() {
 }
 
 void SessionWindow::buildMenus() {
-    auto item = [this](QMenu* menu, const char* name, const char* caption) {
+    auto item = [](QMenu* menu, const char* name, const char* caption) {
         QAction* a = menu->addAction(QString::fromLatin1(caption));
         a->setObjectName(QString::fromLatin1(name));
-        m_menuItems.insert(a->objectName(), a);
         return a;
     };
-    auto separator = [this](QMenu* menu, const char* name) {
-        QAction* a = menu->addSeparator();
-        a->setObjectName(QString::fromLatin1(name));
-        m_menuItems.insert(a->objectName(), a);
+    auto separator = [](QMenu* menu, const char* name) {
+        menu->addSeparator()->setObjectName(QString::fromLatin1(name));
     };
     Session& s = m_session;
+    const auto toggle = [&s] { s.toggleConnection(); };
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    connect(item(file, "mnuOpenLog", "&Open Log File..."), &QAction::triggered, &s.capture(),
-            &CaptureControl::openLogFile);
-    QAction* closeLog = item(file, "mnuCloseLog", "&Close Log File");
-    closeLog->setEnabled(false);
-    connect(closeLog, &QAction::triggered, &s.capture(), &CaptureControl::closeLogFile);
+    m_openLogItem = item(file, "mnuOpenLog", "&Open Log File...");
+    connect(m_openLogItem, &QAction::triggered, &s.capture(), &CaptureControl::openLogFile);
+    m_closeLogItem = item(file, "mnuCloseLog", "&Close Log File");
+    m_closeLogItem->setEnabled(false);
+    connect(m_closeLogItem, &QAction::triggered, &s.capture(), &CaptureControl::closeLogFile);
     separator(file, "M3");
-    QAction* sendText = item(file, "mnuSendText", "&Transmit Text File...");
-    sendText->setEnabled(false); // until the line opens
-    connect(sendText, &QAction::triggered, &s.textSender(), &TextFileSender::transmit);
+    m_sendTextItem = item(file, "mnuSendText", "&Transmit Text File...");
+    m_sendTextItem->setEnabled(false); // until the line opens
+    connect(m_sendTextItem, &QAction::triggered, &s.textSender(), &TextFileSender::transmit);
     item(file, "Bar2", " -"); // an item of its own that does nothing, not a separator
     connect(item(file, "mnuFileExit", "E&xit"), &QAction::triggered, &s, &Session::exit);
 
     QMenu* port = menuBar()->addMenu(QStringLiteral("&ZORV"));
     port->setObjectName(QStringLiteral("mnuPort"));
-    QAction* open = item(port, "mnuOpen", "&Connect to ZORV");
-    open->setCheckable(true);
-    connect(open, &QAction::triggered, &s, &Session::toggleConnection);
+    m_connectItem = item(port, "mnuOpen", "&Connect to ZORV");
+    m_connectItem->setCheckable(true);
+    connect(m_connectItem, &QAction::triggered, &s, toggle);
     connect(item(port, "mnuDisconnectZORV", "&Disconnect ZORV Session"), &QAction::triggered, &s,
-            &Session::toggleConnection);
+            toggle);
     separator(port, "MBar1");
-    connect(item(port, "mnuProperties", "Properties..."), &QAction::triggered, this,
+    connect(item(port, "mnuProperties", "Properties..."), &QAction::triggered, &s,
             [&s] { s.properties().run(); });
-}
-
-void SessionWindow::connectToolBar() {
-    Session& s = m_session;
-    auto on = [this](const char* key) { return m_toolBar->button(QString::fromLatin1(key)); };
-    connect(on("OpenLogFile"), &QAction::triggered, &s.capture(), &CaptureControl::openLogFile);
-    connect(on("CloseLogFile"), &QAction::triggered, &s.capture(), &CaptureControl::closeLogFile);
-    connect(on("Connect"), &QAction::triggered, &s, &Session::toggleConnection);
-    connect(on("Disconnect"), &QAction::triggered, &s, &Session::toggleConnection);
-    connect(on("Properties"), &QAction::triggered, this, [&s] { s.properties().run(); });
-    connect(on("SettingsForXModem"), &QAction::triggered, &s.download(),
-            &DownloadActions::settingsForXModem);
-    connect(on("XModemDataTransfer"), &QAction::triggered, &s.download(),
-            &DownloadActions::xmodemDataTransfer);
-    for (bool connected : {true, false})
-        connect(m_toolBar->image(connected), &IndicatorImage::clicked, &s,
-                &Session::toggleConnection);
-}
-
-void SessionWindow::connectPanel() {
-    Session& s = m_session;
-    PanelCommands* commands = &s.commands();
-    auto button = [this](const char* name) { return m_panel->button(QString::fromLatin1(name)); };
-    auto wire = [&](const char* name, void (PanelCommands::*command)()) {
-        connect(button(name), &QPushButton::clicked, commands, command);
-    };
-    wire("cmdSendInterrupt", &PanelCommands::stopLogging);
-    wire("cmdShowStatus", &PanelCommands::showStatus);
-    wire("cmdShowDate", &PanelCommands::showDate);
-    wire("cmdShowTime", &PanelCommands::showTime);
-    wire("cmdSetDate", &PanelCommands::setDate);
-    wire("cmdSetTime", &PanelCommands::setTime);
-    wire("cmdLogNow", &PanelCommands::logNow);
-    wire("cmdViewData", &PanelCommands::viewData);
-    connect(button("cmdConfigZORV"), &QPushButton::clicked, this,
-            [&s] { s.configuration().run(); });
-    connect(button("cmdXmodemDataDump"), &QPushButton::clicked, &s.download(),
-            &DownloadActions::transferData);
-    connect(button("cmdSaveTextData"), &QPushButton::clicked, &s.capture(),
-            &CaptureControl::saveTextData);
-    connect(m_panel, &CommandPanel::backgroundClicked, commands, &PanelCommands::panelBackground);
 }
 
 // ---- Start-up and shut-down
@@ -181,7 +136,7 @@ void SessionWindow::armClock() {
 }
 
 void SessionWindow::showClock() {
-    m_panel->showSysTime()->setText(ClockText::systemTime(m_session.clock().now().time()));
+    m_panel->clockBox()->setText(ClockText::systemTime(m_session.clock().now().time()));
     armClock();
 }
 
@@ -239,34 +194,33 @@ void SessionWindow::changeEvent(QEvent* event) {
 // ---- What the session shows
 
 void SessionWindow::showConnection(bool open, const QString& port, const QString& settings) {
-    menuItem(QStringLiteral("mnuOpen"))->setChecked(open);
-    menuItem(QStringLiteral("mnuSendText"))->setEnabled(open);
+    m_connectItem->setChecked(open);
+    m_sendTextItem->setEnabled(open);
     m_toolBar->setIndicator(open);
-    m_statusBar->setPanelText(QStringLiteral("Status"), statusPanel(port));
-    m_statusBar->setPanelText(QStringLiteral("Settings"), settingsPanel(settings));
+    m_statusBar->setStatus(statusPanel(port));
+    m_statusBar->setSettings(settingsPanel(settings));
     if (!open)
         showConnectTime(QString());
 }
 
 void SessionWindow::showLineSettings(const QString& settings) {
-    m_statusBar->setPanelText(QStringLiteral("Settings"), settingsPanel(settings));
+    m_statusBar->setSettings(settingsPanel(settings));
 }
 
 void SessionWindow::showStatus(const QString& message) {
-    m_statusBar->setPanelText(QStringLiteral("Status"), statusPanel(message));
+    m_statusBar->setStatus(statusPanel(message));
 }
 
 void SessionWindow::showConnectTime(const QString& text) {
-    m_statusBar->setPanelText(QStringLiteral("ConnectTime"), text);
+    m_statusBar->setConnectTime(text);
 }
 
 void SessionWindow::showCapture(bool capturing, const QString& fileTitle) {
     setWindowTitle(capturing ? AppSettings::Name + QStringLiteral(" - ") + fileTitle
                              : AppSettings::Name);
-    menuItem(QStringLiteral("mnuOpenLog"))->setEnabled(!capturing);
-    menuItem(QStringLiteral("mnuCloseLog"))->setEnabled(capturing);
-    m_toolBar->button(QStringLiteral("OpenLogFile"))->setEnabled(!capturing);
-    m_toolBar->button(QStringLiteral("CloseLogFile"))->setEnabled(capturing);
+    m_openLogItem->setEnabled(!capturing);
+    m_closeLogItem->setEnabled(capturing);
+    m_toolBar->showCapture(capturing);
 }
 
 void SessionWindow::showWakeWindow() {
