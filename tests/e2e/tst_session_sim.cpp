@@ -5,7 +5,9 @@
 #include "SessionWindow.h"
 #include "SimFixture.h"
 #include "SimRecords.h"
+#include "WakeWindow.h"
 #include "WindowFixture.h"
+#include "ZorvEngine.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -14,6 +16,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 // Starts the window and connects it to the instrument at its console speed, 9600 baud.
@@ -37,6 +40,7 @@ private slots:
     void hangUpShowsClosedState();
     void downloadThatCannotStartFreesTheLine();
     void alertLeftOpenDoesNotHoldTheDownload();
+    void wakeWindowWakesTheInstrument();
 };
 
 void TestSessionSim::panelCommand_data() {
@@ -187,6 +191,32 @@ void TestSessionSim::alertLeftOpenDoesNotHoldTheDownload() {
     const QByteArray expected = SimRecords::binaryImage(records, SimRecords::DefaultSeed);
     QCOMPARE(file.readAll().left(expected.size()), expected);
     QCOMPARE(f.session.terminal().lineSettings().toString(), QStringLiteral("9600,n,8,1"));
+}
+
+void TestSessionSim::wakeWindowWakesTheInstrument() {
+    // The window's own wake window, brought up by "SNOOZING".
+    SimFixture sim({QStringLiteral("--snooze-after"), QStringLiteral("1")});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    WindowFixture f(WindowFixture::Line::Serial);
+    f.window.load();
+    f.session.toggleConnection();
+    WakeWindow* wake = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((wake = f.window.findChild<WakeWindow*>()) && wake->isVisible(),
+                             10000);
+    QCOMPARE(wake->windowTitle(), QStringLiteral("WAKE the Sleeping Sensor"));
+    const qsizetype before = sim.receivedLog().size();
+
+    QTest::mouseClick(wake->wakeUpPic(), Qt::LeftButton);
+    QVERIFY(!wake->isVisible());
+
+    QTRY_VERIFY_WITH_TIMEOUT(
+        f.session.terminal().screenText().contains(QString::fromLatin1(ZorvEngine::Banner)), 5000);
+    const auto log = sim.receivedLog().mid(before);
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log[0].byte, '\x03');
+    QCOMPARE(log[1].byte, '\x03');
+    // 10 ms apart when they left; the pseudo-terminal may bunch them up a little.
+    QVERIFY2(log[1].us - log[0].us >= 5000, qPrintable(QString::number(log[1].us - log[0].us)));
 }
 
 QTEST_MAIN(TestSessionSim)

@@ -2,14 +2,11 @@
 #include "SimFixture.h"
 #include "SimRecords.h"
 #include "TestFiles.h"
-#include "WakeWindow.h"
-#include "WindowFixture.h"
-#include "ZorvEngine.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 
 namespace {
 
@@ -36,19 +33,24 @@ struct SimRun {
 
 } // namespace
 
-// Against zorv-sim on a pseudo-terminal: the binary download with its speed switches, the
-// text dump into a capture, and waking the instrument.
-class TestResponderE2E : public QObject {
+// The session without a window, in a QCoreApplication (this test links no Qt Widgets), against
+// zorv-sim on a pseudo-terminal: started and connected as the program does, the binary download
+// with its speed switches, and the text dump into a capture.
+class TestSessionCoreSim : public QObject {
     Q_OBJECT
 private slots:
+    void noWindowSystem();
     void download_data();
     void download();
     void downloadWithoutSwitchBack();
     void textDump();
-    void wake();
 };
 
-void TestResponderE2E::download_data() {
+void TestSessionCoreSim::noWindowSystem() {
+    QVERIFY(!QCoreApplication::instance()->inherits("QGuiApplication"));
+}
+
+void TestSessionCoreSim::download_data() {
     QTest::addColumn<QStringList>("faults");
     QTest::newRow("clean") << QStringList{};
     QTest::newRow("corrupted block")
@@ -62,7 +64,7 @@ void TestResponderE2E::download_data() {
         << QStringList{QStringLiteral("--stray-eot"), QStringLiteral("1")};
 }
 
-void TestResponderE2E::download() {
+void TestSessionCoreSim::download() {
     QFETCH(QStringList, faults);
     const int records = 300; // 4800 bytes: four 1024-byte blocks and a padded fifth
     SimRun run(QStringList{QStringLiteral("--records"), QString::number(records)} + faults,
@@ -97,7 +99,7 @@ void TestResponderE2E::download() {
     QTRY_VERIFY_WITH_TIMEOUT(s.comm.screenText().trimmed().endsWith(QStringLiteral("ZORV>")), 5000);
 }
 
-void TestResponderE2E::downloadWithoutSwitchBack() {
+void TestSessionCoreSim::downloadWithoutSwitchBack() {
     // The download stays armed at 115200 when the instrument never says it goes back.
     SimRun run(
         {QStringLiteral("--records"), QStringLiteral("100"), QStringLiteral("--no-switch-back")},
@@ -115,7 +117,7 @@ void TestResponderE2E::downloadWithoutSwitchBack() {
     QCOMPARE(readAll(target).left(1600), SimRecords::binaryImage(100, SimRecords::DefaultSeed));
 }
 
-void TestResponderE2E::textDump() {
+void TestSessionCoreSim::textDump() {
     const int records = 500;
     SimRun run({QStringLiteral("--records"), QString::number(records)}, QStringLiteral("dump.DAT"));
     QVERIFY2(run.start(), qPrintable(run.sim.error()));
@@ -137,31 +139,5 @@ void TestResponderE2E::textDump() {
     QVERIFY(got.startsWith("TEXT.DUMP"));
 }
 
-void TestResponderE2E::wake() {
-    // The session window's own wake window.
-    SimFixture sim({QStringLiteral("--snooze-after"), QStringLiteral("1")});
-    QVERIFY2(sim.start(), qPrintable(sim.error()));
-    WindowFixture f(WindowFixture::Line::Serial);
-    f.window.load();
-    f.session.toggleConnection();
-    WakeWindow* wake = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((wake = f.window.findChild<WakeWindow*>()) && wake->isVisible(),
-                             10000);
-    QCOMPARE(wake->windowTitle(), QStringLiteral("WAKE the Sleeping Sensor"));
-    const qsizetype before = sim.receivedLog().size();
-
-    QTest::mouseClick(wake->wakeUpPic(), Qt::LeftButton);
-    QVERIFY(!wake->isVisible());
-
-    QTRY_VERIFY_WITH_TIMEOUT(
-        f.session.terminal().screenText().contains(QString::fromLatin1(ZorvEngine::Banner)), 5000);
-    const auto log = sim.receivedLog().mid(before);
-    QCOMPARE(log.size(), 2);
-    QCOMPARE(log[0].byte, '\x03');
-    QCOMPARE(log[1].byte, '\x03');
-    // 10 ms apart when they left; the pseudo-terminal may bunch them up a little.
-    QVERIFY2(log[1].us - log[0].us >= 5000, qPrintable(QString::number(log[1].us - log[0].us)));
-}
-
-QTEST_MAIN(TestResponderE2E)
-#include "tst_responder_e2e.moc"
+QTEST_GUILESS_MAIN(TestSessionCoreSim)
+#include "tst_session_core_sim.moc"
