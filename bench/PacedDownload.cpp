@@ -6,7 +6,7 @@
 #include "SimRecords.h"
 #include "TerminalError.h"
 #include "TerminalWidget.h"
-#include "XmodemTransfer.h"
+#include "TimedSerialLine.h"
 #include "ZorvProtocol.h"
 
 #include <QCoreApplication>
@@ -60,7 +60,9 @@ PacedDownload::Result PacedDownload::run(int records, const QStringList& simArgu
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("data.DATX"));
 
-    LiveSession s; // the session's own wiring runs the responder
+    // The session's own wiring runs the responder; the line times the ACKs.
+    LiveSession s(
+        [&r](const QString&) { return std::make_unique<TimedSerialLine>(r.turnaroundsNs); });
     TerminalEngine& comm = s.comm;
     std::unique_ptr<TerminalWidget> view;
     if (shown) {
@@ -93,8 +95,6 @@ PacedDownload::Result PacedDownload::run(int records, const QStringList& simArgu
                      [&](bool done, const QString& m) {
                          tellProfiler("disable\n");
                          endNs = clock.nsecsElapsed();
-                         if (const auto* transfer = comm.findChild<XmodemTransfer*>())
-                             r.turnaroundsNs = transfer->turnaroundsNs();
                          endCpu = CpuTime::self();
                          endWakeUps = CpuTime::selfWakeUps();
                          poll.start();

@@ -22,7 +22,8 @@ public:
         qint64 phaseWakeUps = 0;
         double simCpuS = 0; // in clock ticks
         double wholeS = 0;  // all of Transfer Data
-        // For each ACK: from the bytes that completed the block read to the ACK handed over.
+        // For each ACK: from the bytes that completed the block read to the ACK handed over,
+        // timed by the line.
         std::vector<qint64> turnaroundsNs;
         QString lineAfter;
         QString panel;

@@ -8,9 +8,8 @@
 // block in, ACK handed to the port) and, last, xmodem_time_ratio=<ours/lrzsz>.
 
 #include "SenderPty.h"
-#include "StoredSettings.h"
 #include "TerminalEngine.h"
-#include "XmodemTransfer.h"
+#include "TimedSerialLine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,7 +74,8 @@ Run runOurs(const QString& source, const QByteArray& data, const QString& target
         fprintf(stderr, "%s\n", qPrintable(error));
         return run;
     }
-    TerminalEngine comm;
+    TerminalEngine comm(
+        [&run](const QString&) { return std::make_unique<TimedSerialLine>(run.turnaroundsNs); });
     comm.setLineSettings(QStringLiteral("115200,n,8,1"));
     comm.open(QStringLiteral("COM1"), pty.slavePath());
     bool finished = false, ok = false;
@@ -87,10 +87,6 @@ Run runOurs(const QString& source, const QByteArray& data, const QString& target
                              fprintf(stderr, "ours: %s\n", qPrintable(message));
                      });
     comm.receiveInto(target);
-    if (auto* transfer = comm.findChild<XmodemTransfer*>()) {
-        QObject::connect(transfer, &XmodemTransfer::finished,
-                         [&run, transfer] { run.turnaroundsNs = transfer->turnaroundsNs(); });
-    }
     QElapsedTimer clock;
     clock.start();
     if (!pty.start({"sx", "-k", "-q", source}, &error)) {
@@ -165,8 +161,6 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QCoreApplication app(argc, argv);
     qint64 size = 4 << 20;
     int rounds = 5;

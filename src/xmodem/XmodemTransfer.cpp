@@ -12,7 +12,6 @@ XmodemTransfer::XmodemTransfer(const QString& target, XmodemReceiver::Timing tim
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer); // never early: a tick before its time does nothing
     connect(&m_timer, &QTimer::timeout, this, &XmodemTransfer::tick);
-    m_turnarounds.reserve(8192);
 }
 
 XmodemTransfer::~XmodemTransfer() {
@@ -31,7 +30,7 @@ bool XmodemTransfer::start(QString* error) {
     m_started = true;
     m_clock.start();
     m_receiver.start(nowMs());
-    afterStep(m_clock.nsecsElapsed());
+    afterStep();
     return true;
 }
 
@@ -44,9 +43,8 @@ qint64 XmodemTransfer::elapsedMs() const {
 qsizetype XmodemTransfer::feed(QByteArrayView bytes) {
     if (!active())
         return 0;
-    const qint64 startNs = m_clock.nsecsElapsed();
-    const qsizetype used = m_receiver.feed(bytes, startNs / 1000000);
-    afterStep(startNs);
+    const qsizetype used = m_receiver.feed(bytes, nowMs());
+    afterStep();
     return used;
 }
 
@@ -54,7 +52,7 @@ void XmodemTransfer::cancel() {
     if (!active())
         return;
     m_receiver.cancel(nowMs(), QStringLiteral("cancelled by the user"));
-    afterStep(m_clock.nsecsElapsed());
+    afterStep();
 }
 
 void XmodemTransfer::abort(const QString& reason) {
@@ -67,7 +65,7 @@ void XmodemTransfer::tick() {
     if (!active())
         return;
     m_receiver.tick(nowMs());
-    afterStep(m_clock.nsecsElapsed());
+    afterStep();
 }
 
 // Restarted only when the timeout came nearer (a block began): bytes that merely put it off
@@ -84,14 +82,10 @@ void XmodemTransfer::armTimeout() {
     }
 }
 
-void XmodemTransfer::afterStep(qint64 startNs) {
+void XmodemTransfer::afterStep() {
     // The answer goes out before the data is written: the sender waits for it.
-    if (m_receiver.hasOutput()) {
-        const QByteArray out = m_receiver.takeOutput();
-        emit sendBytes(out);
-        if (out.contains(XmodemReceiver::ACK))
-            m_turnarounds.push_back(m_clock.nsecsElapsed() - startNs);
-    }
+    if (m_receiver.hasOutput())
+        emit sendBytes(m_receiver.takeOutput());
     const QByteArrayView data = m_receiver.data();
     if (!data.isEmpty()) {
         const bool written = m_file.write(data.data(), data.size()) == data.size();

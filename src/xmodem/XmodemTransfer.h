@@ -7,7 +7,6 @@
 #include <QSaveFile>
 #include <QString>
 #include <QTimer>
-#include <vector>
 
 // Runs one XMODEM receive into a file: feeds the receiver, lets its timeouts happen, hands
 // what it must send to whoever owns the line, and writes the data to a temporary file beside
@@ -38,9 +37,6 @@ public:
     // take them in one go.
     qsizetype blockBytesToCome() const { return active() ? m_receiver.blockBytesToCome() : 0; }
     qint64 elapsedMs() const;
-    // For each ACK: nanoseconds from the arrival of the bytes that completed the block to the
-    // ACK handed over.
-    const std::vector<qint64>& turnaroundsNs() const { return m_turnarounds; }
 
 signals:
     // To be written to the line at once.
@@ -48,7 +44,7 @@ signals:
     void finished(bool ok, const QString& message);
 
 private:
-    void afterStep(qint64 startNs);
+    void afterStep();
     void armTimeout();
     void tick();
     void finish(bool ok, const QString& reason);
@@ -64,5 +60,4 @@ private:
     qint64 m_endMs = -1;
     bool m_started = false;
     bool m_finished = false;
-    std::vector<qint64> m_turnarounds;
 };

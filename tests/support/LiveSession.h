@@ -17,7 +17,7 @@ class LiveSession : public ViewRecorder {
 public:
     ScriptedPrompter prompter;
     SystemClock clock;
-    Session session{prompter, clock};
+    Session session;
     TerminalEngine& comm = session.terminal();
     CaptureControl& capture = session.capture();
     DownloadActions& download = session.download();
@@ -25,7 +25,9 @@ public:
     bool finishedOk = false;
     QString finishMessage;
 
-    LiveSession() {
+    // The line is the real serial line unless a factory says otherwise (a benchmark's).
+    explicit LiveSession(TerminalEngine::LineFactory lineFactory = {})
+        : session(prompter, clock, std::move(lineFactory)) {
         session.setView(this);
         QObject::connect(&comm, &TerminalEngine::receiveFinished, &comm,
                          [this](bool ok, const QString& message) {
