@@ -1,6 +1,7 @@
 #include "Rfc2217Line.h"
 
 #include "ComPortOption.h"
+#include "TcpConnection.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -10,13 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <sys/ioctl.h>
-#ifdef Q_OS_LINUX
-#include <linux/sockios.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#endif
 
 namespace {
 
@@ -28,13 +22,6 @@ constexpr quint8 ReportedFaults = ComPortOption::Break | ComPortOption::FramingE
 qint64 nowNs() {
     using namespace std::chrono;
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-// One character's time on the server's serial port: start bit, data, parity, stop bits.
-qint64 characterNs(const LineSettings& s) {
-    const double stop = s.stopBits == u"1.5" ? 1.5 : s.stopBits == u"2" ? 2 : 1;
-    const double bits = 1 + s.dataBits + (s.parity.toLower() == u'n' ? 0 : 1) + stop;
-    return qint64(bits * 1e9 / std::max(1, s.speed));
 }
 
 bool sameFraming(const LineSettings& a, const LineSettings& b) {
@@ -78,8 +65,8 @@ bool Rfc2217Line::open(const QString& device, const LineSettings& settings, Hand
     m_address = *address;
     m_settings = settings;
     m_flow = flow;
-    m_charNs = characterNs(settings);
-    m_wireFreeNs = 0;
+    m_wire.setSettings(settings);
+    m_wire.reset();
     m_lost = false;
     m_raw = false;
     m_comPort = false;
@@ -97,7 +84,9 @@ bool Rfc2217Line::open(const QString& device, const LineSettings& settings, Hand
         ConnectTimeoutMs);
     if (m_socket.state() != QAbstractSocket::ConnectedState)
         return fail({OpenFailure::Kind::NoAnswer, {}, {}, m_address.toString()});
-    tuneSocket();
+    // Low delay: an XMODEM answer is one byte that must not wait for more.
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    TcpConnection::noticeSilentPeer(m_socket.socketDescriptor());
 
     m_telnet = std::make_unique<TelnetStream>();
     m_telnet->start();
@@ -121,21 +110,6 @@ bool Rfc2217Line::open(const QString& device, const LineSettings& settings, Hand
     m_opening = false;
     m_open = true;
     return true;
-}
-
-// Low delay: an XMODEM answer is one byte that must not wait for more. Keep-alive and a
-// limit on unacknowledged data: a connection whose far end went away without a word (a
-// pulled network cable) is found out within half a minute and told as a lost line.
-void Rfc2217Line::tuneSocket() {
-    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    m_socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
-#ifdef Q_OS_LINUX
-    const int fd = int(m_socket.socketDescriptor());
-    const std::array<std::pair<int, int>, 4> options{
-        {{TCP_KEEPIDLE, 10}, {TCP_KEEPINTVL, 5}, {TCP_KEEPCNT, 3}, {TCP_USER_TIMEOUT, 30000}}};
-    for (const auto& [option, value] : options)
-        ::setsockopt(fd, IPPROTO_TCP, option, &value, sizeof value);
-#endif
 }
 
 // Runs the event loop, user input held back, until done() or the time is up; the window
@@ -289,7 +263,7 @@ bool Rfc2217Line::canChangeSpeed(QString* why) const {
 bool Rfc2217Line::applySettings(const LineSettings& settings, QString* error) {
     if (!m_open || (!m_comPort && sameFraming(settings, m_settings))) {
         m_settings = settings;
-        m_charNs = characterNs(settings);
+        m_wire.setSettings(settings);
         return true;
     }
     const auto refuse = [&](const QString& why) {
@@ -311,7 +285,7 @@ bool Rfc2217Line::applySettings(const LineSettings& settings, QString* error) {
         sendProtocol();
     }
     m_settings = settings;
-    m_charNs = characterNs(settings);
+    m_wire.setSettings(settings);
     return true;
 }
 
@@ -351,7 +325,7 @@ void Rfc2217Line::handOver() {
     while (m_open && !m_queue.isEmpty() && m_socket.bytesToWrite() == 0) {
         const QByteArray chunk = m_queue.left(HandOverChunk);
         m_queue.remove(0, chunk.size());
-        m_wireFreeNs = std::max(nowNs(), m_wireFreeNs) + chunk.size() * m_charNs;
+        m_wire.handedOver(chunk.size(), nowNs());
         if (m_raw) {
             m_socket.write(chunk);
         } else {
@@ -362,39 +336,14 @@ void Rfc2217Line::handOver() {
     }
 }
 
-qint64 Rfc2217Line::kernelUnacknowledged() const {
-    int n = 0;
-#ifdef Q_OS_LINUX
-    if (m_socket.socketDescriptor() >= 0 &&
-        ::ioctl(int(m_socket.socketDescriptor()), SIOCOUTQ, &n) == 0)
-        return n;
-#endif
-    return 0;
-}
-
-// Half the round trip that the system measures for this connection: how long a byte takes to
-// reach the server after we have handed it over.
-qint64 Rfc2217Line::halfRoundTripNs() const {
-#ifdef Q_OS_LINUX
-    tcp_info info{};
-    socklen_t size = sizeof info;
-    if (::getsockopt(int(m_socket.socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &size) == 0)
-        return qint64(info.tcpi_rtt) * 1000 / 2;
-#endif
-    return 0;
-}
-
-qint64 Rfc2217Line::wireNsLeft() const {
-    return std::max<qint64>(0, m_wireFreeNs - nowNs());
-}
-
 qint64 Rfc2217Line::pendingOutput() const {
     if (!m_open)
         return 0;
     // What the socket and the system still hold, or what the server's port has yet to send at
     // its speed, whichever is more; the server's own buffers are not visible from here.
-    const qint64 onWire = m_charNs > 0 ? (wireNsLeft() + m_charNs - 1) / m_charNs : 0;
-    return m_queue.size() + std::max(onWire, m_socket.bytesToWrite() + kernelUnacknowledged());
+    return m_queue.size() + std::max(m_wire.bytesLeft(nowNs()),
+                                     m_socket.bytesToWrite() + TcpConnection::unacknowledgedBytes(
+                                                                   m_socket.socketDescriptor()));
 }
 
 void Rfc2217Line::discardOutput() {
@@ -407,21 +356,23 @@ void Rfc2217Line::discardOutput() {
 void Rfc2217Line::drain() {
     if (!m_open)
         return;
-    QDeadlineTimer deadline(2000 + pendingOutput() * m_charNs / 1'000'000);
+    QDeadlineTimer deadline(2000 + pendingOutput() * m_wire.characterNs() / 1'000'000);
     while (m_open && (!m_queue.isEmpty() || m_socket.bytesToWrite() > 0) &&
            !deadline.hasExpired()) {
         handOver();
         if (m_socket.bytesToWrite() > 0)
             m_socket.waitForBytesWritten(int(std::min<qint64>(100, deadline.remainingTime())));
     }
-    while (m_open && kernelUnacknowledged() > 0 && !deadline.hasExpired())
+    while (m_open && TcpConnection::unacknowledgedBytes(m_socket.socketDescriptor()) > 0 &&
+           !deadline.hasExpired())
         QThread::usleep(200);
     if (!m_open)
         return;
     // The server began each byte no sooner than half a round trip after we handed it over.
-    const qint64 leftNs =
-        std::min(m_wireFreeNs + halfRoundTripNs() - nowNs(), deadline.remainingTimeNSecs());
-    if (m_wireFreeNs > 0 && leftNs > 0)
+    const qint64 leftNs = std::min(
+        m_wire.quietAtNs() + TcpConnection::halfRoundTripNs(m_socket.socketDescriptor()) - nowNs(),
+        deadline.remainingTimeNSecs());
+    if (m_wire.quietAtNs() > 0 && leftNs > 0)
         QThread::usleep(quint64(leftNs / 1000));
 }
 

@@ -3,6 +3,7 @@
 #include "Line.h"
 #include "Rfc2217Address.h"
 #include "TelnetStream.h"
+#include "WireTime.h"
 
 #include <QTcpSocket>
 #include <functional>
@@ -55,10 +56,6 @@ private:
     void sendProtocol();
     void handOver();
     bool waitFor(const std::function<bool()>& done, int timeoutMs);
-    void tuneSocket();
-    qint64 kernelUnacknowledged() const;
-    qint64 halfRoundTripNs() const;
-    qint64 wireNsLeft() const;
     QString speedRefusal() const;
 
     QTcpSocket m_socket;
@@ -73,10 +70,7 @@ private:
     bool m_comPort = false; // the server takes RFC 2217 commands
     QByteArray m_queue;     // data not yet handed to the socket
     QByteArray m_openText;  // what the server said while the line was opening
-    // When the server's port will have sent everything handed over so far, if it sends each
-    // byte as soon as we hand it over (steady clock, ns), and one character's time there.
-    qint64 m_wireFreeNs = 0;
-    qint64 m_charNs = 0;
+    WireTime m_wire;        // what the server's port has still to send of what was handed over
     int m_signals = -1;
     quint32 m_confirmedSpeed = 0;
 };

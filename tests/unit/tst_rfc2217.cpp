@@ -4,6 +4,7 @@
 #include "Rfc2217Line.h"
 #include "SerialLine.h"
 #include "TelnetStream.h"
+#include "WireTime.h"
 
 #include <QTest>
 
@@ -171,6 +172,32 @@ private slots:
     void faults() {
         QCOMPARE(ComPortOption::faultEvents(0x1e), (QList<int>{1001, 1004, 1006, 1009}));
         QCOMPARE(ComPortOption::faultEvents(0x61), QList<int>{}); // timeouts and ready bits
+    }
+
+    // How long what was handed over takes on the server's line: a speed change waits for it.
+    void wireTime_data() {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<qint64>("characterNs");
+        QTest::newRow("9600 8N1: ten bits") << "9600,n,8,1" << qint64(1'041'666);
+        QTest::newRow("115200 8N1") << "115200,n,8,1" << qint64(86'805);
+        QTest::newRow("1200 7E2: eleven bits") << "1200,E,7,2" << qint64(9'166'666);
+        QTest::newRow("300 5O1.5: eight and a half") << "300,o,5,1.5" << qint64(28'333'333);
+    }
+    void wireTime() {
+        QFETCH(QString, settings);
+        QFETCH(qint64, characterNs);
+        WireTime wire;
+        wire.setSettings(*LineSettings::parse(settings));
+        QCOMPARE(wire.characterNs(), characterNs);
+        const qint64 c = characterNs;
+        QCOMPARE(wire.bytesLeft(0), 0);
+        wire.handedOver(100, 1000);
+        wire.handedOver(100, 1000 + 50 * c); // queued behind the first hundred
+        QCOMPARE(wire.bytesLeft(1000 + 50 * c), 150);
+        QCOMPARE(wire.quietAtNs(), 1000 + 200 * c);
+        wire.handedOver(10, 1000 + 1000 * c); // after a quiet spell: starts at once
+        QCOMPARE(wire.quietAtNs(), 1000 + 1010 * c);
+        QCOMPARE(wire.bytesLeft(1000 + 1010 * c), 0);
     }
 
     // What we send: our offers, data with 0xFF doubled, a command whose value holds 0xFF.
