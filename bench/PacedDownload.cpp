@@ -59,9 +59,10 @@ PacedDownload::Result PacedDownload::run(int records, const QStringList& simArgu
         r.error = QStringLiteral("zorv-sim: %1").arg(sim.error());
         return r;
     }
-    Ser2netFixture server(sim.device());
+    Ser2netFixture server(sim.device(), Ser2netFixture::Mode::Rfc2217,
+                          route == Route::Ser2netCharDelay);
     TerminalControl::LineFactory lines;
-    if (route == Route::Ser2net) {
+    if (route != Route::Local) {
         if (!server.start()) {
             r.error = QStringLiteral("ser2net: %1").arg(server.error());
             return r;

@@ -30,8 +30,9 @@ public:
 
     // The way from the session to the simulator's pseudo-terminal.
     enum class Route {
-        Local,   // the serial line on the pseudo-terminal itself
-        Ser2net, // the network line to ser2net on the loopback address, in RFC 2217 mode
+        Local,            // the serial line on the pseudo-terminal itself
+        Ser2net,          // the network line to ser2net on the loopback address, in RFC 2217 mode
+        Ser2netCharDelay, // the same with ser2net's default chardelay (it gathers bytes)
     };
 
     // simArguments go to zorv-sim after --pace and --records. shown: the control is shown

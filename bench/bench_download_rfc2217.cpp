@@ -1,7 +1,9 @@
-// Transfer Data against the paced simulator twice: on its pseudo-terminal directly, and through
+// Transfer Data against the paced simulator: on its pseudo-terminal directly, and through
 // ser2net in RFC 2217 mode on the loopback address (the network line, telnet framing, the
-// speed switches as COM-PORT-OPTION commands). Reports how much of the line's capacity each
-// XMODEM phase used; the last line is the network figure.
+// speed switches as COM-PORT-OPTION commands), once with ser2net's default chardelay (it holds
+// back the instrument's bytes to gather more) and once without, as the README configures it.
+// Reports how much of the line's capacity each XMODEM phase used; the last line is the
+// network figure.
 #include "PacedDownload.h"
 #include "SimRecords.h"
 
@@ -35,8 +37,12 @@ int main(int argc, char** argv) {
     std::printf("records=%d data_bytes=%d\n", records, records * SimRecords::RecordSize);
     const bool local =
         report("local", PacedDownload::run(records, {}, false), "download_line_efficiency");
+    const bool gathering =
+        report("rfc2217_chardelay",
+               PacedDownload::run(records, {}, false, PacedDownload::Route::Ser2netCharDelay),
+               "rfc2217_chardelay_line_efficiency");
     const bool network =
         report("rfc2217", PacedDownload::run(records, {}, false, PacedDownload::Route::Ser2net),
                "rfc2217_line_efficiency");
-    return local && network ? 0 : 1;
+    return local && gathering && network ? 0 : 1;
 }

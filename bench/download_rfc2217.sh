@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Transfer Data against zorv-sim --pace at 115200 baud, 256 KiB of records, on the local
-# pseudo-terminal and through ser2net in RFC 2217 mode: the XMODEM phase's time against the
-# line's capacity. Last two figures: download_line_efficiency (local) and
-# rfc2217_line_efficiency=<fraction> (through the device server).
+# pseudo-terminal and through ser2net in RFC 2217 mode (with its default chardelay, then
+# without): the XMODEM phase's time against the line's capacity. Figures:
+# download_line_efficiency (local), rfc2217_chardelay_line_efficiency, and last
+# rfc2217_line_efficiency=<fraction> (through the device server as the README sets it up).
 set -euo pipefail
 BUILD_DIR="${BUILD_DIR:-$(cd "$(dirname "$0")/.." && pwd)/build}"
 cfg="$(mktemp -d)"

@@ -20,8 +20,8 @@ quint16 freePort() {
 
 } // namespace
 
-Ser2netFixture::Ser2netFixture(QString device, Mode mode)
-    : m_device(std::move(device)), m_mode(mode) {}
+Ser2netFixture::Ser2netFixture(QString device, Mode mode, bool charDelay)
+    : m_device(std::move(device)), m_mode(mode), m_charDelay(charDelay) {}
 
 Ser2netFixture::~Ser2netFixture() {
     stop();
@@ -47,10 +47,12 @@ QString Ser2netFixture::configuration() const {
                           "---\n"
                           "connection: &zorv\n"
                           "  accepter: %1,127.0.0.1,%2\n"
-                          "  connector: serialdev,%3,9600n81,local\n")
+                          "  connector: serialdev,%3,9600n81,local\n"
+                          "  options:\n"
+                          "    chardelay: %4\n")
         .arg(accepter)
         .arg(m_port)
-        .arg(m_device);
+        .arg(m_device, m_charDelay ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 bool Ser2netFixture::start(int timeoutMs) {

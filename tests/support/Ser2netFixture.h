@@ -21,7 +21,9 @@ public:
         Raw,     // bare TCP, no telnet
     };
 
-    explicit Ser2netFixture(QString device, Mode mode = Mode::Rfc2217);
+    // charDelay: ser2net's own default, which holds back what the device sends for at least a
+    // millisecond to gather more; off unless asked, as the README advises for downloads.
+    explicit Ser2netFixture(QString device, Mode mode = Mode::Rfc2217, bool charDelay = false);
     ~Ser2netFixture();
     Ser2netFixture(const Ser2netFixture&) = delete;
     Ser2netFixture& operator=(const Ser2netFixture&) = delete;
@@ -46,6 +48,7 @@ private:
 
     QString m_device;
     Mode m_mode;
+    bool m_charDelay;
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;
