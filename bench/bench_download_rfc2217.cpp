@@ -23,8 +23,9 @@ bool report(const char* route, const PacedDownload::Result& r, const char* figur
     std::sort(turns.begin(), turns.end());
     const double medianMs = turns.empty() ? 0.0 : double(turns[turns.size() / 2]) / 1e6;
     std::printf("route=%s xmodem_phase_s=%.3f line_capacity_s=%.3f ack_turnaround_median_ms=%.4f "
-                "line_after=%s\n",
-                route, r.phaseS, capacityS, medianMs, qPrintable(r.lineAfter));
+                "cpu_s=%.3f wake_ups=%lld sim_cpu_s=%.3f line_after=%s\n",
+                route, r.phaseS, capacityS, medianMs, r.phaseCpuS, r.phaseWakeUps, r.simCpuS,
+                qPrintable(r.lineAfter));
     std::printf("%s=%.4f\n", figure, capacityS / r.phaseS);
     return true;
 }
