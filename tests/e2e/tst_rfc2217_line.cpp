@@ -91,7 +91,8 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_got;
     }
-    // When the byte at this offset of got() arrived, in ns since the server started.
+    // Now, and when the byte at this offset of got() arrived: ns since the server started.
+    qint64 nowNs() const { return m_clock.nsecsElapsed(); }
     qint64 arrivalOf(qsizetype offset) const {
         const std::lock_guard lock(m_mutex);
         qint64 at = -1;
@@ -313,6 +314,7 @@ private slots:
             "fffa2c0a1efff0")));
         const QByteArray data(480, 'x'); // half a second at 9600 8N1
         const qsizetype dataAt = server.got().size();
+        const qint64 writtenNs = server.nowNs();
         line.write(data);
         QVERIFY(line.pendingOutput() > 400);
         QString error;
@@ -323,8 +325,9 @@ private slots:
         QCOMPARE(server.got().mid(dataAt, data.size()), data);
         const qsizetype speedAt = server.got().indexOf(setSpeed);
         QCOMPARE(speedAt, dataAt + data.size());
-        const qint64 gapNs = server.arrivalOf(speedAt) - server.arrivalOf(dataAt);
-        QVERIFY2(gapNs >= 490'000'000, qPrintable(QString::number(gapNs)));
+        // Counted from the write, as a late server thread can only make it longer.
+        const qint64 gapNs = server.arrivalOf(speedAt) - writtenNs;
+        QVERIFY2(gapNs >= 499'000'000, qPrintable(QString::number(gapNs)));
     }
 
     // Modem lines and line faults that the server reports become line events.
