@@ -1,7 +1,10 @@
 #include "PacedDownload.h"
 
+#include "AppSettings.h"
 #include "CpuTime.h"
 #include "LiveSession.h"
+#include "Rfc2217Line.h"
+#include "Ser2netFixture.h"
 #include "SimFixture.h"
 #include "SimRecords.h"
 #include "TerminalError.h"
@@ -46,7 +49,8 @@ bool PacedDownload::holdsRecords(const QString& path, int records) {
            std::all_of(got.begin() + expected.size(), got.end(), [](char c) { return c == 0x1A; });
 }
 
-PacedDownload::Result PacedDownload::run(int records, const QStringList& simArguments, bool shown) {
+PacedDownload::Result PacedDownload::run(int records, const QStringList& simArguments, bool shown,
+                                         Route route) {
     Result r;
     SimFixture sim(QStringList{QStringLiteral("--pace"), QStringLiteral("--records"),
                                QString::number(records)} +
@@ -55,10 +59,21 @@ PacedDownload::Result PacedDownload::run(int records, const QStringList& simArgu
         r.error = QStringLiteral("zorv-sim: %1").arg(sim.error());
         return r;
     }
+    Ser2netFixture server(sim.device(), Ser2netFixture::Mode::Rfc2217,
+                          route == Route::Ser2netCharDelay);
+    TerminalControl::LineFactory lines;
+    if (route != Route::Local) {
+        if (!server.start()) {
+            r.error = QStringLiteral("ser2net: %1").arg(server.error());
+            return r;
+        }
+        AppSettings::setPortDevice(1, server.address());
+        lines = [] { return std::make_unique<Rfc2217Line>(); };
+    }
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("data.DATX"));
 
-    LiveSession s; // the session's own wiring runs the responder
+    LiveSession s(lines); // the session's own wiring runs the responder
     TerminalControl& comm = s.comm;
     if (shown) {
         comm.resize(800, 500);

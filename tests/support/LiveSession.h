@@ -10,13 +10,14 @@
 #include <QObject>
 #include <memory>
 
-// A session on the real serial line (COM1, which the test maps to the simulator's
-// pseudo-terminal), with a scripted user and a recording view that shows a real wake window.
+// A session on a real line (COM1, which the test maps to the simulator's pseudo-terminal, or
+// to a device server before it when given the lines that open one), with a scripted user and a
+// recording view that shows a real wake window.
 class LiveSession : public ViewRecorder {
 public:
     ScriptedPrompter prompter;
     SystemClock clock;
-    Session session{prompter, clock};
+    Session session;
     TerminalControl& comm = session.terminal();
     SessionState& state = session.state();
     CaptureControl& capture = session.capture();
@@ -26,7 +27,8 @@ public:
     bool finishedOk = false;
     QString finishMessage;
 
-    LiveSession() {
+    explicit LiveSession(TerminalControl::LineFactory lines = {})
+        : session(prompter, clock, std::move(lines)) {
         session.setView(this);
         QObject::connect(&comm, &TerminalControl::receiveFinished, &comm,
                          [this](bool ok, const QString& message) {
