@@ -51,6 +51,8 @@ private:
     void afterStep(qint64 startNs);
     void armTimeout();
     void tick();
+    bool write(QByteArrayView data);
+    QString fileFault() const;
     void finish(bool ok, const QString& reason);
     qint64 nowMs() const { return m_clock.elapsed(); }
 

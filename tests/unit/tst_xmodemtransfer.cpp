@@ -8,7 +8,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <cstring>
 #include <functional>
+#include <optional>
+#include <sys/mount.h>
+#include <sys/resource.h>
 
 using namespace xmodem_test;
 
@@ -28,6 +33,46 @@ void writeFile(const QString& path, const QByteArray& data) {
     QVERIFY(test_files::writeFile(path, data));
 }
 
+// Lowers this process's file size limit while it lives; a write beyond it fails with EFBIG
+// instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : m_handler(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit lower = m_before;
+        lower.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_before{};
+    void (*m_handler)(int);
+};
+
+// A 16 KiB tmpfs on a folder while it lives, where this process may mount one.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& folder) : m_folder(folder.toLocal8Bit()) {
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=16k") == 0;
+        m_error = m_mounted ? 0 : errno;
+    }
+    ~SmallDisk() {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    int error() const { return m_error; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+    int m_error = 0;
+};
+
 } // namespace
 
 using Ending = std::function<void(XmodemTransfer&)>;
@@ -41,6 +86,8 @@ private slots:
     void failureLeavesTarget_data();
     void failureLeavesTarget();
     void unwritableTarget();
+    void writeFails_data();
+    void writeFails();
     void timeoutsComeWithoutTicking();
 };
 
@@ -148,6 +195,50 @@ void TestXmodemTransfer::unwritableTarget() {
     QVERIFY2(error.contains("missing/data.DATX"), qPrintable(error));
     QCOMPARE(sent.size(), 0); // nothing asked of the sender
     QVERIFY(!t.active());
+}
+
+void TestXmodemTransfer::writeFails_data() {
+    QTest::addColumn<bool>("fullDisk"); // else the file size limit is reached
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("file size limit") << false << QString::fromLocal8Bit(std::strerror(EFBIG));
+    QTest::newRow("full disk") << true << QStringLiteral("the disk is full");
+}
+
+// The file cannot take the next block: the sender is cancelled, nothing is left behind, and the
+// message says why in words the user can act on.
+void TestXmodemTransfer::writeFails() {
+    QFETCH(bool, fullDisk);
+    QTemporaryDir dir;
+    const QString target = dir.filePath("data.DATX");
+    std::optional<SmallDisk> disk;
+    std::optional<FileSizeLimit> limit;
+    if (fullDisk) {
+        disk.emplace(dir.path());
+        if (!disk->mounted())
+            QSKIP(qPrintable(QStringLiteral("no tmpfs can be mounted here: %1")
+                                 .arg(QString::fromLocal8Bit(std::strerror(disk->error())))));
+    }
+
+    XmodemTransfer t(target, quick());
+    QSignalSpy done(&t, &XmodemTransfer::finished);
+    QByteArray sent;
+    connect(&t, &XmodemTransfer::sendBytes, this, [&](const QByteArray& b) { sent += b; });
+    QVERIFY(t.start(nullptr));
+    if (!fullDisk)
+        limit.emplace(5000); // the fifth block fits in part
+    for (int n = 1; n <= 20; ++n)
+        t.feed(block(n, source(1024)));
+    t.feed(EndOfTransfer);
+    limit.reset();
+
+    QTRY_COMPARE(done.size(), 1);
+    QVERIFY(sent.endsWith(Cancel));
+    QCOMPARE(done[0][0].toBool(), false);
+    const QString message = done[0][1].toString();
+    QFETCH(QString, reason);
+    QCOMPARE(message, QStringLiteral("Receive failed: cannot write %1: %2; %1 was not written")
+                          .arg(QDir::toNativeSeparators(target), reason));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 // Nothing ticks the transfer: its timer wakes it at the receiver's next timeout, which bytes
