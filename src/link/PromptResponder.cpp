@@ -1,5 +1,7 @@
 #include "PromptResponder.h"
 
+#include "AnnouncedSize.h"
+
 #include "CommandSender.h"
 #include "ConnectionGuard.h"
 #include "FailureReport.h"
@@ -40,6 +42,11 @@ void PromptResponder::respond(int index) {
         m_hooks.showWakeWindow();
         break;
     case PromptBytes:
+        if (m_state.downloadActive) {
+            m_announcedBytes = AnnouncedSize::read(m_terminal.triggerLine());
+            sendX(Yes);
+        }
+        break;
     case PromptBaud:
         if (m_state.downloadActive)
             sendX(Yes);
@@ -52,7 +59,7 @@ void PromptResponder::respond(int index) {
         break;
     case PromptStartXmodem:
         if (m_state.downloadActive)
-            m_terminal.setReceiveFile(m_state.binaryFileName);
+            m_terminal.setReceiveFile(m_state.binaryFileName, m_announcedBytes.value_or(-1));
         break;
     case PromptBack9600:
         if (m_state.downloadActive) {
@@ -78,6 +85,7 @@ void PromptResponder::transferData() {
         }
         m_state.binaryFileName = *chosen;
         m_state.downloadActive = true;
+        m_announcedBytes.reset(); // until the instrument says
         skippingFailure([&] { m_sender.charToZORV(ZorvProtocol::ReadData); });
     });
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class CommandSender;
 class Prompter;
@@ -53,4 +54,5 @@ private:
     SessionState& m_state;
     Prompter& m_prompter;
     Hooks m_hooks;
+    std::optional<qint64> m_announcedBytes; // by the instrument's question, for the receive
 };

@@ -52,6 +52,9 @@ enum Prompt : int {
     PromptSensorSn = 7,
 };
 
+// How the instrument's question before a download ends (prompt 2): the size stands before it.
+inline const QString SizeQuestionEnd = QStringLiteral("bytes ? (Y/N)");
+
 inline const QString DownloadSettings = QStringLiteral("115200,n,8,1");
 inline const QString NormalSettings = QStringLiteral("9600,n,8,1");
 

@@ -20,7 +20,7 @@ XmodemTransfer::~XmodemTransfer() {
         m_file.cancelWriting(); // the temporary file goes, the target stays
 }
 
-bool XmodemTransfer::start(QString* error) {
+bool XmodemTransfer::start(QString* error, qint64 announcedBytes) {
     m_targetExisted = QFileInfo::exists(m_target);
     // Unbuffered: a write that fails says so at once, with the system's reason.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
@@ -31,7 +31,7 @@ bool XmodemTransfer::start(QString* error) {
     }
     m_started = true;
     m_clock.start();
-    m_receiver.start(nowMs());
+    m_receiver.start(nowMs(), announcedBytes);
     afterStep(m_clock.nsecsElapsed());
     return true;
 }

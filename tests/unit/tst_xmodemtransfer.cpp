@@ -93,12 +93,16 @@ private slots:
 
 void TestXmodemTransfer::completedReplacesTarget_data() {
     QTest::addColumn<bool>("existing");
-    QTest::newRow("new file") << false;
-    QTest::newRow("existing file replaced") << true;
+    QTest::addColumn<qint64>("announced");
+    QTest::newRow("new file") << false << -1ll;
+    QTest::newRow("existing file replaced") << true << -1ll;
+    QTest::newRow("as much as announced") << false << 3000ll;
+    QTest::newRow("padding makes more than announced") << false << 3072ll;
 }
 
 void TestXmodemTransfer::completedReplacesTarget() {
     QFETCH(bool, existing);
+    QFETCH(qint64, announced);
     QTemporaryDir dir;
     const QString target = dir.filePath("data.DATX");
     if (existing)
@@ -108,7 +112,7 @@ void TestXmodemTransfer::completedReplacesTarget() {
     QSignalSpy sent(&t, &XmodemTransfer::sendBytes);
     QSignalSpy done(&t, &XmodemTransfer::finished);
     QString error;
-    QVERIFY(t.start(&error));
+    QVERIFY(t.start(&error, announced));
     QCOMPARE(sent.takeFirst().at(0).toByteArray(), QByteArray("C"));
 
     const QByteArray data = source(3000);
@@ -131,27 +135,38 @@ void TestXmodemTransfer::failureLeavesTarget_data() {
     QTest::addColumn<Ending>("ending");
     QTest::addColumn<QByteArray>("cancels"); // what goes to the sender at the end
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<qint64>("announced");
 
     const Ending senderCancels = [](XmodemTransfer& t) { t.feed(QByteArray(2, CAN)); };
     const Ending userCancels = [](XmodemTransfer& t) { t.cancel(); };
     const Ending outOfSequence = [](XmodemTransfer& t) { t.feed(block(5, source(1024))); };
     const Ending lineLost = [](XmodemTransfer& t) { t.abort(QStringLiteral("the line was lost")); };
+    const Ending ends = [](XmodemTransfer& t) { t.feed(EndOfTransfer); };
+    const Ending endsWithWords = [](XmodemTransfer& t) { t.feed("\x04\r\nTRANSFER COMPLETE"); };
+    const QString shorter =
+        QStringLiteral("the instrument announced 3000 bytes, only 2048 arrived");
+    const QByteArray nakAck = QByteArray(1, NAK) + ACK;
     for (bool existing : {true, false}) {
         const char* which = existing ? "existing" : "new";
-        QTest::addRow("%s, sender cancels", which)
-            << existing << senderCancels << QByteArray() << "the sender cancelled the transfer";
+        QTest::addRow("%s, sender cancels", which) << existing << senderCancels << QByteArray()
+                                                   << "the sender cancelled the transfer" << -1ll;
         QTest::addRow("%s, user cancels", which)
-            << existing << userCancels << Cancel << "cancelled by the user";
+            << existing << userCancels << Cancel << "cancelled by the user" << -1ll;
         QTest::addRow("%s, out of sequence", which)
-            << existing << outOfSequence << Cancel << "block 5 arrived out of sequence";
+            << existing << outOfSequence << Cancel << "block 5 arrived out of sequence" << -1ll;
         QTest::addRow("%s, line lost", which)
-            << existing << lineLost << QByteArray() << "the line was lost";
+            << existing << lineLost << QByteArray() << "the line was lost" << -1ll;
+        QTest::addRow("%s, fewer bytes than announced", which)
+            << existing << ends << nakAck << shorter << 3000ll;
     }
+    QTest::newRow("the sender's words, fewer bytes than announced")
+        << true << endsWithWords << QByteArray(1, NAK) << shorter << 3000ll;
 }
 
 void TestXmodemTransfer::failureLeavesTarget() {
     QFETCH(bool, existing);
     QFETCH(Ending, ending);
+    QFETCH(qint64, announced);
     QTemporaryDir dir;
     const QString target = dir.filePath("data.DATX");
     const QByteArray before(5000, 'o');
@@ -160,7 +175,7 @@ void TestXmodemTransfer::failureLeavesTarget() {
 
     XmodemTransfer t(target, quick());
     QSignalSpy done(&t, &XmodemTransfer::finished);
-    QVERIFY(t.start(nullptr));
+    QVERIFY(t.start(nullptr, announced));
     QByteArray sent;
     connect(&t, &XmodemTransfer::sendBytes, this, [&](const QByteArray& b) { sent += b; });
     t.feed(blocks(source(2048), {1024, 1024}));
