@@ -264,6 +264,11 @@ int SimHost::run() {
         } else {
             writeLine(now);
         }
+        if (m_engine->lineDropped() && m_queue.empty()) {
+            ::close(m_master); // half a block is out: the other side sees the line drop
+            m_master = -1;
+            return 0;
+        }
 
         pollfd fds[2];
         nfds_t n = 0;
