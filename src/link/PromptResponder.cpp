@@ -74,6 +74,15 @@ void PromptResponder::respond(int index) {
     }
 }
 
+// The instrument gives a download up when the line goes, and is back at its console speed when
+// it comes again: the next Connect must speak at that speed.
+void PromptResponder::lineLost() {
+    if (!m_state.downloadActive)
+        return;
+    m_state.downloadActive = false;
+    m_terminal.setSettings(ZorvProtocol::NormalSettings);
+}
+
 void PromptResponder::transferData() {
     reportingFailures(m_prompter, [this] {
         if (!ConnectionGuard::passes(m_terminal, m_prompter))

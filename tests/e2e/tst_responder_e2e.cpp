@@ -47,6 +47,7 @@ private slots:
     void downloadWithoutSwitchBack();
     void downloadEndedHere_data();
     void downloadEndedHere();
+    void downloadLineLost();
     void textDump();
     void wake();
 };
@@ -167,6 +168,33 @@ void TestResponderE2E::downloadEndedHere() {
     QVERIFY(!QFile::exists(run.target));
     QVERIFY2(s.failures().isEmpty(), qPrintable(s.failures().join('\n')));
 
+    s.session.commands().showStatus();
+    QTRY_VERIFY_WITH_TIMEOUT(s.comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS")),
+                             5000);
+}
+
+// The line drops in the middle of a block: the download is over, and the line is set to the
+// instrument's console speed, so that Connect to it again just works.
+void TestResponderE2E::downloadLineLost() {
+    SimRun run({QStringLiteral("--pace"), QStringLiteral("--hangup-block"), QStringLiteral("2")},
+               QStringLiteral("data.DATX"));
+    QVERIFY2(run.start(), qPrintable(run.sim.error()));
+    LiveSession& s = run.s;
+    s.responder.transferData();
+    QTRY_VERIFY_WITH_TIMEOUT(s.finished, 10000);
+    QVERIFY(!s.finishedOk);
+    QVERIFY2(s.finishMessage.contains(QStringLiteral("the line was lost")),
+             qPrintable(s.finishMessage));
+    QTRY_VERIFY_WITH_TIMEOUT(!s.comm.lineOpen(), 3000);
+    QCOMPARE(int(s.state.downloadActive), 0);
+    QCOMPARE(s.comm.settings(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(s.failures().size(), 1); // the loss, told once
+
+    SimFixture again; // the instrument back on its cable, at its console speed
+    QVERIFY2(again.start(), qPrintable(again.error()));
+    s.session.toggleConnection();
+    QVERIFY(s.comm.lineOpen());
+    QCOMPARE(s.settings, QStringLiteral("Settings: 9600,n,8,1"));
     s.session.commands().showStatus();
     QTRY_VERIFY_WITH_TIMEOUT(s.comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS")),
                              5000);
