@@ -1,5 +1,7 @@
 #include "PromptResponder.h"
 
+#include "AnnouncedSize.h"
+
 #include "CommandSender.h"
 #include "ConnectionGuard.h"
 #include "FailureReport.h"
@@ -40,6 +42,11 @@ void PromptResponder::respond(int index) {
         m_hooks.showWakeWindow();
         break;
     case PromptBytes:
+        if (m_state.downloadActive) {
+            m_announcedBytes = AnnouncedSize::read(m_terminal.triggerLine());
+            sendX(Yes);
+        }
+        break;
     case PromptBaud:
         if (m_state.downloadActive)
             sendX(Yes);
@@ -52,7 +59,7 @@ void PromptResponder::respond(int index) {
         break;
     case PromptStartXmodem:
         if (m_state.downloadActive)
-            m_terminal.setReceiveFile(m_state.binaryFileName);
+            m_terminal.setReceiveFile(m_state.binaryFileName, m_announcedBytes.value_or(-1));
         break;
     case PromptBack9600:
         if (m_state.downloadActive) {
@@ -67,6 +74,15 @@ void PromptResponder::respond(int index) {
     }
 }
 
+// The instrument gives a download up when the line goes, and is back at its console speed when
+// it comes again: the next Connect must speak at that speed.
+void PromptResponder::lineLost() {
+    if (!m_state.downloadActive)
+        return;
+    m_state.downloadActive = false;
+    m_terminal.setSettings(ZorvProtocol::NormalSettings);
+}
+
 void PromptResponder::transferData() {
     reportingFailures(m_prompter, [this] {
         if (!ConnectionGuard::passes(m_terminal, m_prompter))
@@ -78,6 +94,7 @@ void PromptResponder::transferData() {
         }
         m_state.binaryFileName = *chosen;
         m_state.downloadActive = true;
+        m_announcedBytes.reset(); // until the instrument says
         skippingFailure([&] { m_sender.charToZORV(ZorvProtocol::ReadData); });
     });
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class CommandSender;
 class Prompter;
@@ -33,6 +34,8 @@ public:
     // The reaction to the prompt with this index in the trigger list; indices outside the
     // list do nothing. It handles no failure of the terminal: the caller does.
     void respond(int index);
+    // The line went away by itself (unplugged, hung up): a download armed is over.
+    void lineLost();
 
 public slots:
     // User actions; a failure each leaves unhandled is shown once and the program goes on.
@@ -53,4 +56,5 @@ private:
     SessionState& m_state;
     Prompter& m_prompter;
     Hooks m_hooks;
+    std::optional<qint64> m_announcedBytes; // by the instrument's question, for the receive
 };

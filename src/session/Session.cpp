@@ -126,7 +126,10 @@ void Session::connectionChanged(bool open, const QString& lostReason) {
         m_lossReported = false; // a later loss is news again
         return;
     }
-    if (lostReason.isEmpty() || m_lossReported)
+    if (lostReason.isEmpty())
+        return;
+    reportingFailures(m_prompter, [this] { m_responder.lineLost(); });
+    if (m_lossReported)
         return;
     m_lossReported = true;
     m_prompter.message(lostReason + QStringLiteral("\nZORV Terminal Session disconnected"),

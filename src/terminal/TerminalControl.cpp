@@ -216,9 +216,10 @@ TerminalControl::Hold::~Hold() {
 
 void TerminalControl::onReceived(const QByteArray& bytes) {
     if (receiving()) { // XMODEM: its bytes are its own, only what follows its end is not
-        const qsizetype used = m_transfer->feed(bytes);
+        XmodemTransfer* transfer = m_transfer; // once finished, deleted later, not meanwhile
+        const qsizetype used = transfer->feed(bytes);
         if (used < bytes.size())
-            onReceived(bytes.mid(used));
+            onReceived(transfer->textHeldBack() + bytes.mid(used));
         else if (receiving() && lineOpen())
             m_line->expect(m_transfer->blockBytesToCome());
         return;
@@ -240,9 +241,10 @@ void TerminalControl::onReceived(const QByteArray& bytes) {
     emit received(bytes);
     // All of the chunk's prompts are queued before the first handler runs, so that none is
     // lost if a handler fails.
-    const QList<int> found = m_watcher->feed(bytes);
-    for (int index : found)
-        m_pending.push_back({Notification::Trigger, index, {}});
+    QList<QByteArray> lines;
+    const QList<int> found = m_watcher->feed(bytes, &lines);
+    for (qsizetype i = 0; i < found.size(); ++i)
+        m_pending.push_back({Notification::Trigger, found[i], QString::fromLatin1(lines[i])});
     deliverIfIdle();
 }
 
@@ -285,6 +287,7 @@ void TerminalControl::deliverNotifications() {
         switch (n.kind) {
         case Notification::Trigger:
             m_triggerIndex = n.value;
+            m_triggerLine = n.text;
             emit triggerMatched(n.value);
             break;
         case Notification::Event:
@@ -381,7 +384,7 @@ QString native(const QString& path) {
 }
 } // namespace
 
-void TerminalControl::setReceiveFile(const QString& path) {
+void TerminalControl::setReceiveFile(const QString& path, qint64 announcedBytes) {
     if (path.isEmpty()) { // "" gives up a running receive
         if (receiving())
             m_transfer->cancel();
@@ -402,7 +405,7 @@ void TerminalControl::setReceiveFile(const QString& path) {
     });
     connect(transfer, &XmodemTransfer::finished, this, &TerminalControl::onReceiveFinished);
     QString error;
-    if (!transfer->start(&error)) {
+    if (!transfer->start(&error, announcedBytes)) {
         delete transfer;
         // The sender is waiting for us: cancel at once, so that it gives up and goes back to
         // its console speed instead of holding the line at the download speed for a minute.

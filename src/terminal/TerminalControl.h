@@ -82,11 +82,13 @@ public:
     QString triggerList() const;
     void setTriggerList(const QString& list);
     int triggerIndex() const; // the last prompt reported by triggerMatched
-    int eventCode() const;    // the last code reported by lineEvent
+    // The received line that prompt ends, up to its end (what the instrument said with it).
+    QString triggerLine() const { return m_triggerLine; }
+    int eventCode() const; // the last code reported by lineEvent
 
     // XMODEM-1K receive into the path; the target is replaced only when the transfer
-    // completed.
-    void setReceiveFile(const QString& path);
+    // completed, and with the size the sender announced, only when that much came.
+    void setReceiveFile(const QString& path, qint64 announcedBytes = -1);
     bool receiving() const;
     // The control's own transfer operation: asks for a file in its own dialog and receives
     // into it; cancelling the dialog does nothing.
@@ -154,6 +156,7 @@ private:
     QString m_triggerDelimiter = QStringLiteral("|");
     QString m_triggerList;
     int m_triggerIndex = -1;
+    QString m_triggerLine;
     int m_eventCode = 0;
 
     int m_holdDepth = 0;

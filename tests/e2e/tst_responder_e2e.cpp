@@ -2,9 +2,12 @@
 #include "SimFixture.h"
 #include "SimRecords.h"
 #include "TestFiles.h"
+#include "TransferProgress.h"
+#include "XmodemTransfer.h"
 #include "ZorvEngine.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -42,6 +45,9 @@ private slots:
     void download_data();
     void download();
     void downloadWithoutSwitchBack();
+    void downloadEndedHere_data();
+    void downloadEndedHere();
+    void downloadLineLost();
     void textDump();
     void wake();
 };
@@ -58,6 +64,14 @@ void TestResponderE2E::download_data() {
         << QStringList{QStringLiteral("--stray-eot"), QStringLiteral("3")};
     QTest::newRow("stray EOT before the first block")
         << QStringList{QStringLiteral("--stray-eot"), QStringLiteral("1")};
+    // At the line's own speed the stalled block's first half and its resend are apart.
+    const QString pace = QStringLiteral("--pace");
+    QTest::newRow("paced, stall in block 2")
+        << QStringList{pace, QStringLiteral("--stall-block"), QStringLiteral("2")};
+    QTest::newRow("paced, corrupted block")
+        << QStringList{pace, QStringLiteral("--corrupt-block"), QStringLiteral("4")};
+    QTest::newRow("paced, stray EOT before block 3")
+        << QStringList{pace, QStringLiteral("--stray-eot"), QStringLiteral("3")};
 }
 
 void TestResponderE2E::download() {
@@ -111,6 +125,79 @@ void TestResponderE2E::downloadWithoutSwitchBack() {
     QCOMPARE(s.comm.settings(), QStringLiteral("115200,n,8,1"));
     QCOMPARE(s.settings, QStringLiteral("Settings: 115200,n,8,1"));
     QCOMPARE(readAll(target).left(1600), SimRecords::binaryImage(100, SimRecords::DefaultSeed));
+}
+
+void TestResponderE2E::downloadEndedHere_data() {
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<bool>("userCancels"); // at block 2, on the progress row
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("cancel at block 2") << QStringList{} << true << "cancelled by the user";
+    QTest::newRow("block out of sequence")
+        << QStringList{QStringLiteral("--skip-block"), QStringLiteral("2")} << false
+        << "block 3 arrived out of sequence";
+}
+
+// A download that we end: the instrument's "Setting to 9600 baud" after our cancel still reaches
+// the responder, so the line follows the instrument back to 9600 and the next command is
+// understood.
+void TestResponderE2E::downloadEndedHere() {
+    QFETCH(QStringList, faults);
+    QFETCH(bool, userCancels);
+    QFETCH(QString, reason);
+    SimRun run(
+        QStringList{QStringLiteral("--pace"), QStringLiteral("--records"), QStringLiteral("2000")} +
+            faults,
+        QStringLiteral("data.DATX"));
+    QVERIFY2(run.start(), qPrintable(run.sim.error()));
+    LiveSession& s = run.s;
+    s.responder.transferData();
+    QTRY_VERIFY_WITH_TIMEOUT(s.comm.receiving(), 10000);
+    if (userCancels) {
+        auto* transfer = s.comm.findChild<XmodemTransfer*>();
+        QVERIFY(transfer);
+        QTRY_VERIFY_WITH_TIMEOUT(transfer->progress().blocks >= 1, 5000);
+        s.comm.findChild<TransferProgress*>()->cancelButton()->click();
+    }
+
+    QTRY_VERIFY_WITH_TIMEOUT(s.finished, 5000);
+    QVERIFY(!s.finishedOk);
+    QVERIFY2(s.finishMessage.contains(reason), qPrintable(s.finishMessage));
+    QTRY_VERIFY_WITH_TIMEOUT(!s.state.downloadActive, 3000);
+    QCOMPARE(s.comm.settings(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(s.settings, QStringLiteral("Settings: 9600,n,8,1"));
+    QVERIFY(!QFile::exists(run.target));
+    QVERIFY2(s.failures().isEmpty(), qPrintable(s.failures().join('\n')));
+
+    s.session.commands().showStatus();
+    QTRY_VERIFY_WITH_TIMEOUT(s.comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS")),
+                             5000);
+}
+
+// The line drops in the middle of a block: the download is over, and the line is set to the
+// instrument's console speed, so that Connect to it again just works.
+void TestResponderE2E::downloadLineLost() {
+    SimRun run({QStringLiteral("--pace"), QStringLiteral("--hangup-block"), QStringLiteral("2")},
+               QStringLiteral("data.DATX"));
+    QVERIFY2(run.start(), qPrintable(run.sim.error()));
+    LiveSession& s = run.s;
+    s.responder.transferData();
+    QTRY_VERIFY_WITH_TIMEOUT(s.finished, 10000);
+    QVERIFY(!s.finishedOk);
+    QVERIFY2(s.finishMessage.contains(QStringLiteral("the line was lost")),
+             qPrintable(s.finishMessage));
+    QTRY_VERIFY_WITH_TIMEOUT(!s.comm.lineOpen(), 3000);
+    QCOMPARE(int(s.state.downloadActive), 0);
+    QCOMPARE(s.comm.settings(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(s.failures().size(), 1); // the loss, told once
+
+    SimFixture again; // the instrument back on its cable, at its console speed
+    QVERIFY2(again.start(), qPrintable(again.error()));
+    s.session.toggleConnection();
+    QVERIFY(s.comm.lineOpen());
+    QCOMPARE(s.settings, QStringLiteral("Settings: 9600,n,8,1"));
+    s.session.commands().showStatus();
+    QTRY_VERIFY_WITH_TIMEOUT(s.comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS")),
+                             5000);
 }
 
 void TestResponderE2E::textDump() {

@@ -1,7 +1,9 @@
 #include "SessionFixture.h"
+#include "XmodemBlocks.h"
 #include "ZorvProtocol.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,6 +21,9 @@ private slots:
     void settingsForXModem();
     void xmodemDataTransfer_data();
     void xmodemDataTransfer();
+    void announcedSize_data();
+    void announcedSize();
+    void lineLostDuringADownload();
 
 private:
     QTemporaryDir m_dir;
@@ -288,6 +293,50 @@ void TestResponder::xmodemDataTransfer() {
     QVERIFY(!f.view.log.join('\n').contains(QStringLiteral("settings:"))); // not updated
     QCOMPARE(int(f.state.downloadActive), 0);
     QVERIFY(f.wire.sent().isEmpty());
+}
+
+void TestResponder::announcedSize_data() {
+    QTest::addColumn<QByteArray>("question");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("as much as announced") << QByteArray("Send 2000 bytes ? (Y/N)") << true;
+    QTest::newRow("fewer than announced") << QByteArray("Send 3000 bytes ? (Y/N)") << false;
+    QTest::newRow("no size announced") << QByteArray("Send all bytes ? (Y/N)") << true;
+}
+
+// The responder reads the size from the instrument's question and the receive checks it.
+void TestResponder::announcedSize() {
+    QFETCH(QByteArray, question);
+    QFETCH(bool, ok);
+    SessionFixture f;
+    QSignalSpy finished(&f.comm, &TerminalControl::receiveFinished);
+    f.state.downloadActive = true;
+    f.state.binaryFileName = m_dir.filePath(QTest::currentDataTag() + QStringLiteral(".DATX"));
+    f.comm.setTriggerList(ZorvProtocol::TriggerList);
+    f.wire.receive("READ.DATA\r\n" + question + "Y\r\nStart XMODEM 1K reception now.\r\n");
+    QTRY_VERIFY(f.comm.receiving());
+    using namespace xmodem_test;
+    f.wire.receive(blocks(source(2048), {1024, 1024}) + EndOfTransfer);
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished[0][0].toBool(), ok);
+    if (!ok)
+        QVERIFY2(finished[0][1].toString().contains(
+                     QStringLiteral("the instrument announced 3000 bytes, only 2048 arrived")),
+                 qPrintable(finished[0][1].toString()));
+    QCOMPARE(QFile::exists(f.state.binaryFileName), ok);
+}
+
+// The instrument gives a download up when the line goes, and speaks at 9600 when it comes
+// back: so does the next Connect.
+void TestResponder::lineLostDuringADownload() {
+    SessionFixture f;
+    f.state.downloadActive = true;
+    f.comm.setSettings(ZorvProtocol::DownloadSettings);
+    f.wire.loseDevice(QStringLiteral("the device was unplugged"));
+    QTRY_VERIFY(!f.comm.lineOpen());
+    QTRY_COMPARE(int(f.state.downloadActive), 0);
+    QCOMPARE(f.comm.settings(), ZorvProtocol::NormalSettings);
+    f.comm.setLineOpen(true);
+    QCOMPARE(f.wire.settings().toString(), ZorvProtocol::NormalSettings);
 }
 
 QTEST_MAIN(TestResponder)
