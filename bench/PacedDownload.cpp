@@ -1,12 +1,14 @@
 #include "PacedDownload.h"
 
+#include "AppSettings.h"
 #include "CpuTime.h"
 #include "LiveSession.h"
+#include "Ser2netFixture.h"
 #include "SimFixture.h"
 #include "SimRecords.h"
 #include "TerminalError.h"
 #include "TerminalWidget.h"
-#include "TimedSerialLine.h"
+#include "TimedLine.h"
 #include "ZorvProtocol.h"
 
 #include <QCoreApplication>
@@ -48,7 +50,8 @@ bool PacedDownload::holdsRecords(const QString& path, int records) {
            std::all_of(got.begin() + expected.size(), got.end(), [](char c) { return c == 0x1A; });
 }
 
-PacedDownload::Result PacedDownload::run(int records, const QStringList& simArguments, bool shown) {
+PacedDownload::Result PacedDownload::run(int records, const QStringList& simArguments, bool shown,
+                                         Route route) {
     Result r;
     SimFixture sim(QStringList{QStringLiteral("--pace"), QStringLiteral("--records"),
                                QString::number(records)} +
@@ -57,12 +60,20 @@ PacedDownload::Result PacedDownload::run(int records, const QStringList& simArgu
         r.error = QStringLiteral("zorv-sim: %1").arg(sim.error());
         return r;
     }
+    Ser2netFixture server(sim.device(), Ser2netFixture::Mode::Rfc2217,
+                          route == Route::Ser2netCharDelay);
+    if (route != Route::Local) { // COM1 stands for the server's port
+        if (!server.start()) {
+            r.error = QStringLiteral("ser2net: %1").arg(server.error());
+            return r;
+        }
+        AppSettings::setPortDevice(1, server.address());
+    }
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("data.DATX"));
 
-    // The session's own wiring runs the responder; the line times the ACKs.
-    LiveSession s(
-        [&r](const QString&) { return std::make_unique<TimedSerialLine>(r.turnaroundsNs); });
+    // The session's own wiring runs the responder; its lines time the ACKs.
+    LiveSession s(timedLines(r.turnaroundsNs));
     TerminalEngine& comm = s.comm;
     std::unique_ptr<TerminalWidget> view;
     if (shown) {

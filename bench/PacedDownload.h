@@ -29,9 +29,17 @@ public:
         QString panel;
     };
 
+    // The way from the session to the simulator's pseudo-terminal.
+    enum class Route {
+        Local,            // the serial line on the pseudo-terminal itself
+        Ser2net,          // the network line to ser2net on the loopback address, in RFC 2217 mode
+        Ser2netCharDelay, // the same with ser2net's default chardelay (it gathers bytes)
+    };
+
     // simArguments go to zorv-sim after --pace and --records. shown: the terminal is shown
     // (offscreen too), so that its screen and progress paint as in the window.
-    static Result run(int records, const QStringList& simArguments, bool shown);
+    static Result run(int records, const QStringList& simArguments, bool shown,
+                      Route route = Route::Local);
 
     // The least time a receive of this many bytes takes on the line.
     static double lineCapacityS(qint64 receivedBytes) {

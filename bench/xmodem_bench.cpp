@@ -9,7 +9,7 @@
 
 #include "SenderPty.h"
 #include "TerminalEngine.h"
-#include "TimedSerialLine.h"
+#include "TimedLine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,8 +74,7 @@ Run runOurs(const QString& source, const QByteArray& data, const QString& target
         fprintf(stderr, "%s\n", qPrintable(error));
         return run;
     }
-    TerminalEngine comm(
-        [&run](const QString&) { return std::make_unique<TimedSerialLine>(run.turnaroundsNs); });
+    TerminalEngine comm(timedLines(run.turnaroundsNs));
     comm.setLineSettings(QStringLiteral("115200,n,8,1"));
     comm.open(QStringLiteral("COM1"), pty.slavePath());
     bool finished = false, ok = false;

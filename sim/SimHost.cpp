@@ -277,6 +277,10 @@ int SimHost::run() {
         } else {
             writeLine(now);
         }
+        if (m_engine->lineDropped() && m_queue.empty()) {
+            m_device.unplug(); // half a block is out: the other side sees the line drop
+            return 0;
+        }
 
         pollfd fds[2];
         nfds_t n = 0;

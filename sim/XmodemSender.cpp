@@ -48,6 +48,10 @@ void XmodemSender::start(qint64 nowMs) {
 
 QByteArray XmodemSender::sendBlock(qint64 nowMs) {
     m_deadline = nowMs + AckTimeoutMs;
+    if (m_block == m_faults.skipBlock && !m_skipDone) {
+        m_skipDone = true;
+        ++m_block; // a sender that lost count
+    }
     if (m_block > m_blocks) {
         m_state = State::WaitEotAck;
         return QByteArray(1, EOT);
@@ -62,6 +66,10 @@ QByteArray XmodemSender::sendBlock(qint64 nowMs) {
     }
     if (m_block == m_faults.stallBlock && !m_stallDone) {
         m_stallDone = true;
+        f.truncate(3 + BlockSize / 2);
+    }
+    if (m_block == m_faults.hangupBlock && !m_lineDropped) {
+        m_lineDropped = true;
         f.truncate(3 + BlockSize / 2);
     }
     if (m_block == m_faults.strayEotBlock && !m_strayEotDone) {

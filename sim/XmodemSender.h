@@ -24,6 +24,8 @@ public:
         int stallBlock = 0;    // first sending stops half-way; resent on NAK or timeout
         int cancelBlock = 0;   // instead of this block the sender cancels (CAN CAN)
         int strayEotBlock = 0; // line noise: an EOT just before the first sending of block K
+        int skipBlock = 0;     // block K is never sent: the next one goes in its place
+        int hangupBlock = 0;   // the line drops half-way through the first sending of block K
     };
 
     enum class State { WaitStart, WaitAck, WaitEotAck, Done, Failed };
@@ -46,6 +48,8 @@ public:
     QString failure() const { return m_failure; }
     int blockCount() const { return m_blocks; }
     bool crcMode() const { return m_crc; }
+    // The hang-up fault has struck: the line is to drop once what was sent has left.
+    bool lineDropped() const { return m_lineDropped; }
 
     static quint16 crc16(const QByteArray& data); // CRC-16/XMODEM (poly 0x1021, init 0)
     // The block frame as sent: STX (SOH for 128 bytes), number, complement, the data padded
@@ -67,6 +71,7 @@ private:
     int m_block = 1; // block being sent or awaited
     bool m_crc = true;
     bool m_repeatDone = false, m_corruptDone = false, m_stallDone = false, m_strayEotDone = false;
+    bool m_skipDone = false, m_lineDropped = false;
     int m_retries = 0;
     int m_lastCan = 0; // CANs in a row from the receiver
     qint64 m_deadline = -1;

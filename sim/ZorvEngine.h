@@ -63,6 +63,9 @@ public:
     int baud() const { return m_baud; }
     bool asleep() const { return m_mode == Mode::Asleep; }
     bool transferring() const { return m_mode == Mode::Xmodem; }
+    // The hang-up fault struck during a download: the host drops the line once the output has
+    // left.
+    bool lineDropped() const { return m_sender && m_sender->lineDropped(); }
     Logging logging() const { return m_logging; }
     QDateTime clock(qint64 nowMs) const;
     const QList<SimRecords::Record>& records() const { return m_records; }

@@ -56,6 +56,11 @@ int main(int argc, char** argv) {
                                       "Line noise: an EOT just before XMODEM block K (1: before "
                                       "the first block).",
                                       "K");
+    const QCommandLineOption skip(QStringLiteral("skip-block"),
+                                  "Never send XMODEM block K: the next one goes in its place.",
+                                  "K");
+    const QCommandLineOption hangupBlock(QStringLiteral("hangup-block"),
+                                         "Close the line half-way through XMODEM block K.", "K");
     const QCommandLineOption noSwitchBack(
         QStringLiteral("no-switch-back"),
         "Return to 9600 baud after a download without announcing it.");
@@ -80,9 +85,10 @@ int main(int argc, char** argv) {
                                      "N", "1");
     const QCommandLineOption serial(QStringLiteral("neph-sn"), "Nephelometer serial number.", "N",
                                     "987");
-    p.addOptions({records, seed,   snooze,      pace,        burst,    xmodemOnly,   log,
-                  corrupt, repeat, stall,       cancel,      strayEot, noSwitchBack, noise,
-                  hangup,  link,   unplugAfter, returnAfter, unplugs,  serial});
+    p.addOptions({records,     seed,        snooze,       pace,  burst,  xmodemOnly,
+                  log,         corrupt,     repeat,       stall, cancel, strayEot,
+                  skip,        hangupBlock, noSwitchBack, noise, hangup, link,
+                  unplugAfter, returnAfter, unplugs,      serial});
     p.process(app);
 
     auto number = [&](const QCommandLineOption& o, double min) {
@@ -118,6 +124,10 @@ int main(int argc, char** argv) {
         o.engine.faults.cancelBlock = int(number(cancel, 1));
     if (p.isSet(strayEot))
         o.engine.faults.strayEotBlock = int(number(strayEot, 1));
+    if (p.isSet(skip))
+        o.engine.faults.skipBlock = int(number(skip, 1));
+    if (p.isSet(hangupBlock))
+        o.engine.faults.hangupBlock = int(number(hangupBlock, 1));
     o.pace = p.isSet(pace);
     o.burst = int(number(burst, 1));
     if (p.isSet(burst) && !o.pace) {

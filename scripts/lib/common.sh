@@ -2,16 +2,18 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
-# qt6-svg-dev: a test, always configured, renders the installed SVG icon.
+# qt6-svg-dev: a test, always configured, renders the installed SVG icon. libtelnet-dev: the
+# telnet layer of lines to serial device servers (RFC 2217); pkg-config finds it.
 BUILD_PACKAGES=(qt6-base-dev qt6-serialport-dev libqt6serialport6 cmake ninja-build g++
-                fonts-dejavu-core qt6-svg-dev)
+                fonts-dejavu-core qt6-svg-dev libtelnet-dev pkg-config)
 # CPack's Debian generator: dpkg-shlibdeps computes Depends, file finds the binaries.
 PACKAGE_PACKAGES=(dpkg-dev file)
 # The package test also validates the desktop entry, metainfo and man pages; the file dialogs
 # are tried under the GTK platform theme that GNOME-family desktops bring; minicom and tio
-# (each in tmux) are the other programs that hold a device in the tests of who holds it.
+# (each in tmux) are the other programs that hold a device in the tests of who holds it;
+# ser2net is a real RFC 2217 server for the network line's tests.
 TEST_PACKAGES=(lrzsz socat xvfb xauth x11-utils "${PACKAGE_PACKAGES[@]}" desktop-file-utils
-               appstream groff-base qt6-gtk-platformtheme minicom tio tmux)
+               appstream groff-base qt6-gtk-platformtheme minicom tio tmux ser2net)
 # Profiling the benchmarks (bench/download_cpu.sh with DOWNLOAD_CPU_PERF=1).
 BENCH_PACKAGES=(linux-perf)
 

@@ -27,6 +27,7 @@ void DownloadActions::transferData() {
         }
         m_file = *chosen;
         m_armed = true;
+        m_announcedBytes.reset(); // until the instrument says
         skippingFailure([&] { m_sender.sendPaced(ZorvProtocol::ReadData); });
     });
 }
@@ -58,6 +59,13 @@ void DownloadActions::toDownloadSettings() {
     m_terminal.setLineSettings(ZorvProtocol::DownloadSettings);
     m_terminal.setFlowControl(Handshaking::None);
     showLineSettings();
+}
+
+void DownloadActions::lineLost() {
+    if (!m_armed)
+        return;
+    m_armed = false;
+    m_terminal.setLineSettings(ZorvProtocol::NormalSettings);
 }
 
 void DownloadActions::toConsoleSettings() {

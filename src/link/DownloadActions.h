@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class CommPort;
 class CommandSender;
@@ -34,6 +35,13 @@ public:
     QString file() const { return m_file; }
     // The instrument went back to its console speed: the download is over.
     void disarm() { m_armed = false; }
+    // The size the instrument announced for the download, when it said one.
+    std::optional<qint64> announcedBytes() const { return m_announcedBytes; }
+    void setAnnouncedBytes(std::optional<qint64> bytes) { m_announcedBytes = bytes; }
+    // The line went away by itself (unplugged, hung up): the instrument gives an armed
+    // download up and is back at its console speed when the line comes again, so the next
+    // Connect must speak at that speed.
+    void lineLost();
     // The line to the download's settings (115200 baud, no flow control), shown.
     void toDownloadSettings();
     // The line back to the instrument's console speed, shown.
@@ -59,4 +67,5 @@ private:
     SessionView& m_view;
     bool m_armed = false;
     QString m_file;
+    std::optional<qint64> m_announcedBytes; // by the instrument's question, for the receive
 };

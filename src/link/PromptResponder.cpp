@@ -1,5 +1,6 @@
 #include "PromptResponder.h"
 
+#include "AnnouncedSize.h"
 #include "CaptureControl.h"
 #include "CommandSender.h"
 #include "DownloadActions.h"
@@ -14,12 +15,12 @@ PromptResponder::PromptResponder(TerminalEngine& terminal, CommandSender& sender
 
 void PromptResponder::respondToLast() {
     if (m_last)
-        respond(*m_last);
+        respond(m_last->prompt, m_last->line);
 }
 
-void PromptResponder::respond(ZorvProtocol::Prompt prompt) {
+void PromptResponder::respond(ZorvProtocol::Prompt prompt, const QString& line) {
     using ZorvProtocol::Prompt;
-    m_last = prompt;
+    m_last = Found{prompt, line};
     switch (prompt) {
     case Prompt::Ok:
         m_capture.endTextDump();
@@ -28,6 +29,11 @@ void PromptResponder::respond(ZorvProtocol::Prompt prompt) {
         m_view.showWakeWindow();
         break;
     case Prompt::SendBytes:
+        if (m_download.armed()) {
+            m_download.setAnnouncedBytes(AnnouncedSize::read(line));
+            sendAnswer(ZorvProtocol::Yes);
+        }
+        break;
     case Prompt::GoFast:
         if (m_download.armed())
             sendAnswer(ZorvProtocol::Yes);
@@ -40,7 +46,7 @@ void PromptResponder::respond(ZorvProtocol::Prompt prompt) {
         break;
     case Prompt::StartXmodem:
         if (m_download.armed())
-            m_terminal.receiveInto(m_download.file());
+            m_terminal.receiveInto(m_download.file(), m_download.announcedBytes().value_or(-1));
         break;
     case Prompt::Back9600:
         if (m_download.armed()) {

@@ -12,15 +12,16 @@ class SessionView;
 class TerminalEngine;
 
 // The automatic half of the dialogue: reacts to the instrument's prompts. It answers the
-// download's questions while one is armed, switches the line and starts the receive, ends a
-// text dump and brings up the wake window.
+// download's questions while one is armed (reading the size the instrument announces),
+// switches the line and starts the receive, ends a text dump and brings up the wake window.
 class PromptResponder {
 public:
     PromptResponder(TerminalEngine& terminal, CommandSender& sender, DownloadActions& download,
                     CaptureControl& capture, SessionView& view);
 
-    // The reaction to a prompt found. It handles no failure of the terminal: the caller does.
-    void respond(ZorvProtocol::Prompt prompt);
+    // The reaction to a prompt found, with the received line that it ends. It handles no
+    // failure of the terminal: the caller does.
+    void respond(ZorvProtocol::Prompt prompt, const QString& line);
     // The reaction to the last prompt found, again (the line event for prompts); nothing
     // before the first one.
     void respondToLast();
@@ -33,5 +34,9 @@ private:
     DownloadActions& m_download;
     CaptureControl& m_capture;
     SessionView& m_view;
-    std::optional<ZorvProtocol::Prompt> m_last;
+    struct Found {
+        ZorvProtocol::Prompt prompt;
+        QString line;
+    };
+    std::optional<Found> m_last;
 };

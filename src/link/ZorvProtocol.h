@@ -94,6 +94,9 @@ inline QString asTyped(const QString& text) {
     return out;
 }
 
+// How the instrument's question before a download ends (prompt 2): the size stands before it.
+inline const QString SizeQuestionEnd = QStringLiteral("bytes ? (Y/N)");
+
 inline const QString DownloadSettings = QStringLiteral("115200,n,8,1");
 inline const QString NormalSettings = QStringLiteral("9600,n,8,1");
 

@@ -21,9 +21,9 @@ Session::Session(Prompter& prompter, const Clock& clock, TerminalEngine::LineFac
       m_shutDown(m_terminal, prompter, clock), m_textSender(m_terminal, m_sender, prompter, m_view),
       m_programEnder([] { QCoreApplication::quit(); }) {
     TerminalEngine* t = &m_terminal;
-    connect(t, &TerminalEngine::promptFound, this, [this](int index) {
+    connect(t, &TerminalEngine::promptFound, this, [this](int index, const QString& line) {
         if (const auto prompt = ZorvProtocol::promptAt(index))
-            reportingFailures(m_prompter, [&] { m_responder.respond(*prompt); });
+            reportingFailures(m_prompter, [&] { m_responder.respond(*prompt, line); });
     });
     connect(t, &TerminalEngine::lineEvent, this, [this](LineEvent event) {
         reportingFailures(m_prompter, [&] { m_lineEvents.handle(event); });
@@ -85,7 +85,10 @@ void Session::connectionChanged(bool open, const QString& lostReason) {
         m_lossReported = false; // a later loss is news again
         return;
     }
-    if (lostReason.isEmpty() || m_lossReported)
+    if (lostReason.isEmpty())
+        return;
+    reportingFailures(m_prompter, [this] { m_download.lineLost(); });
+    if (m_lossReported)
         return;
     m_lossReported = true;
     m_prompter.message(lostReason + QStringLiteral("\nZORV Terminal Session disconnected"),

@@ -9,8 +9,9 @@
 #include <QObject>
 #include <QString>
 
-// The one way bytes reach and leave the device. The real one wraps QSerialPort; tests use
-// an in-memory one that records every byte with its time.
+// The one way bytes reach and leave the device. SerialLine wraps a local port (QSerialPort),
+// Rfc2217Line a port behind a device server on the network; tests use an in-memory one that
+// records every byte with its time.
 class Line : public QObject {
     Q_OBJECT
 public:
@@ -24,6 +25,13 @@ public:
     virtual bool isOpen() const = 0;
     virtual bool applySettings(const LineSettings& settings, QString* error) = 0;
     virtual bool applyHandshaking(Handshaking flow, QString* error) = 0;
+    // Whether the line speed can be changed while the line is open. A network line to a
+    // server without RFC 2217 cannot: then false, and *why (when given) tells the user why
+    // and what to do, e.g. before a download that needs two speed switches.
+    virtual bool canChangeSpeed(QString* why) const {
+        Q_UNUSED(why);
+        return true;
+    }
 
     // Hands bytes to the system at once where it can take them; the rest waits here.
     virtual void write(const QByteArray& bytes) = 0;
@@ -45,6 +53,20 @@ public:
     // waking for every burst; the last few it still delivers as they arrive. The default
     // delivers every burst as it comes.
     virtual void expect(qsizetype count) { Q_UNUSED(count); }
+
+protected:
+    // Tells of a loss from the event loop, not from inside the notification that found it;
+    // what the line had read before the loss is delivered first.
+    void reportLoss(const QByteArray& rest, const QString& reason) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, rest, reason] {
+                if (!rest.isEmpty())
+                    emit received(rest);
+                emit lost(reason);
+            },
+            Qt::QueuedConnection);
+    }
 
 signals:
     void received(const QByteArray& bytes);

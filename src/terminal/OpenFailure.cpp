@@ -45,6 +45,10 @@ QString OpenFailure::message(const QString& port, const QString& device) const {
         return QStringLiteral("%1 (%2) is in use by another program. Close that program, or its "
                               "connection to the device, then connect again.")
             .arg(device, port);
+    case Kind::NoAnswer:
+        return QStringLiteral("No answer from %1 (%2): check the server's address and that its "
+                              "port is in RFC 2217 mode")
+            .arg(server, port);
     case Kind::Other:
         break;
     }

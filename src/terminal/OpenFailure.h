@@ -11,21 +11,26 @@ struct OpenFailure {
         Missing,    // nothing at that path: unplugged, or the wrong device
         Permission, // the user may not open it
         Busy,       // another program holds it
+        NoAnswer,   // a device server that does not answer or refuses the connection
         Other,      // the system's own reason
     };
     Kind kind = Kind::Other;
     QString group;               // the device's group, for Permission
     QString reason;              // the system's text, for Other
     QList<DeviceHolder> holders; // for Busy: the programs that hold it, where they can be seen
+    QString server;              // HOST:PORT, for NoAnswer
 
-    static OpenFailure missing() { return {Kind::Missing, {}, {}, {}}; }
+    static OpenFailure missing() { return {Kind::Missing, {}, {}, {}, {}}; }
     static OpenFailure permission(const QString& group) {
-        return {Kind::Permission, group, {}, {}};
+        return {Kind::Permission, group, {}, {}, {}};
     }
     static OpenFailure busy(const QList<DeviceHolder>& holders = {}) {
-        return {Kind::Busy, {}, {}, holders};
+        return {Kind::Busy, {}, {}, holders, {}};
     }
-    static OpenFailure other(const QString& reason) { return {Kind::Other, {}, reason, {}}; }
+    static OpenFailure noAnswer(const QString& server) {
+        return {Kind::NoAnswer, {}, {}, {}, server};
+    }
+    static OpenFailure other(const QString& reason) { return {Kind::Other, {}, reason, {}, {}}; }
 
     // The message for the user, naming the port and its device and what to do.
     QString message(const QString& port, const QString& device) const;

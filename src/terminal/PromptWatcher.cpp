@@ -3,17 +3,26 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// Where the text after the last line end begins.
+qsizetype lineStart(QByteArrayView text) {
+    return std::max(text.lastIndexOf('\r'), text.lastIndexOf('\n')) + 1;
+}
+
+} // namespace
+
 void PromptWatcher::setPrompts(const QStringList& prompts) {
     m_prompts.clear();
     m_longest = 0;
-    m_tail.clear();
+    reset();
     for (const QString& p : prompts) {
         m_prompts.append(p.toLatin1());
         m_longest = std::max(m_longest, m_prompts.back().size());
     }
 }
 
-QList<int> PromptWatcher::feed(const QByteArray& bytes) {
+QList<int> PromptWatcher::feed(const QByteArray& bytes, QList<QByteArray>* lines) {
     QList<int> found;
     if (m_longest == 0 || bytes.isEmpty())
         return found;
@@ -29,9 +38,20 @@ QList<int> PromptWatcher::feed(const QByteArray& bytes) {
             hits.append({at + p.size(), i});
     }
     std::sort(hits.begin(), hits.end());
-    for (const auto& h : hits)
+    for (const auto& h : hits) {
         found.append(h.second);
+        if (lines)
+            lines->append(lineUpTo(bytes, h.first - seen));
+    }
     const qsizetype keep = std::min(m_longest - 1, window.size());
     m_tail = window.right(keep);
+    m_line = lineUpTo(bytes, bytes.size());
     return found;
+}
+
+// The line that these bytes, up to `end`, end.
+QByteArray PromptWatcher::lineUpTo(const QByteArray& bytes, qsizetype end) const {
+    const qsizetype start = lineStart(QByteArrayView(bytes).first(end));
+    const QByteArray line = start > 0 ? bytes.mid(start, end - start) : m_line + bytes.left(end);
+    return line.right(LineMax);
 }

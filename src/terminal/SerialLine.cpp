@@ -91,19 +91,10 @@ void SerialLine::lose(const QString& reason) {
     if (m_lost)
         return;
     m_lost = true;
-    // Closing at once is what stops QSerialPort from repeating the error in a busy loop. The
-    // news goes out from the event loop, not from inside QSerialPort's notification; what the
-    // port had read before the loss is delivered first.
+    // Closing at once is what stops QSerialPort from repeating the error in a busy loop.
     const QByteArray rest = m_port.bytesAvailable() > 0 ? m_port.readAll() : QByteArray();
     close();
-    QMetaObject::invokeMethod(
-        this,
-        [this, rest, reason] {
-            if (!rest.isEmpty())
-                emit received(rest);
-            emit lost(reason);
-        },
-        Qt::QueuedConnection);
+    reportLoss(rest, reason);
 }
 
 void SerialLine::onError(QSerialPort::SerialPortError error) {

@@ -2,9 +2,9 @@
 
 #include "AppSettings.h"
 #include "CaptureFile.h"
+#include "LineForDevice.h"
 #include "PromptWatcher.h"
 #include "Screen.h"
-#include "SerialLine.h"
 #include "TerminalError.h"
 #include "XmodemReceiver.h"
 #include "XmodemTransfer.h"
@@ -27,7 +27,7 @@ TerminalEngine::TerminalEngine(LineFactory lineFactory, QObject* parent)
       m_lineSettings(*LineSettings::parse(AppSettings::LinePreset)) {
     setObjectName(QStringLiteral("SaxComm1"));
     if (!m_lineFactory)
-        m_lineFactory = [](const QString&) { return std::make_unique<SerialLine>(); };
+        m_lineFactory = &lineForDevice;
 }
 
 TerminalEngine::~TerminalEngine() {
@@ -199,9 +199,10 @@ TerminalEngine::Hold::~Hold() {
 
 void TerminalEngine::onReceived(const QByteArray& bytes) {
     if (receiving()) { // XMODEM: its bytes are its own, only what follows its end is not
-        const qsizetype used = m_transfer->feed(bytes);
+        XmodemTransfer* transfer = m_transfer; // once finished, deleted later, not meanwhile
+        const qsizetype used = transfer->feed(bytes);
         if (used < bytes.size())
-            onReceived(bytes.mid(used));
+            onReceived(transfer->textHeldBack() + bytes.mid(used));
         else if (receiving() && isOpen())
             m_line->expect(m_transfer->blockBytesToCome());
         return;
@@ -220,9 +221,10 @@ void TerminalEngine::onReceived(const QByteArray& bytes) {
     emit received(bytes);
     // All of the chunk's prompts are queued before the first handler runs, so that none is
     // lost if a handler fails.
-    const QList<int> found = m_watcher->feed(bytes);
-    for (int index : found)
-        m_pending.push_back({Notification::Prompt, index, {}});
+    QList<QByteArray> lines;
+    const QList<int> found = m_watcher->feed(bytes, &lines);
+    for (qsizetype i = 0; i < found.size(); ++i)
+        m_pending.push_back({Notification::Prompt, found[i], QString::fromLatin1(lines[i])});
     deliverIfIdle();
 }
 
@@ -271,7 +273,7 @@ void TerminalEngine::deliverNotifications() {
         m_pending.pop_front();
         switch (n.kind) {
         case Notification::Prompt:
-            emit promptFound(n.value);
+            emit promptFound(n.value, n.text);
             break;
         case Notification::Event:
             emit lineEvent(LineEvent(n.value));
@@ -338,7 +340,7 @@ void TerminalEngine::watchPrompts(const QStringList& prompts) {
 
 // ---- XMODEM-1K receive
 
-void TerminalEngine::receiveInto(const QString& path) {
+void TerminalEngine::receiveInto(const QString& path, qint64 announcedBytes) {
     if (receiving())
         throw TerminalError(TerminalError::TransferBusy,
                             QStringLiteral("Cannot receive into %1: a receive into %2 is running")
@@ -354,7 +356,7 @@ void TerminalEngine::receiveInto(const QString& path) {
     });
     connect(transfer, &XmodemTransfer::finished, this, &TerminalEngine::onReceiveFinished);
     QString error;
-    if (!transfer->start(&error)) {
+    if (!transfer->start(&error, announcedBytes)) {
         delete transfer;
         // The sender is waiting for us: cancel at once, so that it gives up and goes back to
         // its console speed instead of holding the line at the download speed for a minute.

@@ -25,7 +25,8 @@ class Screen;
 class TerminalEngine : public QObject {
     Q_OBJECT
 public:
-    // Makes the line for a device on each open; the default makes a serial line. Tests make
+    // Makes the line for a device on each open; by default the line that device needs
+    // (lineForDevice: a local serial port, or a port behind a device server). Tests make
     // in-memory lines.
     using LineFactory = std::function<std::unique_ptr<Line>(const QString& device)>;
 
@@ -85,14 +86,16 @@ public:
     // ---- Prompt watching: promptFound reports each of these found, by its index.
     void watchPrompts(const QStringList& prompts);
 
-    // ---- XMODEM-1K receive into the path; the target is replaced only when it completed.
-    void receiveInto(const QString& path);
+    // ---- XMODEM-1K receive into the path; the target is replaced only when it completed,
+    // and with the size the sender announced (-1: none), only when that much came.
+    void receiveInto(const QString& path, qint64 announcedBytes = -1);
     void cancelReceive(); // the sender is cancelled properly; nothing when none runs
     bool receiving() const;
 
 signals:
-    // A watched prompt arrived: its index in the list watched.
-    void promptFound(int index);
+    // A watched prompt arrived: its index in the list watched, and the received line that it
+    // ends (what the instrument said with it, up to the prompt's end).
+    void promptFound(int index, const QString& line);
     // A fault or a modem-signal change of the line.
     void lineEvent(LineEvent event);
     // The line was opened or closed. When it went away by itself, `lostReason` names the
@@ -114,7 +117,7 @@ private:
     struct Notification {
         enum Kind { Prompt, Event, Lost, CaptureFailed } kind;
         int value = 0; // the prompt's index, or the line event
-        QString text;
+        QString text;  // the prompt's line, the loss's reason, the capture's failure
     };
 
     // While held (a pause, or a verb that reads the line), notifications wait and are

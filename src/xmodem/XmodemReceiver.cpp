@@ -1,36 +1,15 @@
 #include "XmodemReceiver.h"
 
+#include "XmodemCheck.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-// CRC-16/XMODEM (polynomial 0x1021, initial value 0), one table look-up per byte.
-struct CrcTable {
-    quint16 t[256];
-    constexpr CrcTable() : t() {
-        for (int i = 0; i < 256; ++i) {
-            quint16 c = quint16(i << 8);
-            for (int b = 0; b < 8; ++b)
-                c = (c & 0x8000) ? quint16((c << 1) ^ 0x1021) : quint16(c << 1);
-            t[i] = c;
-        }
-    }
-};
-constexpr CrcTable crcTable;
-
-quint16 crc16(const char* data, qsizetype size) {
-    quint16 crc = 0;
-    for (qsizetype i = 0; i < size; ++i)
-        crc = quint16((crc << 8) ^ crcTable.t[((crc >> 8) ^ quint8(data[i])) & 0xFF]);
-    return crc;
-}
-
-quint8 checksum(const char* data, qsizetype size) {
-    unsigned sum = 0;
-    for (qsizetype i = 0; i < size; ++i)
-        sum += quint8(data[i]);
-    return quint8(sum);
+// What a sender writes as words: printable ASCII and the line controls.
+bool isText(char c) {
+    return (c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n' || c == '\t';
 }
 
 } // namespace
@@ -41,13 +20,16 @@ XmodemReceiver::XmodemReceiver(Timing timing) : m_timing(timing) {
     m_startText.reserve(StartTextMax);
 }
 
-void XmodemReceiver::start(qint64 nowMs) {
+void XmodemReceiver::start(qint64 nowMs, qint64 announcedBytes) {
     m_state = State::Starting;
     m_crc = true;
     m_startTries = 0;
     m_startText.clear();
+    m_announced = announcedBytes;
     m_eotAnswered = false;
+    m_heldBack.clear();
     m_owedRepeat = -1;
+    m_tailLeft = 0;
     m_lastByteMs = nowMs;
     request(nowMs);
 }
@@ -62,8 +44,11 @@ void XmodemReceiver::request(qint64 nowMs) {
         m_out.append(m_crc ? CrcStart : NAK);
     } else {
         m_out.append(NAK);
-        m_state = State::AwaitHeader;
+        // The rest of a block that stopped short may still come: this NAK answers it already.
+        m_state = m_tailLeft > 0 ? State::Tail : State::AwaitHeader;
+        m_tailFrom = m_blockFill;
     }
+    m_holdingText = false;
     m_lastRequestMs = nowMs;
 }
 
@@ -87,6 +72,9 @@ void XmodemReceiver::fail(const QString& reason) {
 
 void XmodemReceiver::error(qint64 nowMs, const QString& why) {
     ++m_progress.retries;
+    // One answer per attempt of the sender: what is still to come of a block that stopped
+    // short is part of this attempt, not one of its own.
+    m_tailLeft = m_state == State::InBlock ? m_blockSize - m_blockFill : 0;
     if (++m_errors > m_timing.maxRetries) {
         cancel(nowMs, QStringLiteral("too many errors at block %1 (last: %2)")
                           .arg(m_progress.blocks + 1)
@@ -106,6 +94,7 @@ void XmodemReceiver::cancel(qint64 nowMs, const QString& reason) {
         return;
     m_out.append(cancelSequence());
     m_pendingFailure = reason;
+    m_skip = m_state == State::InBlock ? m_blockSize - m_blockFill : m_tailLeft;
     m_state = State::Cancelling;
     m_purgeStartMs = nowMs;
     m_lastByteMs = nowMs;
@@ -114,10 +103,19 @@ void XmodemReceiver::cancel(qint64 nowMs, const QString& reason) {
 qsizetype XmodemReceiver::feed(QByteArrayView bytes, qint64 nowMs) {
     if (!active())
         return 0;
-    const char* p = bytes.data();
-    const qsizetype n = bytes.size();
-    if (n > 0)
+    if (!bytes.isEmpty())
         m_lastByteMs = nowMs;
+    return take(bytes.data(), bytes.size(), nowMs);
+}
+
+void XmodemReceiver::beginBlock(char header) {
+    m_block[0] = header;
+    m_blockFill = 1;
+    m_blockSize = frameSize(header);
+    m_state = State::InBlock;
+}
+
+qsizetype XmodemReceiver::take(const char* p, qsizetype n, qint64 nowMs) {
     qsizetype i = 0;
     while (i < n) {
         switch (m_state) {
@@ -132,31 +130,39 @@ qsizetype XmodemReceiver::feed(QByteArrayView bytes, qint64 nowMs) {
                     if (m_eotAnsweredWithNak)
                         m_owedRepeat = m_expected;
                 }
-                m_block[0] = c;
-                m_blockFill = 1;
-                m_blockSize = 3 + (c == STX ? 1024 : 128) + (m_crc ? 2 : 1);
-                m_state = State::InBlock;
+                m_holdingText = false;
+                beginBlock(c);
             } else if (c == EOT) {
                 endOfTransmission(nowMs);
                 if (finished())
                     return i;
-            } else if (c != CAN && m_state == State::AwaitHeader) {
+            } else if (c == CAN) {
+                m_holdingText = false;
+            } else if (m_eotAnswered && m_state == State::AwaitHeader) {
+                const qsizetype left = afterAnsweredEot(c, i);
+                if (left >= 0)
+                    return left;
+            } else if (m_state == State::AwaitHeader) {
                 error(nowMs, QStringLiteral("unexpected byte 0x%1 before block %2")
                                  .arg(quint8(c), 2, 16, QLatin1Char('0'))
                                  .arg(m_progress.blocks + 1));
-            } else if (c != CAN && m_startText.size() < StartTextMax) {
+            } else if (m_startText.size() < StartTextMax) {
                 // Before the sender answers, text (the end of its announcement, or why it
                 // will not send) is kept aside to tell the user if nothing comes.
                 m_startText.append(c);
             }
             break;
         }
-        case State::InBlock: {
-            const qsizetype take = std::min(n - i, m_blockSize - m_blockFill);
-            std::memcpy(m_block.data() + m_blockFill, p + i, size_t(take));
-            m_blockFill += take;
-            i += take;
-            if (m_blockFill == m_blockSize)
+        case State::InBlock:
+        case State::Tail: {
+            const bool tail = m_state == State::Tail;
+            const qsizetype got = std::min(n - i, tail ? m_tailLeft : m_blockSize - m_blockFill);
+            std::memcpy(m_block.data() + m_blockFill, p + i, size_t(got));
+            m_blockFill += got;
+            i += got;
+            if (tail && (m_tailLeft -= got) == 0)
+                endTail(nowMs);
+            else if (!tail && m_blockFill == m_blockSize)
                 blockComplete(nowMs);
             break;
         }
@@ -167,7 +173,18 @@ qsizetype XmodemReceiver::feed(QByteArrayView bytes, qint64 nowMs) {
             }
             break;
         case State::Cancelling:
-            i = n;
+            if (m_skip > 0) {
+                const qsizetype got = std::min(n - i, m_skip);
+                i += got;
+                m_skip -= got;
+            } else if (p[i] == SOH || p[i] == STX) { // a block the sender had begun
+                m_skip = frameSize(p[i++]) - 1;
+            } else if (p[i] == EOT || p[i] == CAN) {
+                ++i;
+            } else { // what the sender says after giving up: the caller's
+                fail(m_pendingFailure);
+                return i;
+            }
             break;
         case State::Idle:
         case State::Done:
@@ -180,12 +197,56 @@ qsizetype XmodemReceiver::feed(QByteArrayView bytes, qint64 nowMs) {
     return i;
 }
 
+// After the NAKed EOT, a byte that is no header, EOT or CAN. Two characters of text in a row
+// (a block's number and complement never are) are the sender's closing words instead of a
+// second EOT; anything else is the rest of a block whose header the line made into that EOT,
+// and whose answer it was. Returns the bytes of this feed that were the transfer's once it
+// has ended, else -1; `next` is where the feed goes on after `c`.
+qsizetype XmodemReceiver::afterAnsweredEot(char c, qsizetype next) {
+    if (isText(c) && !m_holdingText) {
+        m_holdingText = true;
+        m_heldText = c;
+        return -1;
+    }
+    if (isText(c)) {
+        const qsizetype words = next - 2; // where the held character is, in this feed
+        if (words < 0)
+            m_heldBack = QByteArray(1, m_heldText);
+        endOfData();
+        return std::max<qsizetype>(0, words);
+    }
+    m_eotAnswered = false;
+    beginBlock(m_blockSize > 0 && m_blockSize < 1024 ? SOH : STX);
+    if (m_holdingText)
+        m_block[m_blockFill++] = m_heldText;
+    m_holdingText = false;
+    m_block[m_blockFill++] = c;
+    m_tailFrom = 1;
+    m_tailLeft = m_blockSize - m_blockFill;
+    m_state = State::Tail;
+    return -1;
+}
+
+// The rest of a block already answered has come, or the line went quiet before it did. When
+// the block does not check out and what came starts like a block, a byte of the first attempt
+// was lost and this is the sender's next one: it is read again as such.
+void XmodemReceiver::endTail(qint64 nowMs) {
+    m_tailLeft = 0;
+    m_state = State::AwaitHeader;
+    const char first = m_blockFill > m_tailFrom ? m_block[m_tailFrom] : 0;
+    if ((first != SOH && first != STX) || (m_blockFill == m_blockSize && intact(nullptr)))
+        return;
+    const QByteArray again(m_block.data() + m_tailFrom, m_blockFill - m_tailFrom);
+    take(again.data(), again.size(), nowMs);
+}
+
 void XmodemReceiver::endOfTransmission(qint64 nowMs) {
     if (!m_eotAnswered) {
         // One EOT may be line noise in front of a block; a sender that means it repeats it
         // until it is acknowledged. Before the first block the answer is the start request,
         // which a sender that has already started ignores.
         m_eotAnswered = true;
+        m_holdingText = false;
         m_eotAnsweredWithNak = m_state != State::Starting || !m_crc;
         if (m_state == State::Starting) {
             request(nowMs);
@@ -196,33 +257,49 @@ void XmodemReceiver::endOfTransmission(qint64 nowMs) {
         return;
     }
     m_out.append(ACK);
+    endOfData();
+}
+
+void XmodemReceiver::endOfData() {
     if (m_progress.blocks == 0)
         fail(QStringLiteral("the instrument ended the transfer before sending any data"));
+    else if (m_announced >= 0 && m_progress.bytes < m_announced)
+        fail(QStringLiteral("the instrument announced %1 bytes, only %2 arrived")
+                 .arg(m_announced)
+                 .arg(m_progress.bytes));
     else
         m_state = State::Done;
 }
 
-void XmodemReceiver::blockComplete(qint64 nowMs) {
-    m_lastWasCan = false;
-    const quint8 number = quint8(m_block[1]);
-    const quint8 complement = quint8(m_block[2]);
+// Whether the whole block in m_block checks out; if not, *why says what is wrong.
+bool XmodemReceiver::intact(QString* why) const {
     const qsizetype length = m_blockSize - 3 - (m_crc ? 2 : 1);
     const char* payload = m_block.data() + 3;
-    if (quint8(number ^ complement) != 0xFF) {
-        error(nowMs, QStringLiteral("damaged block number"));
-        return;
-    }
-    bool good;
-    if (m_crc) {
+    QString wrong;
+    if (quint8(m_block[1] ^ m_block[2]) != 0xFF) {
+        wrong = QStringLiteral("damaged block number");
+    } else if (m_crc) {
         const quint16 got = quint16((quint8(payload[length]) << 8) | quint8(payload[length + 1]));
-        good = crc16(payload, length) == got;
-    } else {
-        good = checksum(payload, length) == quint8(payload[length]);
+        if (XmodemCheck::crc16(payload, length) != got)
+            wrong = QStringLiteral("bad CRC");
+    } else if (XmodemCheck::checksum(payload, length) != quint8(payload[length])) {
+        wrong = QStringLiteral("bad checksum");
     }
-    if (!good) {
-        error(nowMs, m_crc ? QStringLiteral("bad CRC") : QStringLiteral("bad checksum"));
+    if (why)
+        *why = wrong;
+    return wrong.isEmpty();
+}
+
+void XmodemReceiver::blockComplete(qint64 nowMs) {
+    m_lastWasCan = false;
+    QString why;
+    if (!intact(&why)) {
+        error(nowMs, why);
         return;
     }
+    const quint8 number = quint8(m_block[1]);
+    const qsizetype length = m_blockSize - 3 - (m_crc ? 2 : 1);
+    const char* payload = m_block.data() + 3;
     if (number == m_expected) {
         if (m_owedRepeat >= 0 && number != m_owedRepeat)
             m_owedRepeat = -1; // the sender did not repeat it
@@ -267,6 +344,12 @@ void XmodemReceiver::tick(qint64 nowMs) {
             m_crc = false; // a sender without CRC-16 waits for a NAK
         request(nowMs);
         return;
+    case State::Tail:
+        if (m_blockFill > m_tailFrom && nowMs - m_lastByteMs >= m_timing.quietMs) {
+            endTail(nowMs);
+            return;
+        }
+        [[fallthrough]];
     case State::AwaitHeader:
         if (nowMs - m_lastRequestMs >= m_timing.blockMs)
             error(nowMs, QStringLiteral("no block within %1 s").arg(m_timing.blockMs / 1000));
@@ -300,6 +383,10 @@ qint64 XmodemReceiver::nextTimeoutMs() const {
         return m_lastRequestMs + m_timing.blockMs;
     case State::InBlock:
         return m_lastByteMs + m_timing.charMs;
+    case State::Tail: {
+        const qint64 block = m_lastRequestMs + m_timing.blockMs;
+        return m_blockFill > m_tailFrom ? std::min(block, m_lastByteMs + m_timing.quietMs) : block;
+    }
     case State::Purging:
     case State::Cancelling:
         return std::min(m_lastByteMs + m_timing.quietMs, m_purgeStartMs + m_timing.purgeMaxMs);

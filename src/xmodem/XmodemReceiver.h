@@ -32,7 +32,19 @@ public:
         int maxRetries = 10;         // for one block, and for the start
     };
 
-    enum class State { Idle, Starting, AwaitHeader, InBlock, Purging, Cancelling, Done, Failed };
+    // Tail: the rest of a block that stopped short and was already asked for again; it is
+    // taken without an answer of its own.
+    enum class State {
+        Idle,
+        Starting,
+        AwaitHeader,
+        InBlock,
+        Tail,
+        Purging,
+        Cancelling,
+        Done,
+        Failed
+    };
 
     struct Progress {
         qint64 bytes = 0;  // accepted data, padding included
@@ -43,15 +55,21 @@ public:
     XmodemReceiver() : XmodemReceiver(Timing()) {}
     explicit XmodemReceiver(Timing timing);
 
-    // Sends the first 'C'.
-    void start(qint64 nowMs);
+    // Sends the first 'C'. With the size that the sender announced (-1: none), a transfer that
+    // ends with fewer bytes fails; padding may make more.
+    void start(qint64 nowMs, qint64 announcedBytes = -1);
     // Takes received bytes. Returns how many belong to the transfer: once it has ended, the
-    // bytes after the end are left to the caller (text the sender writes afterwards).
+    // bytes after the end are left to the caller (text the sender writes afterwards), after
+    // textHeldBack().
     qsizetype feed(QByteArrayView bytes, qint64 nowMs);
+    // When the transfer ended on the sender's closing words, their first character if an
+    // earlier feed() took it: it comes before the bytes that feed() left.
+    QByteArray textHeldBack() const { return m_heldBack; }
     // Lets timeouts happen.
     void tick(qint64 nowMs);
-    // Gives up from this side: cancels the sender and swallows what it still sends until
-    // the line is quiet. No-op once finished.
+    // Gives up from this side: cancels the sender and drops the rest of a block on its way;
+    // the transfer ends at the first byte of text after that, or once the line is quiet. No-op
+    // once finished.
     void cancel(qint64 nowMs, const QString& reason);
 
     State state() const { return m_state; }
@@ -78,12 +96,21 @@ public:
     void clearData() { m_data.resize(0); }
 
 private:
+    qsizetype take(const char* p, qsizetype n, qint64 nowMs);
+    qsizetype frameSize(char header) const {
+        return 3 + (header == STX ? 1024 : 128) + (m_crc ? 2 : 1);
+    }
+    void beginBlock(char header);
     void request(qint64 nowMs);
     void error(qint64 nowMs, const QString& why);
+    bool intact(QString* why) const;
     void blockComplete(qint64 nowMs);
+    void endTail(qint64 nowMs);
+    qsizetype afterAnsweredEot(char c, qsizetype next);
     void fail(const QString& reason);
     bool checkSenderCancel(char byte);
     void endOfTransmission(qint64 nowMs);
+    void endOfData();
 
     Timing m_timing;
     State m_state = State::Idle;
@@ -97,10 +124,14 @@ private:
     qint64 m_purgeStartMs = 0;
     QString m_failure;
     QString m_pendingFailure; // reason given once a cancel has gone quiet
+    qint64 m_announced = -1;
     // A lone EOT may be line noise: it is answered with a request, and only a repeated one
-    // ends the transfer.
+    // (or the sender's closing words) ends the transfer.
     bool m_eotAnswered = false;
     bool m_eotAnsweredWithNak = false;
+    bool m_holdingText = false; // one character of text after the NAKed EOT: words, or noise?
+    char m_heldText = 0;
+    QByteArray m_heldBack;
     // The block the sender owes us once more, because it took our answer to a noise EOT for
     // a NAK of that block; its repeat is dropped without an ACK so that the next ACK answers
     // the block it was sent for. -1: none.
@@ -114,6 +145,10 @@ private:
     std::array<char, 3 + 1024 + 2> m_block{};
     qsizetype m_blockFill = 0;
     qsizetype m_blockSize = 0;
+    // The rest of an answered block still to come (Tail), from m_tailFrom in m_block.
+    qsizetype m_tailLeft = 0;
+    qsizetype m_tailFrom = 0;
+    qsizetype m_skip = 0; // Cancelling: bytes of a block on its way, dropped
 
     QByteArray m_out;
     QByteArray m_data;

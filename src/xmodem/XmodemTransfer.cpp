@@ -19,9 +19,10 @@ XmodemTransfer::~XmodemTransfer() {
         m_file.cancelWriting(); // the temporary file goes, the target stays
 }
 
-bool XmodemTransfer::start(QString* error) {
+bool XmodemTransfer::start(QString* error, qint64 announcedBytes) {
     m_targetExisted = QFileInfo::exists(m_target);
-    if (!m_file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a write that fails says so at once, with the system's reason.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = QStringLiteral("Cannot write %1: %2")
                          .arg(QDir::toNativeSeparators(m_target), m_file.errorString());
@@ -29,7 +30,7 @@ bool XmodemTransfer::start(QString* error) {
     }
     m_started = true;
     m_clock.start();
-    m_receiver.start(nowMs());
+    m_receiver.start(nowMs(), announcedBytes);
     afterStep();
     return true;
 }
@@ -88,12 +89,11 @@ void XmodemTransfer::afterStep() {
         emit sendBytes(m_receiver.takeOutput());
     const QByteArrayView data = m_receiver.data();
     if (!data.isEmpty()) {
-        const bool written = m_file.write(data.data(), data.size()) == data.size();
+        const bool written = write(data);
         m_receiver.clearData();
         if (!written) {
-            m_receiver.cancel(nowMs(),
-                              QStringLiteral("cannot write %1: %2")
-                                  .arg(QDir::toNativeSeparators(m_target), m_file.errorString()));
+            m_receiver.cancel(nowMs(), QStringLiteral("cannot write %1: %2")
+                                           .arg(QDir::toNativeSeparators(m_target), fileFault()));
             if (m_receiver.hasOutput())
                 emit sendBytes(m_receiver.takeOutput());
         }
@@ -102,6 +102,29 @@ void XmodemTransfer::afterStep() {
         finish(m_receiver.succeeded(), m_receiver.failure());
     else
         armTimeout();
+}
+
+// A write that takes only part (the disk filled up in the middle) is tried again with the
+// rest, which then fails with the system's reason.
+bool XmodemTransfer::write(QByteArrayView data) {
+    while (!data.isEmpty()) {
+        const qint64 n = m_file.write(data.data(), data.size());
+        if (n <= 0)
+            return false;
+        data = data.sliced(n);
+    }
+    return true;
+}
+
+QString XmodemTransfer::fileFault() const {
+    switch (m_file.error()) {
+    case QFileDevice::ResourceError: // what the file engine makes of ENOSPC
+        return QStringLiteral("the disk is full");
+    case QFileDevice::NoError: // nothing recorded: its text would be "Unknown error"
+        return QStringLiteral("the system gave no reason");
+    default:
+        return m_file.errorString();
+    }
 }
 
 void XmodemTransfer::finish(bool ok, const QString& reason) {
@@ -116,7 +139,7 @@ void XmodemTransfer::finish(bool ok, const QString& reason) {
     } else {
         QString why = reason;
         if (ok) { // everything arrived, but the file could not take the target's place
-            why = QStringLiteral("cannot save %1: %2").arg(target, m_file.errorString());
+            why = QStringLiteral("cannot save %1: %2").arg(target, fileFault());
         } else {
             m_file.cancelWriting();
             m_file.commit(); // after cancelWriting this only removes the temporary file

@@ -20,11 +20,14 @@ public:
     ~XmodemTransfer() override;
 
     // Opens the temporary file and sends the first request. Returns false, with the reason
-    // in *error, when the file cannot be written.
-    bool start(QString* error);
+    // in *error, when the file cannot be written. With the size the sender announced, a
+    // transfer that brings less fails.
+    bool start(QString* error, qint64 announcedBytes = -1);
     // Takes received bytes and returns how many belonged to the transfer; the rest came
-    // after its end and is the caller's again.
+    // after its end and is the caller's again, after textHeldBack().
     qsizetype feed(QByteArrayView bytes);
+    // The first character of the sender's closing words when an earlier feed took it.
+    QByteArray textHeldBack() const { return m_receiver.textHeldBack(); }
     // The user gives up: the sender is cancelled, and the transfer ends once it is quiet.
     void cancel();
     // The line is gone: ends at once, nothing can be sent any more.
@@ -47,6 +50,8 @@ private:
     void afterStep();
     void armTimeout();
     void tick();
+    bool write(QByteArrayView data);
+    QString fileFault() const;
     void finish(bool ok, const QString& reason);
     qint64 nowMs() const { return m_clock.elapsed(); }
 

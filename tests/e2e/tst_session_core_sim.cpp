@@ -2,9 +2,11 @@
 #include "SimFixture.h"
 #include "SimRecords.h"
 #include "TestFiles.h"
+#include "XmodemTransfer.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +45,9 @@ private slots:
     void download_data();
     void download();
     void downloadWithoutSwitchBack();
+    void downloadEndedHere_data();
+    void downloadEndedHere();
+    void downloadLineLost();
     void textDump();
 };
 
@@ -62,6 +67,14 @@ void TestSessionCoreSim::download_data() {
         << QStringList{QStringLiteral("--stray-eot"), QStringLiteral("3")};
     QTest::newRow("stray EOT before the first block")
         << QStringList{QStringLiteral("--stray-eot"), QStringLiteral("1")};
+    // At the line's own speed the stalled block's first half and its resend are apart.
+    const QString pace = QStringLiteral("--pace");
+    QTest::newRow("paced, stall in block 2")
+        << QStringList{pace, QStringLiteral("--stall-block"), QStringLiteral("2")};
+    QTest::newRow("paced, corrupted block")
+        << QStringList{pace, QStringLiteral("--corrupt-block"), QStringLiteral("4")};
+    QTest::newRow("paced, stray EOT before block 3")
+        << QStringList{pace, QStringLiteral("--stray-eot"), QStringLiteral("3")};
 }
 
 void TestSessionCoreSim::download() {
@@ -115,6 +128,81 @@ void TestSessionCoreSim::downloadWithoutSwitchBack() {
     QCOMPARE(s.comm.lineSettings().toString(), QStringLiteral("115200,n,8,1"));
     QCOMPARE(s.settings, QStringLiteral("Settings: 115200,n,8,1"));
     QCOMPARE(readAll(target).left(1600), SimRecords::binaryImage(100, SimRecords::DefaultSeed));
+}
+
+void TestSessionCoreSim::downloadEndedHere_data() {
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<bool>("userCancels"); // at block 2, on the progress row
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("cancel at block 2") << QStringList{} << true << "cancelled by the user";
+    QTest::newRow("block out of sequence")
+        << QStringList{QStringLiteral("--skip-block"), QStringLiteral("2")} << false
+        << "block 3 arrived out of sequence";
+}
+
+// A download that we end: the instrument's "Setting to 9600 baud" after our cancel still reaches
+// the responder, so the line follows the instrument back to 9600 and the next command is
+// understood.
+void TestSessionCoreSim::downloadEndedHere() {
+    QFETCH(QStringList, faults);
+    QFETCH(bool, userCancels);
+    QFETCH(QString, reason);
+    SimRun run(
+        QStringList{QStringLiteral("--pace"), QStringLiteral("--records"), QStringLiteral("2000")} +
+            faults,
+        QStringLiteral("data.DATX"));
+    QVERIFY2(run.start(), qPrintable(run.sim.error()));
+    LiveSession& s = run.s;
+    QPointer<XmodemTransfer> transfer;
+    QObject::connect(&s.comm, &TerminalEngine::receiveStarted, &s.comm,
+                     [&](XmodemTransfer* started) { transfer = started; });
+    s.download.transferData();
+    QTRY_VERIFY_WITH_TIMEOUT(s.comm.receiving(), 10000);
+    if (userCancels) { // as the progress row's Cancel does
+        QVERIFY(transfer);
+        QTRY_VERIFY_WITH_TIMEOUT(transfer->progress().blocks >= 1, 5000);
+        s.comm.cancelReceive();
+    }
+
+    QTRY_VERIFY_WITH_TIMEOUT(s.finished, 5000);
+    QVERIFY(!s.finishedOk);
+    QVERIFY2(s.finishMessage.contains(reason), qPrintable(s.finishMessage));
+    QTRY_VERIFY_WITH_TIMEOUT(!s.download.armed(), 3000);
+    QCOMPARE(s.comm.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(s.settings, QStringLiteral("Settings: 9600,n,8,1"));
+    QVERIFY(!QFile::exists(run.target));
+    QVERIFY2(s.failures().isEmpty(), qPrintable(s.failures().join('\n')));
+
+    s.session.commands().showStatus();
+    QTRY_VERIFY_WITH_TIMEOUT(s.comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS")),
+                             5000);
+}
+
+// The line drops in the middle of a block: the download is over, and the line is set to the
+// instrument's console speed, so that Connect to it again just works.
+void TestSessionCoreSim::downloadLineLost() {
+    SimRun run({QStringLiteral("--pace"), QStringLiteral("--hangup-block"), QStringLiteral("2")},
+               QStringLiteral("data.DATX"));
+    QVERIFY2(run.start(), qPrintable(run.sim.error()));
+    LiveSession& s = run.s;
+    s.download.transferData();
+    QTRY_VERIFY_WITH_TIMEOUT(s.finished, 10000);
+    QVERIFY(!s.finishedOk);
+    QVERIFY2(s.finishMessage.contains(QStringLiteral("the line was lost")),
+             qPrintable(s.finishMessage));
+    QTRY_VERIFY_WITH_TIMEOUT(!s.comm.isOpen(), 3000);
+    QCOMPARE(int(s.download.armed()), 0);
+    QCOMPARE(s.comm.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(s.failures().size(), 1); // the loss, told once
+
+    SimFixture again; // the instrument back on its cable, at its console speed
+    QVERIFY2(again.start(), qPrintable(again.error()));
+    s.session.toggleConnection();
+    QVERIFY(s.comm.isOpen());
+    QCOMPARE(s.settings, QStringLiteral("Settings: 9600,n,8,1"));
+    s.session.commands().showStatus();
+    QTRY_VERIFY_WITH_TIMEOUT(s.comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS")),
+                             5000);
 }
 
 void TestSessionCoreSim::textDump() {

@@ -1,8 +1,10 @@
 #include "SessionFixture.h"
 #include "TestFiles.h"
 #include "XmodemBlocks.h"
+#include "ZorvProtocol.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +23,9 @@ private slots:
     void xmodemDataTransfer_data();
     void xmodemDataTransfer();
     void xmodemDataTransferReceives();
+    void announcedSize_data();
+    void announcedSize();
+    void lineLostDuringADownload();
 
 private:
     QTemporaryDir m_dir;
@@ -310,6 +315,51 @@ void TestResponder::xmodemDataTransferReceives() {
     f.wire.receive(xmodem_test::blocks(QByteArray(100, 'c'), {128}) + xmodem_test::EndOfTransfer);
     QVERIFY(!f.comm.receiving());
     QCOMPARE(test_files::readAll(target), QByteArray(100, 'c') + QByteArray(28, 0x1A));
+}
+
+void TestResponder::announcedSize_data() {
+    QTest::addColumn<QByteArray>("question");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("as much as announced") << QByteArray("Send 2000 bytes ? (Y/N)") << true;
+    QTest::newRow("fewer than announced") << QByteArray("Send 3000 bytes ? (Y/N)") << false;
+    QTest::newRow("no size announced") << QByteArray("Send all bytes ? (Y/N)") << true;
+}
+
+// The responder reads the size from the instrument's question and the receive checks it.
+void TestResponder::announcedSize() {
+    QFETCH(QByteArray, question);
+    QFETCH(bool, ok);
+    SessionFixture f;
+    QSignalSpy finished(&f.comm, &TerminalEngine::receiveFinished);
+    const QString target = m_dir.filePath(QTest::currentDataTag() + QStringLiteral(".DATX"));
+    f.prompter.files.enqueue(target);
+    f.download.transferData();
+    f.wire.receive("READ.DATA\r\n" + question + "Y\r\nStart XMODEM 1K reception now.\r\n");
+    QTRY_VERIFY(f.comm.receiving());
+    using namespace xmodem_test;
+    f.wire.receive(blocks(source(2048), {1024, 1024}) + EndOfTransfer);
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished[0][0].toBool(), ok);
+    if (!ok)
+        QVERIFY2(finished[0][1].toString().contains(
+                     QStringLiteral("the instrument announced 3000 bytes, only 2048 arrived")),
+                 qPrintable(finished[0][1].toString()));
+    QCOMPARE(QFile::exists(target), ok);
+}
+
+// The instrument gives a download up when the line goes, and speaks at 9600 when it comes
+// back: so does the next Connect.
+void TestResponder::lineLostDuringADownload() {
+    SessionFixture f;
+    f.prompter.files.enqueue(m_dir.filePath(QStringLiteral("data.DATX")));
+    f.download.transferData();
+    f.comm.setLineSettings(ZorvProtocol::DownloadSettings);
+    f.wire.loseDevice(QStringLiteral("the device was unplugged"));
+    QTRY_VERIFY(!f.comm.isOpen());
+    QTRY_VERIFY(!f.download.armed());
+    QCOMPARE(f.comm.lineSettings().toString(), ZorvProtocol::NormalSettings);
+    f.session.port().open();
+    QCOMPARE(f.wire.settings().toString(), ZorvProtocol::NormalSettings);
 }
 
 QTEST_MAIN(TestResponder)

@@ -11,8 +11,8 @@
 #include <QDeadlineTimer>
 #include <QObject>
 
-// A session on the real serial line (COM1, which the test maps to the simulator's
-// pseudo-terminal), with a scripted user and a recording view.
+// A session on a real line (COM1, which the test maps to the simulator's pseudo-terminal, or
+// to a device server in front of it), with a scripted user and a recording view.
 class LiveSession : public ViewRecorder {
 public:
     ScriptedPrompter prompter;
@@ -25,9 +25,10 @@ public:
     bool finishedOk = false;
     QString finishMessage;
 
-    // The line is the real serial line unless a factory says otherwise (a benchmark's).
-    explicit LiveSession(TerminalEngine::LineFactory lineFactory = {})
-        : session(prompter, clock, std::move(lineFactory)) {
+    // The lines are those the program makes for each device unless a factory says otherwise
+    // (a benchmark's).
+    explicit LiveSession(TerminalEngine::LineFactory lines = {})
+        : session(prompter, clock, std::move(lines)) {
         session.setView(this);
         QObject::connect(&comm, &TerminalEngine::receiveFinished, &comm,
                          [this](bool ok, const QString& message) {

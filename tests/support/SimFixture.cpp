@@ -1,6 +1,7 @@
 #include "SimFixture.h"
 
 #include "AppSettings.h"
+#include "EndProcess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -95,13 +96,8 @@ QString SimFixture::nextEvent(int timeoutMs) {
 }
 
 void SimFixture::stop() {
-    if (!m_process || m_process->state() == QProcess::NotRunning)
-        return;
-    m_process->terminate();
-    if (!m_process->waitForFinished(3000)) {
-        m_process->kill();
-        m_process->waitForFinished(3000);
-    }
+    if (m_process)
+        endProcess(*m_process);
 }
 
 bool SimFixture::waitForExit(int timeoutMs) {

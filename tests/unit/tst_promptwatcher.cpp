@@ -11,6 +11,8 @@ private slots:
     void find_data();
     void find();
     void newListForgetsOldTail();
+    void lineOfEachPrompt_data();
+    void lineOfEachPrompt();
 };
 
 static const QString Instrument =
@@ -59,6 +61,32 @@ void TestPromptWatcher::newListForgetsOldTail() {
     watcher.feed("AB");
     watcher.setPrompts({QStringLiteral("ABCD")});
     QCOMPARE(watcher.feed("CD"), Indices{});
+}
+
+void TestPromptWatcher::lineOfEachPrompt_data() {
+    QTest::addColumn<Chunks>("chunks");
+    QTest::addColumn<Chunks>("lines");
+    QTest::newRow("the question before a download")
+        << Chunks{"READ.DATA\r\nSend 262144 bytes ? (Y/N)"} << Chunks{"Send 262144 bytes ? (Y/N)"};
+    QTest::newRow("split across chunks") << Chunks{"READ.DATA\r\nSend 26", "2144 by", "tes ? (Y/N)"}
+                                         << Chunks{"Send 262144 bytes ? (Y/N)"};
+    QTest::newRow("two prompts, each with its line")
+        << Chunks{"STATUS\r\nOK\r\nSend 5 bytes ? (Y/N)Y\r\n"}
+        << Chunks{"OK", "Send 5 bytes ? (Y/N)"};
+    QTest::newRow("a long line keeps its end")
+        << Chunks{QByteArray(300, 'x') + "OK"} << Chunks{QByteArray(198, 'x') + "OK"};
+}
+
+// The responder reads what the instrument said around a prompt (the size it announces) from
+// the line that the prompt ends.
+void TestPromptWatcher::lineOfEachPrompt() {
+    QFETCH(Chunks, chunks);
+    PromptWatcher watcher;
+    watcher.setPrompts(Instrument.split(u'|'));
+    Chunks lines;
+    for (const QByteArray& c : chunks)
+        watcher.feed(c, &lines);
+    QTEST(lines, "lines");
 }
 
 QTEST_APPLESS_MAIN(TestPromptWatcher)

@@ -56,6 +56,7 @@ class TestXmodemReceiver : public QObject {
 private slots:
     void transfer_data();
     void transfer();
+    void userCancel_data();
     void userCancel();
     void outputStaysSmall();
     void foreseenBytes_data();
@@ -136,16 +137,23 @@ void TestXmodemReceiver::transfer_data() {
     QTest::newRow("block 0 first is out of sequence")
         << Script{{10, block(0, s2048.left(1024))}, {1010, {}}} << 0 << false << QByteArray()
         << "C" + Cancel << QByteArray() << 0 << QStringLiteral("out of sequence");
-    QTest::newRow("what the sender sends after a cancel is swallowed")
-        << Script{{10, b1},
-                  {20, block(3, s2048.left(1024))},
-                  {500, "rest"},
-                  {1400, {}},
-                  {1500, "later"}}
-        << 0 << false << s2048.left(1024) << "C" + acks(1) + Cancel << QByteArray("later") << 0
-        << QStringLiteral("out of sequence");
+    // The sender's words after a cancel ("Setting to 9600 baud") must reach the prompts.
+    QTest::newRow("after a cancel, a block on its way is dropped and words go back")
+        << Script{{10, b1}, {20, block(3, s2048.left(1024))}, {30, b2 + End}, {40, "\r\nAborted"}}
+        << 0 << false << s2048.left(1024) << "C" + acks(1) + Cancel << QByteArray("\r\nAborted")
+        << 0 << QStringLiteral("out of sequence");
     QTest::newRow("stall mid-block")
         << Script{{10, b1.left(600)}, {1009, {}}, {1010, {}}, {1020, b1}, {1030, b2 + End}} << 0
+        << true << s2048 << "C" + nak + acked(2) << QByteArray() << 1 << QString();
+    // One answer per attempt: the rest of a block that came too late was asked for already.
+    QTest::newRow("stall mid-block, the rest comes after the NAK")
+        << Script{{10, b1.left(600)}, {1010, {}}, {1500, b1.mid(600)}, {3000, b1}, {3010, b2 + End}}
+        << 0 << true << s2048 << "C" + nak + acked(2) << QByteArray() << 1 << QString();
+    QTest::newRow("stall mid-block, the rest and the resend back to back")
+        << Script{{10, b1.left(600)}, {1010, {}}, {1500, b1.mid(600) + b1}, {1510, b2 + End}} << 7
+        << true << s2048 << "C" + nak + acked(2) << QByteArray() << 1 << QString();
+    QTest::newRow("lost byte: the resend is read from what was taken for the rest")
+        << Script{{10, b1.left(600) + b1.mid(601)}, {1010, {}}, {1020, b1}, {1030, b2 + End}} << 0
         << true << s2048 << "C" + nak + acked(2) << QByteArray() << 1 << QString();
     QTest::newRow("no block within 10 s")
         << Script{{10, b1}, {10009, {}}, {10010, {}}, {10020, b2 + End}} << 0 << true << s2048
@@ -207,6 +215,9 @@ void TestXmodemReceiver::transfer_data() {
         << Script{{10, b1}, {20, EOT + b2}, {30, block(3, {})}, {40, End}} << 0 << true
         << s2048 + padded({}, 1024) << "C" + acks(1) + nak + acks(2) + acked(0) << QByteArray() << 0
         << QString();
+    QTest::newRow("the sender's words instead of a second EOT")
+        << Script{{10, b1 + b2 + EOT}, {30, "\r\nTRANSFER COMPLETE\r\n"}} << 1 << true << s2048
+        << "C" + acks(2) + nak << QByteArray("\r\nTRANSFER COMPLETE\r\n") << 0 << QString();
     QTest::newRow("EOT answered, then repeated after a pause")
         << Script{{10, b1 + b2 + EOT}, {1000, QByteArray(1, EOT)}} << 0 << true << s2048
         << "C" + acked(2) << QByteArray() << 0 << QString();
@@ -248,6 +259,7 @@ void TestXmodemReceiver::transfer() {
 
     XmodemReceiver r;
     QByteArray sent, data, leftover;
+    bool ended = false;
     r.start(0);
     sent += r.takeOutput();
     for (const Step& step : script) {
@@ -265,6 +277,9 @@ void TestXmodemReceiver::transfer() {
             checkNextTimeout(r);
             if (used < part.size()) {
                 QVERIFY(r.finished());
+                if (!ended)
+                    leftover += r.textHeldBack();
+                ended = true;
                 leftover += part.mid(used);
             }
         }
@@ -285,7 +300,23 @@ void TestXmodemReceiver::transfer() {
         QCOMPARE(r.progress().bytes, data.size());
 }
 
+// The user cancels in the middle of a block: the rest of it is dropped, and the transfer ends
+// at the sender's first words after it (or once the line is quiet), which are the caller's.
+void TestXmodemReceiver::userCancel_data() {
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QByteArray>("words"); // what is left to the caller
+    QTest::addColumn<qint64>("endsAt");
+    const QByteArray rest = block(2, source(1024)).mid(300);
+    const QByteArray words("\r\nSetting to 9600 baud");
+    QTest::newRow("words after the rest of the block") << rest + words << words << 500ll;
+    QTest::newRow("the rest of the block, then quiet") << rest << QByteArray() << 1500ll;
+    QTest::newRow("a block the sender had begun")
+        << rest + block(3, source(1024)) + EOT + words << words << 500ll;
+}
+
 void TestXmodemReceiver::userCancel() {
+    QFETCH(QByteArray, after);
+    QFETCH(qint64, endsAt);
     XmodemReceiver r;
     r.start(0);
     r.feed(block(1, source(1024)), 10);
@@ -294,11 +325,11 @@ void TestXmodemReceiver::userCancel() {
     r.cancel(30, QStringLiteral("cancelled by the user"));
     QCOMPARE(r.takeOutput(), Cancel);
     QVERIFY(r.active()); // the rest of the block is still on its way
-    QCOMPARE(r.feed(QByteArray(700, 'x'), 500), 700);
-    r.tick(1499);
-    QVERIFY(r.active());
-    r.tick(1500);
-    QVERIFY(!r.succeeded());
+    QTEST(after.mid(r.feed(after, 500)), "words");
+    r.tick(endsAt - 1);
+    QCOMPARE(r.active(), endsAt > 500);
+    r.tick(endsAt);
+    QVERIFY(!r.active());
     QCOMPARE(r.failure(), QStringLiteral("cancelled by the user"));
     QCOMPARE(r.progress().bytes, 1024);
     QCOMPARE(r.takeOutput(), QByteArray());

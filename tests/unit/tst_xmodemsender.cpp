@@ -61,21 +61,28 @@ private slots:
         QTest::addColumn<int>("repeat");
         QTest::addColumn<int>("stall");
         QTest::addColumn<int>("cancel");
+        QTest::addColumn<int>("skip");
+        QTest::addColumn<int>("hangup");
         QTest::addColumn<char>("startWith");
-        QTest::addColumn<QString>("wire"); // one letter per frame: G good, B bad, S short,
-                                           // R repeat of the last good, E EOT, X cancel
-        QTest::newRow("clean crc") << 0 << 0 << 0 << 0 << 'C' << "GGGE";
-        QTest::newRow("clean checksum") << 0 << 0 << 0 << 0 << '\x15' << "GGGE";
-        QTest::newRow("corrupt 2") << 2 << 0 << 0 << 0 << 'C' << "GBGGE";
-        QTest::newRow("repeat 1") << 0 << 1 << 0 << 0 << 'C' << "GRGGE";
-        QTest::newRow("stall 3") << 0 << 0 << 3 << 0 << 'C' << "GGSGE";
-        QTest::newRow("cancel 2") << 0 << 0 << 0 << 2 << 'C' << "GX";
+        // One letter per frame: G good, B bad, S short, R repeat of the last good, E EOT,
+        // X cancel, O out of sequence, H short and the line dropped.
+        QTest::addColumn<QString>("wire");
+        QTest::newRow("clean crc") << 0 << 0 << 0 << 0 << 0 << 0 << 'C' << "GGGE";
+        QTest::newRow("clean checksum") << 0 << 0 << 0 << 0 << 0 << 0 << '\x15' << "GGGE";
+        QTest::newRow("corrupt 2") << 2 << 0 << 0 << 0 << 0 << 0 << 'C' << "GBGGE";
+        QTest::newRow("repeat 1") << 0 << 1 << 0 << 0 << 0 << 0 << 'C' << "GRGGE";
+        QTest::newRow("stall 3") << 0 << 0 << 3 << 0 << 0 << 0 << 'C' << "GGSGE";
+        QTest::newRow("cancel 2") << 0 << 0 << 0 << 2 << 0 << 0 << 'C' << "GX";
+        QTest::newRow("skip 2") << 0 << 0 << 0 << 0 << 2 << 0 << 'C' << "GO";
+        QTest::newRow("hang-up in 2") << 0 << 0 << 0 << 0 << 0 << 2 << 'C' << "GH";
     }
     void transfer() {
         QFETCH(int, corrupt);
         QFETCH(int, repeat);
         QFETCH(int, stall);
         QFETCH(int, cancel);
+        QFETCH(int, skip);
+        QFETCH(int, hangup);
         QFETCH(char, startWith);
         QFETCH(QString, wire);
         const QByteArray d = data(2500);
@@ -84,6 +91,8 @@ private slots:
         faults.repeatBlock = repeat;
         faults.stallBlock = stall;
         faults.cancelBlock = cancel;
+        faults.skipBlock = skip;
+        faults.hangupBlock = hangup;
         XmodemSender s(d, faults);
         s.start(0);
         QCOMPARE(s.blockCount(), 3);
@@ -102,13 +111,20 @@ private slots:
                 seen += 'X';
                 break;
             }
+            if (f.size() < 1024 + 4 && s.lineDropped()) {
+                seen += 'H';
+                break;
+            }
             if (f.size() < 1024 + 4) {
                 seen += 'S';
                 f = s.feed(QByteArray(1, XmodemSender::NAK), 0);
                 continue;
             }
             const int n = quint8(f[1]);
-            if (n == expected - 1 && n > 0) {
+            if (n == expected + 1) {
+                seen += 'O';
+                break;
+            } else if (n == expected - 1 && n > 0) {
                 seen += 'R';
             } else if (!frameValid(f, n, crc)) {
                 seen += 'B';
@@ -126,7 +142,7 @@ private slots:
         if (cancel) {
             QVERIFY(!s.succeeded());
             QVERIFY(s.finished());
-        } else {
+        } else if (!skip && !hangup) {
             QVERIFY(s.succeeded());
             QCOMPARE(received.left(d.size()), d);
             QCOMPARE(received.mid(d.size()), QByteArray(3072 - 2500, 0x1A));

@@ -8,7 +8,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <cstring>
 #include <functional>
+#include <optional>
+#include <sys/mount.h>
+#include <sys/resource.h>
 
 using namespace xmodem_test;
 
@@ -28,6 +33,46 @@ void writeFile(const QString& path, const QByteArray& data) {
     QVERIFY(test_files::writeFile(path, data));
 }
 
+// Lowers this process's file size limit while it lives; a write beyond it fails with EFBIG
+// instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : m_handler(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit lower = m_before;
+        lower.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_before{};
+    void (*m_handler)(int);
+};
+
+// A 16 KiB tmpfs on a folder while it lives, where this process may mount one.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& folder) : m_folder(folder.toLocal8Bit()) {
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=16k") == 0;
+        m_error = m_mounted ? 0 : errno;
+    }
+    ~SmallDisk() {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    int error() const { return m_error; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+    int m_error = 0;
+};
+
 } // namespace
 
 using Ending = std::function<void(XmodemTransfer&)>;
@@ -41,17 +86,23 @@ private slots:
     void failureLeavesTarget_data();
     void failureLeavesTarget();
     void unwritableTarget();
+    void writeFails_data();
+    void writeFails();
     void timeoutsComeWithoutTicking();
 };
 
 void TestXmodemTransfer::completedReplacesTarget_data() {
     QTest::addColumn<bool>("existing");
-    QTest::newRow("new file") << false;
-    QTest::newRow("existing file replaced") << true;
+    QTest::addColumn<qint64>("announced");
+    QTest::newRow("new file") << false << -1ll;
+    QTest::newRow("existing file replaced") << true << -1ll;
+    QTest::newRow("as much as announced") << false << 3000ll;
+    QTest::newRow("padding makes more than announced") << false << 3072ll;
 }
 
 void TestXmodemTransfer::completedReplacesTarget() {
     QFETCH(bool, existing);
+    QFETCH(qint64, announced);
     QTemporaryDir dir;
     const QString target = dir.filePath("data.DATX");
     if (existing)
@@ -61,7 +112,7 @@ void TestXmodemTransfer::completedReplacesTarget() {
     QSignalSpy sent(&t, &XmodemTransfer::sendBytes);
     QSignalSpy done(&t, &XmodemTransfer::finished);
     QString error;
-    QVERIFY(t.start(&error));
+    QVERIFY(t.start(&error, announced));
     QCOMPARE(sent.takeFirst().at(0).toByteArray(), QByteArray("C"));
 
     const QByteArray data = source(3000);
@@ -84,27 +135,38 @@ void TestXmodemTransfer::failureLeavesTarget_data() {
     QTest::addColumn<Ending>("ending");
     QTest::addColumn<QByteArray>("cancels"); // what goes to the sender at the end
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<qint64>("announced");
 
     const Ending senderCancels = [](XmodemTransfer& t) { t.feed(QByteArray(2, CAN)); };
     const Ending userCancels = [](XmodemTransfer& t) { t.cancel(); };
     const Ending outOfSequence = [](XmodemTransfer& t) { t.feed(block(5, source(1024))); };
     const Ending lineLost = [](XmodemTransfer& t) { t.abort(QStringLiteral("the line was lost")); };
+    const Ending ends = [](XmodemTransfer& t) { t.feed(EndOfTransfer); };
+    const Ending endsWithWords = [](XmodemTransfer& t) { t.feed("\x04\r\nTRANSFER COMPLETE"); };
+    const QString shorter =
+        QStringLiteral("the instrument announced 3000 bytes, only 2048 arrived");
+    const QByteArray nakAck = QByteArray(1, NAK) + ACK;
     for (bool existing : {true, false}) {
         const char* which = existing ? "existing" : "new";
-        QTest::addRow("%s, sender cancels", which)
-            << existing << senderCancels << QByteArray() << "the sender cancelled the transfer";
+        QTest::addRow("%s, sender cancels", which) << existing << senderCancels << QByteArray()
+                                                   << "the sender cancelled the transfer" << -1ll;
         QTest::addRow("%s, user cancels", which)
-            << existing << userCancels << Cancel << "cancelled by the user";
+            << existing << userCancels << Cancel << "cancelled by the user" << -1ll;
         QTest::addRow("%s, out of sequence", which)
-            << existing << outOfSequence << Cancel << "block 5 arrived out of sequence";
+            << existing << outOfSequence << Cancel << "block 5 arrived out of sequence" << -1ll;
         QTest::addRow("%s, line lost", which)
-            << existing << lineLost << QByteArray() << "the line was lost";
+            << existing << lineLost << QByteArray() << "the line was lost" << -1ll;
+        QTest::addRow("%s, fewer bytes than announced", which)
+            << existing << ends << nakAck << shorter << 3000ll;
     }
+    QTest::newRow("the sender's words, fewer bytes than announced")
+        << true << endsWithWords << QByteArray(1, NAK) << shorter << 3000ll;
 }
 
 void TestXmodemTransfer::failureLeavesTarget() {
     QFETCH(bool, existing);
     QFETCH(Ending, ending);
+    QFETCH(qint64, announced);
     QTemporaryDir dir;
     const QString target = dir.filePath("data.DATX");
     const QByteArray before(5000, 'o');
@@ -113,7 +175,7 @@ void TestXmodemTransfer::failureLeavesTarget() {
 
     XmodemTransfer t(target, quick());
     QSignalSpy done(&t, &XmodemTransfer::finished);
-    QVERIFY(t.start(nullptr));
+    QVERIFY(t.start(nullptr, announced));
     QByteArray sent;
     connect(&t, &XmodemTransfer::sendBytes, this, [&](const QByteArray& b) { sent += b; });
     t.feed(blocks(source(2048), {1024, 1024}));
@@ -148,6 +210,50 @@ void TestXmodemTransfer::unwritableTarget() {
     QVERIFY2(error.contains("missing/data.DATX"), qPrintable(error));
     QCOMPARE(sent.size(), 0); // nothing asked of the sender
     QVERIFY(!t.active());
+}
+
+void TestXmodemTransfer::writeFails_data() {
+    QTest::addColumn<bool>("fullDisk"); // else the file size limit is reached
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("file size limit") << false << QString::fromLocal8Bit(std::strerror(EFBIG));
+    QTest::newRow("full disk") << true << QStringLiteral("the disk is full");
+}
+
+// The file cannot take the next block: the sender is cancelled, nothing is left behind, and the
+// message says why in words the user can act on.
+void TestXmodemTransfer::writeFails() {
+    QFETCH(bool, fullDisk);
+    QTemporaryDir dir;
+    const QString target = dir.filePath("data.DATX");
+    std::optional<SmallDisk> disk;
+    std::optional<FileSizeLimit> limit;
+    if (fullDisk) {
+        disk.emplace(dir.path());
+        if (!disk->mounted())
+            QSKIP(qPrintable(QStringLiteral("no tmpfs can be mounted here: %1")
+                                 .arg(QString::fromLocal8Bit(std::strerror(disk->error())))));
+    }
+
+    XmodemTransfer t(target, quick());
+    QSignalSpy done(&t, &XmodemTransfer::finished);
+    QByteArray sent;
+    connect(&t, &XmodemTransfer::sendBytes, this, [&](const QByteArray& b) { sent += b; });
+    QVERIFY(t.start(nullptr));
+    if (!fullDisk)
+        limit.emplace(5000); // the fifth block fits in part
+    for (int n = 1; n <= 20; ++n)
+        t.feed(block(n, source(1024)));
+    t.feed(EndOfTransfer);
+    limit.reset();
+
+    QTRY_COMPARE(done.size(), 1);
+    QVERIFY(sent.endsWith(Cancel));
+    QCOMPARE(done[0][0].toBool(), false);
+    const QString message = done[0][1].toString();
+    QFETCH(QString, reason);
+    QCOMPARE(message, QStringLiteral("Receive failed: cannot write %1: %2; %1 was not written")
+                          .arg(QDir::toNativeSeparators(target), reason));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 // Nothing ticks the transfer: its timer wakes it at the receiver's next timeout, which bytes

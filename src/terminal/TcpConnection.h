@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QtGlobal>
+
+// What the system knows of a connected TCP socket and how it treats it, by descriptor; the
+// parts that Qt does not offer. Outside Linux the queries answer 0 and tuning is Qt's only.
+class TcpConnection {
+public:
+    // Tells the system to keep probing an idle connection and to give up on data the peer
+    // does not acknowledge, so that a peer gone without a word (a pulled network cable) shows
+    // as a failed connection within half a minute.
+    static void noticeSilentPeer(qintptr descriptor);
+    // Bytes handed to the system that the peer has not yet acknowledged.
+    static qint64 unacknowledgedBytes(qintptr descriptor);
+    // Half the round trip that the system measures: how long a byte takes to reach the peer.
+    static qint64 halfRoundTripNs(qintptr descriptor);
+};

@@ -1,0 +1,366 @@
+#include "AppSettings.h"
+#include "CatchTerminalError.h"
+#include "CommPort.h"
+#include "LiveSession.h"
+#include "Rfc2217Line.h"
+#include "Ser2netFixture.h"
+#include "SimFixture.h"
+#include "SimRecords.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const LineSettings Console = *LineSettings::parse(QStringLiteral("9600,n,8,1"));
+const LineSettings Download = *LineSettings::parse(QStringLiteral("115200,n,8,1"));
+
+// zorv-sim --pace behind ser2net in RFC 2217 mode, and a live session whose COM1 is the
+// server's address and whose file dialog names data.DATX in a temporary folder.
+struct ServedRun {
+    SimFixture sim;
+    std::unique_ptr<Ser2netFixture> server;
+    QTemporaryDir dir;
+    std::unique_ptr<LiveSession> s;
+    QString target = dir.filePath(QStringLiteral("data.DATX"));
+
+    explicit ServedRun(int records) : sim({"--pace", "--records", QString::number(records)}) {}
+    // Starts both and opens the session; what failed, or nothing.
+    QString start() {
+        if (!sim.start())
+            return sim.error();
+        server = std::make_unique<Ser2netFixture>(sim.device());
+        if (!server->start())
+            return server->error();
+        AppSettings::setPortDevice(1, server->address());
+        s = std::make_unique<LiveSession>(); // the line for rfc2217:// is the network line
+        s->open();
+        if (!s->comm.isOpen())
+            return s->prompter.texts().join(u'\n');
+        s->prompter.files.enqueue(target);
+        return QString();
+    }
+    Rfc2217Line* line() const { return qobject_cast<Rfc2217Line*>(s->comm.line()); }
+};
+
+// A device server played by the test on the loopback address, on a thread of its own so that
+// it hears each byte when it arrives, whatever the line under test is doing: it greets with
+// the given bytes and records what arrives, with the time of each piece.
+class ScriptedServer {
+public:
+    explicit ScriptedServer(QByteArray greeting) {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), size);
+        ::listen(m_listen, 1);
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &size);
+        m_port = ntohs(a.sin_port);
+        m_clock.start();
+        m_thread = std::thread([this, greeting] { serve(greeting); });
+    }
+    ~ScriptedServer() {
+        m_stop = true;
+        m_thread.join();
+        if (m_peer >= 0)
+            ::close(m_peer);
+        ::close(m_listen);
+    }
+    QString address() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(m_port); }
+    QByteArray got() const {
+        const std::lock_guard lock(m_mutex);
+        return m_got;
+    }
+    // Now, and when the byte at this offset of got() arrived: ns since the server started.
+    qint64 nowNs() const { return m_clock.nsecsElapsed(); }
+    qint64 arrivalOf(qsizetype offset) const {
+        const std::lock_guard lock(m_mutex);
+        qint64 at = -1;
+        for (const auto& [ns, start] : m_arrivals)
+            if (start <= offset)
+                at = ns;
+        return at;
+    }
+    void send(const QByteArray& bytes) {
+        QTRY_VERIFY(m_peer >= 0);
+        (void)!::write(m_peer, bytes.constData(), size_t(bytes.size()));
+    }
+
+private:
+    void serve(const QByteArray& greeting) {
+        pollfd p{m_listen, POLLIN, 0};
+        while (!m_stop && ::poll(&p, 1, 20) <= 0) {
+        }
+        if (m_stop)
+            return;
+        const int peer = ::accept(m_listen, nullptr, nullptr);
+        const int one = 1;
+        ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        (void)!::write(peer, greeting.constData(), size_t(greeting.size()));
+        m_peer = peer;
+        char buffer[4096];
+        pollfd q{peer, POLLIN, 0};
+        while (!m_stop) {
+            if (::poll(&q, 1, 20) <= 0)
+                continue;
+            const ssize_t n = ::read(peer, buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            const std::lock_guard lock(m_mutex);
+            m_arrivals.append({m_clock.nsecsElapsed(), m_got.size()});
+            m_got.append(buffer, n);
+        }
+    }
+
+    int m_listen = -1;
+    std::atomic<int> m_peer = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop = false;
+    QElapsedTimer m_clock;
+    mutable std::mutex m_mutex;
+    QByteArray m_got;
+    QList<std::pair<qint64, qsizetype>> m_arrivals; // time, offset into m_got
+    std::thread m_thread;
+};
+
+const QByteArray DoComPort = QByteArray::fromHex("fffd2c");
+
+} // namespace
+
+// The network line against ser2net, a real RFC 2217 server, in front of zorv-sim; and against
+// servers played by the test where ser2net cannot show a case.
+class TestRfc2217Line : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_config; // the port map lives here, never in the user's own settings
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(!Ser2netFixture::executable().isEmpty(), "ser2net is missing");
+        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.path());
+    }
+
+    // Connect, Show Status, a whole download at 115200 byte for byte and back to 9600, by the
+    // program's own responder. The simulator sends garbage at any other speed than the one it
+    // expects, so intact data and an intact status afterwards show its port's speed.
+    void downloadThroughSer2net() {
+        const int records = 16384; // 256 KiB
+        ServedRun run(records);
+        const QString failed = run.start();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        LiveSession& s = *run.s;
+        QVERIFY(run.line()->canChangeSpeed(nullptr));
+        s.session.commands().showStatus();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            s.comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS   16384")), 10000);
+
+        s.comm.clearScreen();
+        s.download.transferData();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.download.armed(), 120000);
+        QVERIFY2(s.failures().isEmpty(), qPrintable(s.failures().join('\n')));
+        QVERIFY2(s.finishedOk, qPrintable(s.finishMessage));
+        QFile f(run.target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray expected = SimRecords::binaryImage(records, SimRecords::DefaultSeed);
+        expected += QByteArray((1024 - expected.size() % 1024) % 1024, '\x1A');
+        QVERIFY(f.readAll() == expected);
+        QCOMPARE(s.comm.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
+
+        s.comm.clearScreen();
+        s.session.commands().showStatus();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            s.comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS   16384")), 10000);
+        QTRY_COMPARE(run.line()->confirmedSpeed(), 9600u);
+        // Telnet stays between the line and the server: the instrument got the answers and
+        // the XMODEM replies alone.
+        const QByteArray heard = run.sim.receivedBytes();
+        QVERIFY(heard.contains("READ.DATA\rYY\r"));
+        QVERIFY(!heard.contains('\xff'));
+    }
+
+    // The server goes away in the middle of a download: the receive fails, the file the user
+    // named is left as it was, and the line is told lost with the reason.
+    void serverStopsDuringDownload() {
+        ServedRun run(4096);
+        {
+            QFile old(run.target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the last deployment");
+        }
+        const QString failed = run.start();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        LiveSession& s = *run.s;
+        s.download.transferData();
+        QTRY_VERIFY_WITH_TIMEOUT(run.sim.receivedBytes().count('\x06') >= 3, 20000); // 3 blocks
+        run.server->stop();
+
+        QTRY_VERIFY_WITH_TIMEOUT(s.finished, 10000);
+        QVERIFY(!s.finishedOk);
+        QTRY_VERIFY(!s.comm.isOpen());
+        QTRY_VERIFY(!s.failures().isEmpty());
+        QCOMPARE(s.failures().last(),
+                 QStringLiteral("The connection to COM1 (%1) was lost: the device server closed "
+                                "the connection\nZORV Terminal Session disconnected")
+                     .arg(run.server->address()));
+        QFile f(run.target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("the last deployment"));
+        QCOMPARE(QDir(run.dir.path()).entryList(QDir::Files), QStringList{"data.DATX"});
+    }
+
+    // A server that does not take RFC 2217 commands still carries commands and answers;
+    // changing the speed is refused with a message that says why.
+    void serverWithoutRfc2217_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("plain telnet") << int(Ser2netFixture::Mode::Telnet);
+        QTest::newRow("raw TCP") << int(Ser2netFixture::Mode::Raw);
+    }
+    void serverWithoutRfc2217() {
+        QFETCH(int, mode);
+        SimFixture sim({"--records", "12"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        Ser2netFixture server(sim.device(), Ser2netFixture::Mode(mode));
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        Rfc2217Line line;
+        QByteArray received;
+        connect(&line, &Line::received, this, [&](const QByteArray& b) { received += b; });
+        OpenFailure failure;
+        QVERIFY2(line.open(server.address(), Console, Handshaking::None, &failure),
+                 qPrintable(failure.message(QStringLiteral("COM1"), server.address())));
+        QString why;
+        QVERIFY(!line.canChangeSpeed(&why));
+        const QString refusal =
+            QStringLiteral("The server at 127.0.0.1:%1 cannot change the line speed: it does "
+                           "not offer RFC 2217 (Telnet Com Port Control) on that port. Set that "
+                           "port to RFC 2217 mode.")
+                .arg(server.port());
+        QCOMPARE(why, refusal);
+
+        line.write("\r\r\rSTATUS\r");
+        QTRY_VERIFY_WITH_TIMEOUT(received.contains("NUMBER RECORDS IS   12\r\n"), 10000);
+        QString error;
+        QVERIFY(!line.applySettings(Download, &error));
+        QCOMPARE(error, QStringLiteral("Cannot change the line settings of 127.0.0.1:%1 to "
+                                       "115200,n,8,1: %2")
+                            .arg(server.port())
+                            .arg(refusal));
+        QVERIFY(line.applySettings(*LineSettings::parse(QStringLiteral("9600,N,8,1")), &error));
+        QVERIFY(line.isOpen());
+    }
+
+    // Opening fails with what to do: nobody at the address, or an address that is not one.
+    void openFails_data() {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("message");
+        quint16 closed = 0;
+        {
+            QTcpServer probe; // a port that nothing listens on once the probe has gone
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            closed = probe.serverPort();
+        }
+        const QString nobody = QStringLiteral("rfc2217://127.0.0.1:%1").arg(closed);
+        QTest::newRow("connection refused")
+            << nobody
+            << QStringLiteral("No answer from 127.0.0.1:%1 (COM1): check the server's address "
+                              "and that its port is in RFC 2217 mode")
+                   .arg(closed);
+        QTest::newRow("no port") << "rfc2217://127.0.0.1"
+                                 << "Cannot open rfc2217://127.0.0.1 (COM1): the address has no "
+                                    "port; write it as rfc2217://HOST:PORT, for example "
+                                    "rfc2217://192.168.1.20:4001";
+    }
+    void openFails() {
+        QFETCH(QString, device);
+        QFETCH(QString, message);
+        AppSettings::setPortDevice(1, device);
+        TerminalEngine comm;
+        const auto e = catchTerminalError([&] { CommPort(comm).open(); }); // COM1
+        QVERIFY(e);
+        QCOMPARE(e->code(), int(TerminalError::PortOpenFailed));
+        QCOMPARE(e->text(), message);
+        QVERIFY(!comm.isOpen());
+    }
+
+    // A speed change goes out only once what was sent before it has had its time on the
+    // server's line at the old speed; what is pending shows meanwhile.
+    void speedChangeWaitsForTheWire() {
+        ScriptedServer server(DoComPort);
+        Rfc2217Line line;
+        QVERIFY(line.open(server.address(), Console, Handshaking::None, nullptr));
+        // The set-up: speed, data bits, parity, stop bits, flow control, faults to report.
+        QTRY_VERIFY(server.got().endsWith(QByteArray::fromHex(
+            "fffa2c0100002580fff0 fffa2c0208fff0 fffa2c0301fff0 fffa2c0401fff0 fffa2c0501fff0 "
+            "fffa2c0a1efff0")));
+        const QByteArray data(480, 'x'); // half a second at 9600 8N1
+        const qsizetype dataAt = server.got().size();
+        const qint64 writtenNs = server.nowNs();
+        line.write(data);
+        QVERIFY(line.pendingOutput() > 400);
+        QString error;
+        QVERIFY2(line.applySettings(Download, &error), qPrintable(error));
+        QTRY_COMPARE(line.pendingOutput(), 0);
+        const QByteArray setSpeed = QByteArray::fromHex("fffa2c010001c200fff0");
+        QTRY_VERIFY(server.got().contains(setSpeed));
+        QCOMPARE(server.got().mid(dataAt, data.size()), data);
+        const qsizetype speedAt = server.got().indexOf(setSpeed);
+        QCOMPARE(speedAt, dataAt + data.size());
+        // Counted from the write, as a late server thread can only make it longer.
+        const qint64 gapNs = server.arrivalOf(speedAt) - writtenNs;
+        QVERIFY2(gapNs >= 499'000'000, qPrintable(QString::number(gapNs)));
+    }
+
+    // Modem lines and line faults that the server reports become line events.
+    void serverReportsLines() {
+        // DO COM-PORT-OPTION, then where the modem lines stand.
+        ScriptedServer server(DoComPort + QByteArray::fromHex("fffa2c6b00fff0"));
+        Rfc2217Line line;
+        QSignalSpy events(&line, &Line::lineError);
+        QVERIFY(line.open(server.address(), Console, Handshaking::None, nullptr));
+        QTRY_VERIFY(line.modemSignals() == 0);
+        // CTS and CD come up; a framing error.
+        server.send(QByteArray::fromHex("fffa2c6b90fff0 fffa2c6a08fff0"));
+        QTRY_COMPARE(events.size(), 3);
+        QCOMPARE(events.at(0).at(0).toInt(), 3);
+        QCOMPARE(events.at(1).at(0).toInt(), 5);
+        QCOMPARE(events.at(2).at(0).toInt(), 1004);
+        QCOMPARE(line.modemSignals(), int(Line::Cts | Line::Cd));
+    }
+
+    // A server that speaks no telnet at all: after our offers go unanswered, bytes pass as
+    // they are, 0xFF included, each way.
+    void rawServerPassesBytes() {
+        ScriptedServer server({});
+        Rfc2217Line line;
+        QByteArray received;
+        connect(&line, &Line::received, this, [&](const QByteArray& b) { received += b; });
+        QVERIFY(line.open(server.address(), Console, Handshaking::None, nullptr));
+        QVERIFY(!line.canChangeSpeed(nullptr));
+        QTRY_COMPARE(server.got().size(), 15); // our five offers, unanswered
+        const qsizetype offers = server.got().size();
+        line.write(QByteArray::fromHex("41ff42"));
+        QTRY_COMPARE(server.got().mid(offers), QByteArray::fromHex("41ff42"));
+        server.send(QByteArray::fromHex("ff01"));
+        QTRY_COMPARE(received, QByteArray::fromHex("ff01"));
+    }
+};
+
+QTEST_MAIN(TestRfc2217Line)
+#include "tst_rfc2217_line.moc"
