@@ -6,19 +6,36 @@
 #include "SimFixture.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+// Runs the event loop, asleep between events, until done() or the time is up. The moments
+// measured come from the session's own signal, so looking every 10 ms loses nothing.
 bool waitFor(const std::function<bool()>& done, int ms) {
-    const QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    look.start(10);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
     return done();
+}
+
+// The event loop alone for a while: what the waiting session costs, nothing of ours.
+void idleFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 } // namespace
 
@@ -54,17 +71,17 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (i == 0) { // the quiet stretch: waiting, the device away
-            waitFor([] { return false; }, 500);
+            idleFor(500);
             const double cpu0 = CpuTime::self();
             const qint64 wake0 = CpuTime::selfWakeUps();
             QElapsedTimer idle;
             idle.start();
-            waitFor([] { return false; }, idleSeconds * 1000);
+            idleFor(idleSeconds * 1000);
             const double wall = double(idle.nsecsElapsed()) / 1e9;
             idleCpu = 100.0 * (CpuTime::self() - cpu0) / wall;
             idleWakeUps = double(CpuTime::selfWakeUps() - wake0) / wall;
         } else {
-            waitFor([] { return false; }, 300);
+            idleFor(300);
         }
         openedAt = 0;
         const qint64 plugged = clock.nsecsElapsed();
@@ -75,7 +92,7 @@ int main(int argc, char** argv) {
         }
         ms.append(double(openedAt - plugged) / 1e6);
         waitFor([&] { return !s.comm.pausing(); }, 2000); // the connect sequence is out
-        waitFor([] { return false; }, 200);
+        idleFor(200);
     }
     std::sort(ms.begin(), ms.end());
     std::printf("reconnect_return_to_open_ms_median %.1f\n", ms[ms.size() / 2]);
