@@ -102,6 +102,7 @@ void PropertiesAction::changePort(int chosen, const QString& device) {
     m_port.setName(port);
     if (m_terminal.isOpen())
         reopen();
+    m_reconnection.follow();
 }
 
 void PropertiesAction::reopen() {

@@ -44,6 +44,14 @@ void Reconnection::stop() {
     m_told.clear();
 }
 
+void Reconnection::follow() {
+    if (!waiting())
+        return;
+    m_told.clear();
+    m_watch.start(CommPort::deviceFor(m_port.name()));
+    m_view.showStatus(statusText());
+}
+
 QString Reconnection::statusText() const {
     return QStringLiteral("Waiting for %1 to come back")
         .arg(portAndDevice(m_port.name(), m_watch.device()));
@@ -52,13 +60,7 @@ QString Reconnection::statusText() const {
 void Reconnection::tryOpen() {
     if (m_trying || !waiting() || m_terminal.isOpen())
         return;
-    // Properties may have given the port another device meanwhile: that one is awaited.
-    const QString device = CommPort::deviceFor(m_port.name());
-    if (device != m_watch.device()) {
-        m_watch.start(device);
-        m_view.showStatus(statusText());
-        return;
-    }
+    const QString device = m_watch.device();
     m_trying = true;
     std::optional<QString> refusal;
     try {

@@ -30,6 +30,8 @@ public:
     bool begin(const QString& lostReason);
     // No more waiting; the line stays as it is.
     void stop();
+    // The port or its device was changed (Properties): while waiting, that one is awaited.
+    void follow();
     bool waiting() const { return m_watch.active(); }
     // What the Status panel says while waiting, naming the port and its device.
     QString statusText() const;

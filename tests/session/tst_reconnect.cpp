@@ -45,6 +45,7 @@ private slots:
     void returnOpensAsConnectDoes();
     void refusedReturnToldOnce();
     void disconnectStopsWaiting();
+    void anotherDeviceChosenWhileWaiting();
     void settingOffTellsTheLossInABox();
 
 private:
@@ -161,6 +162,26 @@ void TestReconnect::disconnectStopsWaiting() {
 
     f.session.toggleConnection(); // and Connect opens it again
     QVERIFY(f.comm.isOpen());
+}
+
+// Properties gives the port another device while the session waits: that one is awaited.
+void TestReconnect::anotherDeviceChosenWhileWaiting() {
+    ReconnectFixture r;
+    SessionFixture& f = *r.f;
+    r.unplug();
+    QTRY_VERIFY(f.session.reconnection().waiting());
+    const QString other = r.dir.filePath(QStringLiteral("ttyOther"));
+    f.view.properties = [&](const PortPropertiesStart&) {
+        return PortPropertiesChoice{
+            1, QStringLiteral("9600,N,8,1"), Handshaking::XonXoff, false, other, true};
+    };
+    f.session.properties().run();
+    QCOMPARE(f.view.status,
+             QStringLiteral("Status: Waiting for COM1 (%1) to come back").arg(other));
+    QFile device(other);
+    QVERIFY(device.open(QIODevice::WriteOnly));
+    QTRY_VERIFY_WITH_TIMEOUT(f.comm.isOpen(), 5000);
+    QCOMPARE(f.wire.device(), other);
 }
 
 void TestReconnect::settingOffTellsTheLossInABox() {
