@@ -42,6 +42,21 @@ void AppSettings::saveProperties(const QString& settings, const QString& commPor
                     echo ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
+bool AppSettings::loadReconnect() {
+    auto store = openStore();
+    store->beginGroup(PropertiesSection);
+    return asWritten(store->value(QStringLiteral("Reconnect")))
+               .trimmed()
+               .compare(QStringLiteral("False"), Qt::CaseInsensitive) != 0;
+}
+
+void AppSettings::saveReconnect(bool reconnect) {
+    auto store = openStore();
+    store->beginGroup(PropertiesSection);
+    store->setValue(QStringLiteral("Reconnect"),
+                    reconnect ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
 PortName::PortMap AppSettings::loadPorts() {
     auto store = openStore();
     store->beginGroup(PortsSection);

@@ -27,6 +27,11 @@ public:
     static void saveProperties(const QString& settings, const QString& commPort, int handshaking,
                                bool echo);
 
+    // Section Properties, key Reconnect: whether a lost line is opened again when its device
+    // comes back ("True" or "False"; on when the key is missing or holds anything else).
+    static bool loadReconnect();
+    static void saveReconnect(bool reconnect);
+
     // Section Ports: COMn -> device.
     static PortName::PortMap loadPorts();
     static void setPortDevice(int number, const QString& device);

@@ -13,6 +13,7 @@ struct PortPropertiesStart {
     bool echo = false;           // the echo choice
     QStringList portDevices;     // the device each port stands for now, COM1 first
     QList<SerialDevice> devices; // the devices found, offered in the device list
+    bool reconnect = true;       // reconnect when the device returns
 };
 
 // What the user chose in the port properties dialog; applying it is the session's.
@@ -22,4 +23,5 @@ struct PortPropertiesChoice {
     Handshaking flow = Handshaking::XonXoff;
     bool echo = false;
     QString device; // the device the chosen port is to stand for
+    bool reconnect = true;
 };

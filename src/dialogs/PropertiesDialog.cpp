@@ -7,6 +7,7 @@
 #include "WindowPlacement.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -37,12 +38,13 @@ void PropertiesDialog::buildControls() {
     small.setPointSize(8);
     setFont(small);
     const Twips tw = Twips::forWidget(parentWidget());
-    // Taller than the design by the device row at the bottom of the tab.
-    setFixedSize(tw.size(6012, 4260 + DeviceRowUnits));
+    // Taller than the design by the device and reconnect rows at the bottom of the tab.
+    constexpr int added = DeviceRowUnits + ReconnectRowUnits;
+    setFixedSize(tw.size(6012, 4260 + added));
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tabSettings"));
-    m_tabs->setGeometry(tw.rect(90, 105, 5820, 4065 + DeviceRowUnits));
+    m_tabs->setGeometry(tw.rect(90, 105, 5820, 4065 + added));
     auto* page = new QWidget;
     m_tabs->addTab(page, QStringLiteral("Properties"));
 
@@ -116,6 +118,11 @@ void PropertiesDialog::buildControls() {
     m_deviceList->setInsertPolicy(QComboBox::NoInsert);
     m_deviceList->setToolTip(QStringLiteral("The device that the selected port opens"));
     connect(m_portList, &QComboBox::currentIndexChanged, this, &PropertiesDialog::showPortDevice);
+    m_reconnectBox = new QCheckBox(QStringLiteral("&Reconnect when the device returns"), page);
+    m_reconnectBox->setObjectName(QStringLiteral("chkReconnect"));
+    m_reconnectBox->setGeometry(tw.rect(900, 3900, 4515, 285));
+    m_reconnectBox->setToolTip(QStringLiteral("When the line is lost, wait for the device and "
+                                              "open the line again when it is back"));
 
     auto* echoGroup = new QButtonGroup(this);
     auto* flowGroup = new QButtonGroup(this);
@@ -156,6 +163,7 @@ void PropertiesDialog::loadPropertySettings() {
         m_deviceList->addItem(deviceItemText(d), d.path);
     m_portList->setCurrentIndex(PropertyChoices::portIndex(m_start.commPort));
     showPortDevice();
+    m_reconnectBox->setChecked(m_start.reconnect);
 
     // Selecting an option here counts as clicking it.
     m_flowOptions[int(Handshaking::XonXoff)]->setChecked(true);
@@ -178,7 +186,10 @@ PortPropertiesChoice PropertiesDialog::choice() const {
             PropertyChoices::settingsString(m_speedList->currentText(), m_parityList->currentText(),
                                             m_dataBitsList->currentText(),
                                             m_stopBitsList->currentText()),
-            m_flowChoice, m_echoChoice, chosenDevice()};
+            m_flowChoice,
+            m_echoChoice,
+            chosenDevice(),
+            m_reconnectBox->isChecked()};
 }
 
 QString PropertiesDialog::deviceItemText(const SerialDevice& device) {

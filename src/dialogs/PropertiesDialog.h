@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QString>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QPushButton;
@@ -36,7 +37,9 @@ public:
     // How a device found is shown in the list: its path, then its description.
     static QString deviceItemText(const SerialDevice& device);
     static inline const QString DeviceSeparator = QStringLiteral(" \u2014 ");
-    static constexpr int DeviceRowUnits = 480; // the height the device row adds
+    static constexpr int DeviceRowUnits = 480;    // the height the device row adds
+    static constexpr int ReconnectRowUnits = 300; // and the reconnect check box below it
+    QCheckBox* reconnectBox() const { return m_reconnectBox; }
     QRadioButton* echoOption(int index) const { return m_echoOptions[index]; } // 0 Off, 1 On
     QRadioButton* flowOption(Handshaking mode) const { return m_flowOptions[int(mode)]; }
     QPushButton* okButton() const { return m_okButton; }
@@ -65,6 +68,7 @@ private:
     QComboBox* m_parityList = nullptr;
     QComboBox* m_stopBitsList = nullptr;
     QComboBox* m_deviceList = nullptr;
+    QCheckBox* m_reconnectBox = nullptr;
     QRadioButton* m_echoOptions[2] = {};
     QRadioButton* m_flowOptions[4] = {};
     QPushButton* m_okButton = nullptr;

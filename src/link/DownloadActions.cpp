@@ -19,6 +19,14 @@ void DownloadActions::transferData() {
     reportingFailures(m_prompter, [this] {
         if (!ConnectionGuard::passes(m_terminal, m_prompter))
             return;
+        // The download needs two speed switches: refused before the instrument is asked for
+        // its data, rather than left at a speed that the line never takes.
+        if (QString why; !m_terminal.canChangeSpeed(&why)) {
+            m_prompter.message(QStringLiteral("The download cannot run on this line. ") + why,
+                               Prompter::Buttons::Ok, Prompter::Icon::Warning);
+            m_terminal.requestFocus();
+            return;
+        }
         const auto chosen = m_prompter.openFile({DialogTitle, DialogFilter, DialogFileName});
         // Transfer Data goes on past a failing step; only the dialog's cancel stops it.
         if (!chosen) {

@@ -4,6 +4,7 @@
 #include "CommandSender.h"
 #include "FailureReport.h"
 #include "Prompter.h"
+#include "Reconnection.h"
 #include "TerminalEngine.h"
 #include "ZorvProtocol.h"
 
@@ -11,16 +12,26 @@ void ConnectionToggle::run() {
     m_terminal.requestFocus();
     // A refusal is told; the line keeps its state, and so does the display.
     attempt(m_prompter, [&] {
-        if (m_terminal.isOpen())
+        if (m_reconnection.waiting())
+            m_reconnection.stop();
+        else if (m_terminal.isOpen())
             m_terminal.close();
         else
-            m_port.open();
+            openLine();
     });
     if (!m_terminal.isOpen()) {
         m_prompter.message(QStringLiteral("ZORV Terminal Session disconnected"),
                            Prompter::Buttons::Ok, Prompter::Icon::None);
         return;
     }
+    greet();
+}
+
+void ConnectionToggle::openLine() {
+    m_port.open();
+}
+
+void ConnectionToggle::greet() {
     m_terminal.watchPrompts(ZorvProtocol::promptTexts());
     m_terminal.discardOutput();
     m_sender.sendPaced(ZorvProtocol::ConnectSequence);

@@ -7,6 +7,8 @@
 #include "LineSettings.h"
 #include "PortName.h"
 #include "Prompter.h"
+#include "Reconnection.h"
+#include "Rfc2217Address.h"
 #include "SerialDevices.h"
 #include "SessionView.h"
 #include "TerminalEngine.h"
@@ -14,19 +16,23 @@
 #include <QSignalBlocker>
 
 PropertiesAction::PropertiesAction(TerminalEngine& terminal, CommPort& port,
-                                   DownloadActions& download, Prompter& prompter, SessionView& view)
-    : m_terminal(terminal), m_port(port), m_download(download), m_prompter(prompter), m_view(view),
-      m_findDevices(&SerialDevices::found) {}
+                                   DownloadActions& download, Reconnection& reconnection,
+                                   Prompter& prompter, SessionView& view)
+    : m_terminal(terminal), m_port(port), m_download(download), m_reconnection(reconnection),
+      m_prompter(prompter), m_view(view), m_findDevices(&SerialDevices::found) {}
 
 void PropertiesAction::run() {
     reportingFailures(m_prompter, [this] {
         if (refusedDuringDownload())
             return;
-        const auto choice = m_view.askProperties(
-            {m_port.name(), m_echo, PortName::devices(AppSettings::loadPorts()), m_findDevices()});
-        if (!choice || refusedSettings(choice->settings))
+        const auto choice = m_view.askProperties({m_port.name(), m_echo,
+                                                  PortName::devices(AppSettings::loadPorts()),
+                                                  m_findDevices(), m_reconnection.enabled()});
+        if (!choice || refusedSettings(choice->settings) || refusedDevice(choice->device))
             return;
         m_echo = choice->echo;
+        m_reconnection.setEnabled(choice->reconnect);
+        AppSettings::saveReconnect(choice->reconnect);
         changePort(choice->port, choice->device);
         // Each refusal below is told, and the rest of OK still applies.
         attempt(m_prompter, [&] { m_terminal.setLineSettings(choice->settings); });
@@ -66,6 +72,19 @@ bool PropertiesAction::refusedSettings(const QString& settings) {
     return true;
 }
 
+// An address that would only fail at the next Connect is refused while the user still has it
+// in front of them.
+bool PropertiesAction::refusedDevice(const QString& device) {
+    QString why;
+    if (!Rfc2217Address::isNetworkDevice(device) || Rfc2217Address::parse(device, &why))
+        return false;
+    m_prompter.message(QStringLiteral("The device %1 cannot be used: %2. Nothing was changed: "
+                                      "correct the device in Properties.")
+                           .arg(device.trimmed(), why),
+                       Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    return true;
+}
+
 void PropertiesAction::changePort(int chosen, const QString& device) {
     if (chosen == 0)
         return;
@@ -83,6 +102,7 @@ void PropertiesAction::changePort(int chosen, const QString& device) {
     m_port.setName(port);
     if (m_terminal.isOpen())
         reopen();
+    m_reconnection.follow();
 }
 
 void PropertiesAction::reopen() {

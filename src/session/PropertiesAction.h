@@ -9,19 +9,21 @@
 class CommPort;
 class DownloadActions;
 class Prompter;
+class Reconnection;
 class SessionView;
 class TerminalEngine;
 
 // Properties...: shows the port properties dialog and applies what the user chose: another
 // port, or another device for a port (closing and reopening an open line on it), the line
-// settings, the flow control and the echo choice, and saves them for the next start.
+// settings, the flow control, the echo choice and whether to reconnect when the device returns,
+// and saves them for the next start.
 class PropertiesAction : public QObject {
     Q_OBJECT
 public:
     using DeviceFinder = std::function<QList<SerialDevice>()>;
 
     PropertiesAction(TerminalEngine& terminal, CommPort& port, DownloadActions& download,
-                     Prompter& prompter, SessionView& view);
+                     Reconnection& reconnection, Prompter& prompter, SessionView& view);
 
     // Where the devices offered come from; the system's serial devices unless a test says.
     void setDeviceFinder(DeviceFinder finder) { m_findDevices = std::move(finder); }
@@ -30,8 +32,9 @@ public:
     void setEcho(bool echo) { m_echo = echo; }
 
     // A user action; a failure it leaves unhandled is shown once and the program goes on.
-    // While a download is armed or running, and for line settings the serial line cannot
-    // take, it says so and changes and stores nothing.
+    // While a download is armed or running, for line settings the serial line cannot take and
+    // for a device server's address that is not HOST:PORT, it says so and changes and stores
+    // nothing.
     void run();
 
 signals:
@@ -42,12 +45,14 @@ signals:
 private:
     bool refusedDuringDownload();
     bool refusedSettings(const QString& settings);
+    bool refusedDevice(const QString& device);
     void changePort(int chosen, const QString& device);
     void reopen();
 
     TerminalEngine& m_terminal;
     CommPort& m_port;
     DownloadActions& m_download;
+    Reconnection& m_reconnection;
     Prompter& m_prompter;
     SessionView& m_view;
     DeviceFinder m_findDevices;

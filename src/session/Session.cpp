@@ -15,8 +15,9 @@ Session::Session(Prompter& prompter, const Clock& clock, TerminalEngine::LineFac
       m_download(m_terminal, m_port, m_sender, prompter, m_view),
       m_responder(m_terminal, m_sender, m_download, m_capture, m_view),
       m_lineEvents(m_terminal, prompter, m_responder, m_view), m_connectClock(clock, m_view),
-      m_toggle(m_terminal, m_port, prompter, m_sender),
-      m_properties(m_terminal, m_port, m_download, prompter, m_view),
+      m_toggle(m_terminal, m_port, prompter, m_sender, m_reconnection),
+      m_reconnection(m_terminal, m_port, m_toggle, prompter, m_view),
+      m_properties(m_terminal, m_port, m_download, m_reconnection, prompter, m_view),
       m_configure(m_terminal, m_sender, m_deployment, prompter, m_view),
       m_shutDown(m_terminal, prompter, clock), m_textSender(m_terminal, m_sender, prompter, m_view),
       m_programEnder([] { QCoreApplication::quit(); }) {
@@ -73,6 +74,8 @@ void Session::showConnection() {
     const bool open = m_terminal.isOpen();
     m_view.showConnection(open, open ? m_port.name() : QString(),
                           open ? m_terminal.lineSettings().toString() : QString());
+    if (!open && m_reconnection.waiting())
+        m_view.showStatus(m_reconnection.statusText());
     if (!open)
         m_connectClock.stop();
     else if (!m_connectClock.running())
@@ -80,15 +83,18 @@ void Session::showConnection() {
 }
 
 void Session::connectionChanged(bool open, const QString& lostReason) {
-    showConnection();
-    if (open) {
+    const bool lost = !open && !lostReason.isEmpty();
+    if (lost) {
+        reportingFailures(m_prompter, [this] { m_download.lineLost(); });
+        // With reconnecting on, the loss is a line in the terminal rather than a box.
+        if (m_reconnection.begin(lostReason))
+            m_lossReported = true;
+    } else if (open) {
+        m_reconnection.stop();  // opened by other means
         m_lossReported = false; // a later loss is news again
-        return;
     }
-    if (lostReason.isEmpty())
-        return;
-    reportingFailures(m_prompter, [this] { m_download.lineLost(); });
-    if (m_lossReported)
+    showConnection();
+    if (!lost || m_lossReported)
         return;
     m_lossReported = true;
     m_prompter.message(lostReason + QStringLiteral("\nZORV Terminal Session disconnected"),

@@ -12,6 +12,7 @@
 #include "PanelCommands.h"
 #include "PromptResponder.h"
 #include "PropertiesAction.h"
+#include "Reconnection.h"
 #include "ShutDown.h"
 #include "TerminalEngine.h"
 #include "TextFileSender.h"
@@ -54,6 +55,7 @@ public:
     PropertiesAction& properties() { return m_properties; }
     ConfigureAction& configuration() { return m_configure; }
     TextFileSender& textSender() { return m_textSender; }
+    Reconnection& reconnection() { return m_reconnection; }
 
     // User actions; a failure each leaves unhandled is shown once and the program goes on.
     void startUp();          // restores the stored settings; the line stays closed
@@ -90,6 +92,7 @@ private:
     LineEventHandler m_lineEvents;
     ConnectClock m_connectClock;
     ConnectionToggle m_toggle;
+    Reconnection m_reconnection;
     PropertiesAction m_properties;
     ConfigureAction m_configure;
     ShutDown m_shutDown;

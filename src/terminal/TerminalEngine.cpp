@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "CaptureFile.h"
 #include "LineForDevice.h"
+#include "PortOpenError.h"
 #include "PromptWatcher.h"
 #include "Screen.h"
 #include "TerminalError.h"
@@ -53,7 +54,7 @@ void TerminalEngine::open(const QString& port, const QString& device) {
     std::unique_ptr<Line> line = m_lineFactory(device);
     OpenFailure failure;
     if (!line->open(device, m_lineSettings, m_flow, &failure))
-        throw TerminalError(TerminalError::PortOpenFailed, failure.message(port, native(device)));
+        throw PortOpenError(failure.kind, failure.message(port, native(device)));
     m_line = std::move(line);
     m_openedPort = port;
     m_openedDevice = device;
@@ -116,6 +117,10 @@ void TerminalEngine::setLineSettings(const LineSettings& settings) {
             throw TerminalError(TerminalError::InvalidSettings, error);
     }
     m_lineSettings = settings;
+}
+
+bool TerminalEngine::canChangeSpeed(QString* why) const {
+    return !isOpen() || m_line->canChangeSpeed(why);
 }
 
 void TerminalEngine::setFlowControl(Handshaking flow) {
@@ -209,14 +214,7 @@ void TerminalEngine::onReceived(const QByteArray& bytes) {
     }
     if (m_collecting)
         m_collected += bytes;
-    if (m_capture->isOpen()) {
-        QString error;
-        if (!m_capture->write(bytes, &error)) {
-            // Stop rather than go on with a file that silently misses text; the user is told.
-            m_capture->close();
-            m_pending.push_back({Notification::CaptureFailed, 0, error});
-        }
-    }
+    writeCapture(bytes);
     feedScreen(bytes);
     emit received(bytes);
     // All of the chunk's prompts are queued before the first handler runs, so that none is
@@ -226,6 +224,17 @@ void TerminalEngine::onReceived(const QByteArray& bytes) {
     for (qsizetype i = 0; i < found.size(); ++i)
         m_pending.push_back({Notification::Prompt, found[i], QString::fromLatin1(lines[i])});
     deliverIfIdle();
+}
+
+void TerminalEngine::writeCapture(const QByteArray& bytes) {
+    if (!m_capture->isOpen())
+        return;
+    QString error;
+    if (!m_capture->write(bytes, &error)) {
+        // Stop rather than go on with a file that silently misses text; the user is told.
+        m_capture->close();
+        m_pending.push_back({Notification::CaptureFailed, 0, error});
+    }
 }
 
 void TerminalEngine::feedScreen(const QByteArray& bytes) {
@@ -300,12 +309,16 @@ void TerminalEngine::clearScreen() {
     emit endRequested();
 }
 
-void TerminalEngine::showNote(const QString& text) {
+void TerminalEngine::showNote(const QString& text, Note note) {
+    QByteArray line = text.toLatin1() + "\r\n";
     if (m_screen->cursorColumn() > 0)
-        m_screen->feed("\r\n");
-    m_screen->feed(text.toLatin1() + "\r\n");
+        line.prepend("\r\n");
+    m_screen->feed(line);
+    if (note == Note::Captured)
+        writeCapture(line);
     emit screenChanged();
     emit endRequested();
+    scheduleDelivery(); // a capture that failed is told, from the event loop
 }
 
 // ---- capture

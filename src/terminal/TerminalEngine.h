@@ -49,6 +49,9 @@ public:
     LineSettings lineSettings() const { return m_lineSettings; }
     void setLineSettings(const LineSettings& settings);
     void setLineSettings(const QString& text);
+    // Whether the open line can change its speed (a device server without RFC 2217 cannot); when
+    // not, *why tells the user why and what to do. True while the line is closed.
+    bool canChangeSpeed(QString* why = nullptr) const;
     Handshaking flowControl() const { return m_flow; }
     void setFlowControl(Handshaking flow);
 
@@ -72,8 +75,10 @@ public:
     const Screen& screen() const { return *m_screen; }
     QString screenText() const; // lines joined with CR LF
     void clearScreen();
-    // A line of the program's own on the screen (not sent, not captured), after what is there.
-    void showNote(const QString& text);
+    // A line of the program's own on the screen, after what is there; never sent. Captured, it
+    // goes into a running capture too (what happened to the line belongs to the session's text).
+    enum class Note { ScreenOnly, Captured };
+    void showNote(const QString& text, Note note = Note::ScreenOnly);
     // What is shown of the screen goes to its end; the keyboard goes to the terminal.
     void showEnd() { emit endRequested(); }
     void requestFocus() { emit focusRequested(); }
@@ -141,6 +146,7 @@ private:
     void scheduleDelivery();
     void deliverNotifications();
     void feedScreen(const QByteArray& bytes);
+    void writeCapture(const QByteArray& bytes);
     void onReceiveFinished(bool ok, const QString& message);
     void abortReceive(const QString& reason);
 

@@ -208,6 +208,7 @@ private slots:
         const QString failed = run.start();
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         LiveSession& s = *run.s;
+        s.session.reconnection().setEnabled(false); // the loss is told in a box
         s.download.transferData();
         QTRY_VERIFY_WITH_TIMEOUT(run.sim.receivedBytes().count('\x06') >= 3, 20000); // 3 blocks
         run.server->stop();

@@ -185,6 +185,7 @@ void TestSessionCoreSim::downloadLineLost() {
                QStringLiteral("data.DATX"));
     QVERIFY2(run.start(), qPrintable(run.sim.error()));
     LiveSession& s = run.s;
+    s.session.reconnection().setEnabled(false); // told in a box; Connect by hand
     s.download.transferData();
     QTRY_VERIFY_WITH_TIMEOUT(s.finished, 10000);
     QVERIFY(!s.finishedOk);

@@ -1,3 +1,4 @@
+#include "AppSettings.h"
 #include "CommandPanel.h"
 #include "FakeClock.h"
 #include "ScriptedPrompter.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -38,6 +40,7 @@ private slots:
     void panelCommand_data();
     void panelCommand();
     void hangUpShowsClosedState();
+    void unplugWaitsWithoutABox();
     void downloadThatCannotStartFreesTheLine();
     void alertLeftOpenDoesNotHoldTheDownload();
     void wakeWindowWakesTheInstrument();
@@ -90,10 +93,11 @@ void TestSessionSim::panelCommand() {
 }
 
 void TestSessionSim::hangUpShowsClosedState() {
-    // The cable is pulled: the window shows the closed state, says so once, and a capture in
-    // progress keeps what arrived before.
+    // The cable is pulled, with reconnecting off: the window shows the closed state, says so
+    // once, and a capture in progress keeps what arrived before.
     SimFixture sim({QStringLiteral("--hangup-after"), QStringLiteral("1.5")});
     QVERIFY2(sim.start(), qPrintable(sim.error()));
+    AppSettings::saveReconnect(false);
     WindowFixture f(WindowFixture::Line::Serial);
     SessionWindow& window = f.window;
     ScriptedPrompter& prompter = f.prompter;
@@ -120,6 +124,31 @@ void TestSessionSim::hangUpShowsClosedState() {
     QFile file(capture);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains("NUMBER RECORDS IS"));
+}
+
+void TestSessionSim::unplugWaitsWithoutABox() {
+    // Pulled out with reconnecting on: no box, the Status panel says what is awaited, and the
+    // window shows the line open again once the adapter is back.
+    SimFixture sim({}, SimFixture::Device::Link);
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    WindowFixture f(WindowFixture::Line::Serial);
+    f.window.load();
+    f.session.toggleConnection();
+    QVERIFY(f.session.terminal().isOpen());
+    f.prompter.messages.clear();
+
+    sim.unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.session.terminal().isOpen(), 5000);
+    QTRY_COMPARE(f.panel(QStringLiteral("Status")),
+                 QStringLiteral("Status: Waiting for COM1 (%1) to come back").arg(sim.device()));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(f.prompter.messages.isEmpty());
+    QVERIFY(!f.action(QStringLiteral("mnuOpen"))->isChecked());
+
+    sim.plugIn();
+    QTRY_VERIFY_WITH_TIMEOUT(f.action(QStringLiteral("mnuOpen"))->isChecked(), 5000);
+    QCOMPARE(f.panel(QStringLiteral("Status")), QStringLiteral("Status: COM1"));
+    QVERIFY(f.prompter.messages.isEmpty());
 }
 
 void TestSessionSim::downloadThatCannotStartFreesTheLine() {

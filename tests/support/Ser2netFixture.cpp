@@ -72,9 +72,14 @@ bool Ser2netFixture::start(int timeoutMs) {
     return false;
 }
 
-bool Ser2netFixture::startOnce(int timeoutMs) {
+bool Ser2netFixture::restart(int timeoutMs) {
+    return m_port != 0 && startOnce(timeoutMs, true);
+}
+
+bool Ser2netFixture::startOnce(int timeoutMs, bool samePort) {
     stop();
-    m_port = freePort();
+    if (!samePort)
+        m_port = freePort();
     const QString path = m_dir.filePath(QStringLiteral("ser2net.yaml"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||

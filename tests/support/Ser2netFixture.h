@@ -33,6 +33,8 @@ public:
     bool start(int timeoutMs = 5000);
     // Ends it as a server's operator would (SIGTERM): its connections close.
     void stop();
+    // Starts it again on the port it had, as a restarted server comes back.
+    bool restart(int timeoutMs = 5000);
 
     QString error() const { return m_error; }
     quint16 port() const { return m_port; }
@@ -43,7 +45,7 @@ public:
     static QString executable(); // empty when ser2net is not installed
 
 private:
-    bool startOnce(int timeoutMs);
+    bool startOnce(int timeoutMs, bool samePort = false);
     bool listening() const;
 
     QString m_device;

@@ -114,6 +114,9 @@ void TestCommandLine::refused_data() {
     QTest::newRow("--port without device")
         << QStringList{"--port"} << "Missing value after '--port'.";
     QTest::newRow("--port empty") << QStringList{"--port="} << "--port needs a device";
+    QTest::newRow("--port with a device server address without its port")
+        << QStringList{"--port", "rfc2217://192.168.1.20"}
+        << "--port: the address has no port; write it as rfc2217://HOST:PORT";
     QTest::newRow("stray argument")
         << QStringList{"/dev/ttyUSB0"} << "Unexpected argument '/dev/ttyUSB0'.";
 }
@@ -174,6 +177,12 @@ void TestCommandLine::portOverridesComOneForTheRun() {
     line.applyPort();
     QCOMPARE(PortName::device("COM1", store), QStringLiteral("/dev/pts/9"));
     QCOMPARE(AppSettings::loadPorts().value(1), QStringLiteral("/dev/ttyS0")); // not saved
+
+    // A port behind a device server is a device as well.
+    const CommandLine network({"zorv-terminal", "--port", "rfc2217://[fe80::20]:4001"});
+    QCOMPARE(network.action(), CommandLine::Action::Run);
+    network.applyPort();
+    QCOMPARE(PortName::device("COM1", store), QStringLiteral("rfc2217://[fe80::20]:4001"));
     PortName::setOverride("COM1", QString());
     AppSettings::setPortDevice(1, {});
 }

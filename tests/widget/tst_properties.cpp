@@ -3,6 +3,7 @@
 #include "SessionFixture.h"
 #include "StoredSettings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -87,6 +88,9 @@ private slots:
     void deviceRow();
     void deviceChange_data();
     void deviceChange();
+    void refusedAddress();
+    void reconnectChoice_data();
+    void reconnectChoice();
 
 private:
     QTemporaryDir m_config;
@@ -364,7 +368,7 @@ void TestProperties::window() {
     auto d = b.dialog();
     d->show();
     QCOMPARE(d->windowTitle(), QStringLiteral("CommPort Properties"));
-    QCOMPARE(d->size(), QSize(401, 316)); // 6012 by 4260 units at 96 dpi, and the device row
+    QCOMPARE(d->size(), QSize(401, 336)); // 6012 by 4260 units at 96 dpi, device and reconnect rows
     QCOMPARE(d->tabs()->count(), 1);
     QCOMPARE(d->tabs()->tabText(0), QStringLiteral("Properties"));
     QVERIFY(!d->windowIcon().isNull());
@@ -374,9 +378,9 @@ void TestProperties::window() {
          {d->portList(), d->speedList(), d->dataBitsList(), d->parityList(), d->stopBitsList()})
         QVERIFY(!list->isEditable());
     // Everything keeps its design name.
-    for (const char* name :
-         {"frmProperties", "tabSettings", "fraSettings", "cboPort", "cboSpeed", "cboDataBits",
-          "cboParity", "cboStopBits", "optEcho1", "optFlow3", "cmdOK", "cmdCancel", "cboDevice"})
+    for (const char* name : {"frmProperties", "tabSettings", "fraSettings", "cboPort", "cboSpeed",
+                             "cboDataBits", "cboParity", "cboStopBits", "optEcho1", "optFlow3",
+                             "cmdOK", "cmdCancel", "cboDevice", "chkReconnect"})
         QVERIFY2(d->objectName() == QLatin1String(name) ||
                      d->findChild<QObject*>(QLatin1String(name)),
                  name);
@@ -417,6 +421,9 @@ void TestProperties::deviceChange_data() {
     QTest::newRow("the same device: nothing stored, nothing reopened") << true << 0 << ""
                                                                        << ""
                                                                        << "" << 0;
+    QTest::newRow("a port behind a device server") << true << 0 << "rfc2217://192.168.1.20:4001"
+                                                   << "rfc2217://192.168.1.20:4001"
+                                                   << "" << 1;
     QTest::newRow("another port and its device") << true << 1 << "/dev/rfcomm0"
                                                  << ""
                                                  << "/dev/rfcomm0" << 1;
@@ -447,6 +454,60 @@ void TestProperties::deviceChange() {
         QCOMPARE(b.wire.device(), device);
     QVERIFY(b.view.log.filter("connection:0").isEmpty());
     QVERIFY(b.prompter.messages.isEmpty());
+}
+
+// A device server's address that is not HOST:PORT is refused at OK, not at the next Connect.
+void TestProperties::refusedAddress() {
+    Bench b(QStringLiteral("COM1"), true);
+    const int opens = b.wire.openCount();
+    b.act = [](PropertiesDialog& d) {
+        d.deviceList()->setEditText(QStringLiteral("rfc2217://192.168.1.20"));
+        d.okButton()->click();
+    };
+    b.session.properties().run();
+    QCOMPARE(b.prompter.texts(),
+             QStringList{QStringLiteral(
+                 "The device rfc2217://192.168.1.20 cannot be used: the address has no port; "
+                 "write it as rfc2217://HOST:PORT, for example rfc2217://192.168.1.20:4001. "
+                 "Nothing was changed: correct the device in Properties.")});
+    QCOMPARE(b.prompter.messages[0].icon, Prompter::Icon::Warning);
+    QVERIFY(AppSettings::loadPorts().isEmpty());
+    QVERIFY(Bench::saved().isEmpty());
+    QCOMPARE(b.wire.openCount(), opens);
+}
+
+void TestProperties::reconnectChoice_data() {
+    QTest::addColumn<QString>("stored"); // Properties/Reconnect before the start
+    QTest::addColumn<bool>("shown");     // the check box as the dialog opens
+    QTest::addColumn<bool>("click");
+    QTest::newRow("on when never stored, turned off") << "" << true << true;
+    QTest::newRow("stored off, turned on") << "False" << false << true;
+    QTest::newRow("stored on, kept") << "True" << true << false;
+}
+
+// "Reconnect when the device returns": shown as stored (on when never stored), applied to the
+// session and stored at OK.
+void TestProperties::reconnectChoice() {
+    QFETCH(QString, stored);
+    QFETCH(bool, shown);
+    QFETCH(bool, click);
+    if (!stored.isEmpty())
+        storedSettings()->setValue("Properties/Reconnect", stored);
+    Bench b(QStringLiteral("COM1"), false);
+    QCOMPARE(b.session.reconnection().enabled(), shown);
+    bool checked = !shown;
+    b.act = [&](PropertiesDialog& d) {
+        checked = d.reconnectBox()->isChecked();
+        if (click)
+            d.reconnectBox()->click();
+        d.okButton()->click();
+    };
+    b.session.properties().run();
+    QCOMPARE(checked, shown);
+    const bool chosen = shown != click;
+    QCOMPARE(b.session.reconnection().enabled(), chosen);
+    QCOMPARE(storedSettings()->value("Properties/Reconnect").toString(),
+             chosen ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 QTEST_MAIN(TestProperties)

@@ -1,0 +1,109 @@
+#include "AppSettings.h"
+#include "LiveSession.h"
+#include "SimFixture.h"
+#include "TestFiles.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString Capturing = QStringLiteral("capture");
+const QString Downloading = QStringLiteral("download");
+} // namespace
+
+// zorv-sim served through its link, pulled out and plugged in again as a USB adapter is: the
+// session waits for it without a box and opens the line again when it is back.
+class TestReconnectSim : public QObject {
+    Q_OBJECT
+private slots:
+    void unplugAndReturn_data();
+    void unplugAndReturn();
+};
+
+void TestReconnectSim::unplugAndReturn_data() {
+    QTest::addColumn<QString>("during");
+    QTest::newRow("idle") << QString();
+    QTest::newRow("during a capture") << Capturing;
+    QTest::newRow("during a download") << Downloading;
+}
+
+void TestReconnectSim::unplugAndReturn() {
+    QFETCH(QString, during);
+    SimFixture sim({QStringLiteral("--pace"), QStringLiteral("--records"), QStringLiteral("4000")},
+                   SimFixture::Device::Link);
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("data.DAT"));
+    LiveSession s;
+    s.open();
+    QVERIFY(s.comm.isOpen());
+    if (during == Capturing) {
+        s.prompter.files.enqueue(file);
+        s.capture.openLogFile();
+        QVERIFY(s.capturing);
+    } else if (during == Downloading) {
+        QFile earlier(file);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("the last deployment");
+        earlier.close();
+        s.prompter.files.enqueue(file);
+        s.download.transferData();
+        QTRY_VERIFY_WITH_TIMEOUT(s.comm.receiving(), 10000);
+    }
+
+    sim.unplug();
+    QCOMPARE(sim.nextEvent(), QStringLiteral("unplugged"));
+    QTRY_VERIFY_WITH_TIMEOUT(!s.comm.isOpen(), 5000);
+    QTRY_VERIFY(s.session.reconnection().waiting());
+    QVERIFY2(s.prompter.messages.isEmpty(), qPrintable(s.prompter.texts().join('\n')));
+    QVERIFY(!s.connected);
+    QCOMPARE(s.status,
+             QStringLiteral("Status: Waiting for COM1 (%1) to come back").arg(sim.device()));
+    QVERIFY(s.comm.screenText().contains(
+        QStringLiteral("The connection to COM1 (%1) was lost").arg(sim.device())));
+    if (during == Downloading) {
+        QVERIFY(s.finished);
+        QVERIFY(!s.finishedOk);
+        QVERIFY(!s.download.armed());
+        QCOMPARE(test_files::readAll(file), QByteArray("the last deployment"));
+        QCOMPARE(s.comm.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
+    }
+
+    const int prompts = int(s.comm.screenText().count(QStringLiteral("ZORV>")));
+    sim.plugIn();
+    QVERIFY(sim.nextEvent().startsWith(QStringLiteral("back on /dev/pts/")));
+    QTRY_VERIFY_WITH_TIMEOUT(s.comm.isOpen(), 5000);
+    QVERIFY(s.connected);
+    QCOMPARE(s.status, QStringLiteral("Status: COM1"));
+    QCOMPARE(s.settings, QStringLiteral("Settings: 9600,n,8,1"));
+    QVERIFY(s.comm.screenText().contains(
+        QStringLiteral("The line to COM1 (%1) is back.").arg(sim.device())));
+    QVERIFY2(s.prompter.messages.isEmpty(), qPrintable(s.prompter.texts().join('\n')));
+    if (during == Downloading) {
+        // The instrument is still in its download, sending into nothing until it gives up
+        // (ten tries of ten seconds), as a real one behind a pulled adapter: the connect
+        // sequence went out at its console speed, where it will answer.
+        QTRY_VERIFY(sim.receivedBytes().endsWith("\r\r\r"));
+        return;
+    }
+    // The connect sequence, each carriage return answered with a prompt at the same speed.
+    QTRY_VERIFY_WITH_TIMEOUT(s.comm.screenText().count(QStringLiteral("ZORV>")) >= prompts + 3,
+                             5000);
+    s.session.commands().showStatus();
+    QTRY_VERIFY_WITH_TIMEOUT(s.comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS")),
+                             5000);
+    QVERIFY2(s.prompter.messages.isEmpty(), qPrintable(s.prompter.texts().join('\n')));
+
+    if (during == Capturing) { // one file across the loss and the return
+        QVERIFY(s.capturing);
+        QTRY_VERIFY(test_files::readAll(file).contains("NUMBER RECORDS IS"));
+        const QByteArray text = test_files::readAll(file);
+        QVERIFY(text.indexOf("was lost") < text.indexOf("is back."));
+        QVERIFY(text.indexOf("is back.") < text.indexOf("NUMBER RECORDS IS"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestReconnectSim)
+#include "tst_reconnect_sim.moc"
