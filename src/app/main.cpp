@@ -1,6 +1,9 @@
 #include "AppSettings.h"
+#include "CliPrompter.h"
 #include "Clock.h"
 #include "CommandLine.h"
+#include "CommandLineJob.h"
+#include "JobView.h"
 #include "PortListing.h"
 #include "QtPrompter.h"
 #include "SerialDevices.h"
@@ -10,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +34,19 @@ int openWindow(int& argc, char** argv) {
     window.load();
     window.show();
     return app.exec();
+}
+
+// A job without a window: the session and its procedures in a QCoreApplication, no display.
+int runJob(const JobRequest& request) {
+    CliPrompter prompter(request.file, request.force);
+    SystemClock clock;
+    Session session(prompter, clock);
+    session.setProgramEnder({}); // the job ends the program when it has ended
+    JobView view;
+    session.setView(&view);
+    CommandLineJob job(session, prompter, view, request, stdout, stderr,
+                       ::isatty(STDERR_FILENO) == 1);
+    return job.run();
 }
 
 void print(std::FILE* to, const QString& text) {
@@ -60,6 +77,8 @@ int main(int argc, char** argv) {
         print(stdout, PortListing::text(SerialDevices::found(), AppSettings::loadPorts(),
                                         AppSettings::fileName()));
         return 0;
+    case CommandLine::Action::Job:
+        return runJob(line.job());
     case CommandLine::Action::Fail:
     case CommandLine::Action::Run:
         break;
