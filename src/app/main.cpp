@@ -5,36 +5,15 @@
 #include "CommandLineJob.h"
 #include "JobView.h"
 #include "PortListing.h"
-#include "QtPrompter.h"
 #include "SerialDevices.h"
 #include "Session.h"
-#include "SessionWindow.h"
-#include "ZorvApplication.h"
+#include "WindowModule.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
-
-int openWindow(int& argc, char** argv) {
-    ZorvApplication app(argc, argv);
-    // Lets a Wayland desktop find the menu entry's name and icon for the window.
-    QGuiApplication::setDesktopFileName(QStringLiteral("zorv-terminal"));
-    QtPrompter prompter;
-    SystemClock clock;
-    Session session(prompter, clock);
-    session.setProgramEnder([] {
-        QApplication::closeAllWindows();
-        QCoreApplication::quit();
-    });
-    SessionWindow window(session);
-    prompter.setParentWidget(&window);
-    app.setPrompter(&prompter);
-    window.load();
-    window.show();
-    return app.exec();
-}
 
 // A job without a window: the session and its procedures in a QCoreApplication, no display.
 int runJob(const JobRequest& request) {
@@ -62,7 +41,7 @@ int main(int argc, char** argv) {
     const CommandLine line(arguments);
     line.applyPort();
     if (line.action() == CommandLine::Action::Run)
-        return openWindow(argc, argv);
+        return WindowModule::open(argc, argv, line.port());
 
     // The options that only print work without a display: no GUI application for them.
     QCoreApplication app(argc, argv);

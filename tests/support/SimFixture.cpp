@@ -120,13 +120,14 @@ QList<SimFixture::Received> SimFixture::receivedLog() const {
         return out;
     while (!f.atEnd()) {
         const QList<QByteArray> parts = f.readLine().trimmed().split(' ');
-        if (parts.size() != 2)
+        if (parts.size() != 3)
             continue; // a line still being written
-        bool okTime = false, okByte = false;
+        bool okTime = false, okByte = false, okBaud = false;
         Received r;
         r.us = parts[0].toLongLong(&okTime);
         r.byte = char(parts[1].toUInt(&okByte, 16));
-        if (okTime && okByte)
+        r.baud = parts[2].toInt(&okBaud);
+        if (okTime && okByte && okBaud)
             out.append(r);
     }
     return out;

@@ -25,6 +25,7 @@ public:
     struct Received {
         qint64 us = 0; // microseconds since the simulator started
         char byte = 0;
+        int baud = 0; // the speed our side had set when the simulator read it
     };
 
     explicit SimFixture(QStringList arguments = {}, Device device = Device::Pty);

@@ -1,0 +1,384 @@
+#include "EndProcess.h"
+#include "SimFixture.h"
+#include "SimRecords.h"
+#include "TestFiles.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using test_files::readAll;
+using test_files::writeFile;
+
+namespace {
+
+constexpr int Records = 300; // 4800 bytes: four 1024-byte blocks and a padded fifth
+
+// The real program on a job, as a script runs it: no display, no platform, its own settings
+// folder holding the instrument's console speed (and, when given, COM1's device).
+class Job {
+public:
+    explicit Job(const QString& com1 = QString()) {
+        QDir(m_config.path()).mkpath(QStringLiteral("ZORV Terminal Session"));
+        QByteArray store = "[Properties]\nSettings=9600,n,8,1\n";
+        if (!com1.isEmpty())
+            store += "[Ports]\nCOM1=" + com1.toLocal8Bit() + "\n";
+        writeFile(m_config.filePath(QStringLiteral("ZORV Terminal Session/ZORV Terminal "
+                                                   "Session.conf")),
+                  store);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+        m_process.setProcessEnvironment(env);
+    }
+    ~Job() { endProcess(m_process); }
+
+    // Runs as `command`, e.g. {"setpriv", "--reuid=65534", ...}, when given.
+    void start(const QStringList& args, const QStringList& command = {}) {
+        if (command.isEmpty())
+            m_process.start(QStringLiteral(ZORV_TERMINAL), args);
+        else
+            m_process.start(command.first(), command.mid(1) + QStringList{ZORV_TERMINAL} + args);
+        m_process.waitForStarted(5000);
+    }
+    // The exit status; -1 when it did not end in time or crashed.
+    int finish(int timeoutMs = 60000) {
+        if (!m_process.waitForFinished(timeoutMs)) {
+            endProcess(m_process);
+            return -1;
+        }
+        m_out = m_process.readAllStandardOutput();
+        m_err = QString::fromLocal8Bit(m_process.readAllStandardError());
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+    int run(const QStringList& args, const QStringList& command = {}) {
+        start(args, command);
+        return finish();
+    }
+    QProcess& process() { return m_process; }
+    QByteArray out() const { return m_out; }
+    QString err() const { return m_err; }
+
+private:
+    QTemporaryDir m_config;
+    QProcess m_process;
+    QByteArray m_out;
+    QString m_err;
+};
+
+QStringList args(std::initializer_list<const char*> list) {
+    QStringList out;
+    for (const char* s : list)
+        out << QString::fromLatin1(s);
+    return out;
+}
+
+// The speed the last byte came at, as the instrument heard it; 0 when it heard nothing.
+int lastSpeed(const SimFixture& sim) {
+    const auto log = sim.receivedLog();
+    return log.isEmpty() ? 0 : log.constLast().baud;
+}
+
+bool heardAt(const SimFixture& sim, int baud) {
+    for (const SimFixture::Received& r : sim.receivedLog())
+        if (r.baud == baud)
+            return true;
+    return false;
+}
+
+QString mapsOf(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/maps").arg(pid));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+} // namespace
+
+// zorv-terminal's jobs without a window, run as a script runs them, against zorv-sim: the file,
+// the exit status, the one line on standard error, and the speed the instrument heard last.
+class TestJobsSim : public QObject {
+    Q_OBJECT
+private slots:
+    void download_data();
+    void download();
+    void target_data();
+    void target();
+    void sendList_data();
+    void sendList();
+    void textDump();
+    void noInstrument_data();
+    void noInstrument();
+    void sideBySide();
+};
+
+void TestJobsSim::download_data() {
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("told");    // on standard error
+    QTest::addColumn<bool>("backAt9600"); // the instrument heard our last byte at 9600
+    QTest::newRow("clean") << QStringList{} << 0 << "the line is back at 9600 baud" << true;
+    QTest::newRow("corrupted block")
+        << args({"--corrupt-block", "2"}) << 0 << "5120 bytes into" << true;
+    QTest::newRow("paced, stall in block 2")
+        << args({"--pace", "--stall-block", "2"}) << 0 << "back at 9600" << true;
+    QTest::newRow("block out of sequence")
+        << args({"--skip-block", "2"}) << 1 << "block 3 arrived out of sequence" << true;
+    QTest::newRow("cancelled by the instrument")
+        << args({"--cancel-block", "3"}) << 1 << "cancel" << true;
+    QTest::newRow("line hung up in block 2")
+        << args({"--pace", "--hangup-block", "2"}) << 1 << "lost" << false;
+    QTest::newRow("no word of going back to 9600")
+        << args({"--no-switch-back"}) << 1
+        << "did not say that it went back to 9600 baud within 10 seconds" << false;
+}
+
+void TestJobsSim::download() {
+    QFETCH(QStringList, faults);
+    QFETCH(int, status);
+    QFETCH(QString, told);
+    QFETCH(bool, backAt9600);
+    SimFixture sim(args({"--records", "300"}) + faults);
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("data.DATX"));
+    Job job;
+    job.start({QStringLiteral("--download"), target, QStringLiteral("--port"), sim.device()});
+
+    // Meanwhile: no widgets and no window system in the job, not even as a library.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !sim.receivedBytes().isEmpty() || job.process().state() == QProcess::NotRunning, 10000);
+    if (job.process().state() == QProcess::Running) {
+        const QString maps = mapsOf(job.process().processId());
+        QVERIFY(maps.contains(QStringLiteral("libQt6Core")));
+        QVERIFY2(!maps.contains(QStringLiteral("libQt6Widgets")), "Qt Widgets is loaded");
+        QVERIFY2(!maps.contains(QStringLiteral("libQt6Gui")), "Qt Gui is loaded");
+    }
+
+    QCOMPARE(job.finish(), status);
+    // Each line is the program's; a failure is the last one.
+    QCOMPARE(job.err().count(QLatin1Char('\n')),
+             job.err().count(QStringLiteral("zorv-terminal: ")));
+    QVERIFY2(job.err().contains(told), qPrintable(job.err()));
+    QVERIFY2(job.out().isEmpty(), job.out().constData());
+    QVERIFY(sim.receivedBytes().startsWith("\r\r\rREAD.DATA\rYY\r"));
+    QVERIFY(heardAt(sim, 115200)); // the download's answer went at the download's speed
+    if (backAt9600)
+        QCOMPARE(lastSpeed(sim), 9600);
+    if (status == 0) {
+        const QByteArray expected = SimRecords::binaryImage(Records, SimRecords::DefaultSeed);
+        const QByteArray got = readAll(target);
+        QCOMPARE(got.left(expected.size()), expected);
+        QCOMPARE(got.mid(expected.size()), QByteArray(5120 - expected.size(), '\x1A'));
+    } else {
+        QVERIFY(!QFile::exists(target));
+        // The reason is the last line.
+        QVERIFY2(job.err().trimmed().split(QLatin1Char('\n')).constLast().contains(told),
+                 qPrintable(job.err()));
+    }
+}
+
+void TestJobsSim::target_data() {
+    QTest::addColumn<QString>("job");
+    QTest::addColumn<QString>("setUp"); // what is at the target before
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("download over a file")
+        << "--download"
+        << "file" << false << 1 << "exists; give --force to replace it";
+    QTest::newRow("download over a file, --force") << "--download"
+                                                   << "file" << true << 0 << "";
+    QTest::newRow("dump over a file")
+        << "--dump"
+        << "file" << false << 1 << "exists; give --force to replace it";
+    QTest::newRow("dump over a file, --force") << "--dump"
+                                               << "file" << true << 0 << "";
+    QTest::newRow("download, folder is a file")
+        << "--download"
+        << "folder is a file" << false << 1 << "Cannot write into";
+    QTest::newRow("dump, folder missing") << "--dump"
+                                          << "folder missing" << false << 1 << "Cannot write into";
+    QTest::newRow("download, read-only folder")
+        << "--download"
+        << "read-only folder" << false << 1 << "Permission denied";
+}
+
+// An existing file is replaced only when asked, and a target that cannot be written is told
+// before the instrument is asked for anything.
+void TestJobsSim::target() {
+    QFETCH(QString, job);
+    QFETCH(QString, setUp);
+    QFETCH(bool, force);
+    QFETCH(int, status);
+    QFETCH(QString, told);
+    SimFixture sim({QStringLiteral("--records"), QString::number(Records)});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    QTemporaryDir dir;
+    QString target = dir.filePath(QStringLiteral("data"));
+    QStringList command;
+    const QByteArray old = "an earlier download";
+    if (setUp == QStringLiteral("file")) {
+        QVERIFY(writeFile(target, old));
+    } else if (setUp == QStringLiteral("folder is a file")) {
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("plain")), "x"));
+        target = dir.filePath(QStringLiteral("plain/data"));
+    } else if (setUp == QStringLiteral("folder missing")) {
+        target = dir.filePath(QStringLiteral("missing/data"));
+    } else {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ro")));
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(dir.filePath(QStringLiteral("ro")),
+                              QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                  QFile::ExeOther);
+        target = dir.filePath(QStringLiteral("ro/data"));
+        if (::geteuid() == 0) // root writes anywhere: the job runs as nobody
+            command = args({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    QStringList options{job, target, QStringLiteral("--port"), sim.device()};
+    if (force)
+        options << QStringLiteral("--force");
+    Job j;
+    QCOMPARE(j.run(options, command), status);
+    if (status == 0) {
+        QVERIFY(readAll(target) != old);
+        QCOMPARE(lastSpeed(sim), 9600);
+        return;
+    }
+    const QStringList lines = j.err().trimmed().split(QLatin1Char('\n'));
+    QVERIFY2(lines.constLast().startsWith(QStringLiteral("zorv-terminal: ")) &&
+                 lines.constLast().contains(told),
+             qPrintable(j.err()));
+    QVERIFY(sim.receivedBytes().isEmpty()); // the device was never opened
+    if (setUp == QStringLiteral("file"))
+        QCOMPARE(readAll(target), old);
+    else
+        QVERIFY(!QFile::exists(target));
+}
+
+void TestJobsSim::sendList_data() {
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("heard"); // by the instrument, after the connect sequence
+    QTest::addColumn<QString>("told");
+    QTest::newRow("checks") << QByteArray("# before each deployment\nSTATUS\n\ndate\nREAD 2\n") << 0
+                            << QByteArray("STATUS\rDATE\rREAD 2\r")
+                            << "all 3 commands of list.txt sent";
+    QTest::newRow("a stray carriage return")
+        << QByteArray("STATUS\nDATE\rREAD 2\n") << 1 << QByteArray() << "line 2";
+}
+
+void TestJobsSim::sendList() {
+    QFETCH(QByteArray, list);
+    QFETCH(int, status);
+    QFETCH(QByteArray, heard);
+    QFETCH(QString, told);
+    SimFixture sim({QStringLiteral("--records"), QString::number(Records)});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.txt"));
+    QVERIFY(writeFile(path, list));
+    Job job(sim.device()); // COM1 as the settings store maps it
+    QCOMPARE(job.run({QStringLiteral("--send"), path}), status);
+    QVERIFY2(job.err().trimmed().split(QLatin1Char('\n')).constLast().contains(told),
+             qPrintable(job.err()));
+    QCOMPARE(sim.receivedBytes().mid(3), heard);
+    if (status == 0) {
+        // What the instrument answered, on standard output, up to its last prompt.
+        QVERIFY2(job.out().contains("NUMBER RECORDS IS"), job.out().constData());
+        QVERIFY(job.out().contains("00002 01/01/2026"));
+        QVERIFY(job.out().trimmed().endsWith("ZORV>"));
+        QCOMPARE(lastSpeed(sim), 9600);
+    }
+}
+
+void TestJobsSim::textDump() {
+    SimFixture sim({QStringLiteral("--records"), QString::number(Records)});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("dump.DAT"));
+    Job job;
+    QCOMPARE(job.run({QStringLiteral("--dump"), target, QStringLiteral("--port"), sim.device(),
+                      QStringLiteral("--quiet")}),
+             0);
+    QCOMPARE(job.err(), QString()); // --quiet: nothing at all when all went well
+    const QByteArray dump = SimRecords::textDump(Records, SimRecords::DefaultSeed);
+    const QByteArray got = readAll(target);
+    QVERIFY(got.startsWith("TEXT.DUMP"));
+    QVERIFY2(got.contains(dump.left(dump.size() - 2)), qPrintable(QString::number(got.size())));
+    QCOMPARE(sim.receivedBytes(), QByteArray("\r\r\rTEXT.DUMP\r"));
+}
+
+void TestJobsSim::noInstrument_data() {
+    QTest::addColumn<QString>("device"); // "silent": a pseudo-terminal nobody answers on
+    QTest::addColumn<QString>("told");
+    QTest::newRow("no device") << "/dev/ttyNoSuchAdapter"
+                               << "No device at /dev/ttyNoSuchAdapter";
+    QTest::newRow("silent") << "silent"
+                            << "No answer from the instrument on %1 (COM1) at 9600,n,8,1 within "
+                               "10 seconds.";
+}
+
+void TestJobsSim::noInstrument() {
+    QFETCH(QString, device);
+    QFETCH(QString, told);
+    int master = -1;
+    if (device == QStringLiteral("silent")) {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+        device = QString::fromLocal8Bit(::ptsname(master));
+        told = told.arg(device);
+    }
+    Job job;
+    const int status =
+        job.run({QStringLiteral("--download"), QDir::temp().filePath(QStringLiteral("never.DATX")),
+                 QStringLiteral("--port"), device});
+    if (master >= 0)
+        ::close(master);
+    QCOMPARE(status, 1);
+    QVERIFY2(job.err().trimmed().split(QLatin1Char('\n')).constLast().contains(told),
+             qPrintable(job.err()));
+    QVERIFY(!QFile::exists(QDir::temp().filePath(QStringLiteral("never.DATX"))));
+}
+
+// Two instruments downloaded at once, each by its own process; a third process on a device
+// that one of them holds is refused and names the holder.
+void TestJobsSim::sideBySide() {
+    const QStringList paced{QStringLiteral("--pace"), QStringLiteral("--records"),
+                            QString::number(Records)};
+    SimFixture a(paced), b(paced);
+    QVERIFY2(a.start(), qPrintable(a.error()));
+    QVERIFY2(b.start(), qPrintable(b.error()));
+    QTemporaryDir dir;
+    Job ja, jb, intruder;
+    ja.start({QStringLiteral("--download"), dir.filePath(QStringLiteral("a.DATX")),
+              QStringLiteral("--port"), a.device()});
+    jb.start({QStringLiteral("--download"), dir.filePath(QStringLiteral("b.DATX")),
+              QStringLiteral("--port"), b.device()});
+    QTRY_VERIFY_WITH_TIMEOUT(a.receivedBytes().contains("READ.DATA") ||
+                                 ja.process().state() == QProcess::NotRunning,
+                             10000);
+    QCOMPARE(intruder.run({QStringLiteral("--download"), dir.filePath(QStringLiteral("c.DATX")),
+                           QStringLiteral("--port"), a.device()}),
+             1);
+    QVERIFY2(intruder.err().contains(
+                 QStringLiteral("zorv-terminal (process %1)").arg(ja.process().processId())),
+             qPrintable(intruder.err()));
+
+    QCOMPARE(ja.finish(), 0);
+    QCOMPARE(jb.finish(), 0);
+    const QByteArray expected = SimRecords::binaryImage(Records, SimRecords::DefaultSeed);
+    for (const char* name : {"a.DATX", "b.DATX"})
+        QCOMPARE(readAll(dir.filePath(QString::fromLatin1(name))).left(expected.size()), expected);
+    QCOMPARE(lastSpeed(a), 9600);
+    QCOMPARE(lastSpeed(b), 9600);
+}
+
+QTEST_GUILESS_MAIN(TestJobsSim)
+#include "tst_jobs_sim.moc"
