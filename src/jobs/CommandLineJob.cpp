@@ -205,9 +205,9 @@ void CommandLineJob::silence() {
         return;
     const QString s = QString::number(JobRequest::AnswerTimeoutSeconds);
     if (m_request.kind == JobRequest::Kind::Download && m_transferEnded)
-        fail(QStringLiteral("The instrument did not say that it went back to 9600 baud within "
-                            "%1 seconds.")
-                 .arg(s));
+        fail(QStringLiteral("The data is in %1, but the instrument did not say that it went "
+                            "back to 9600 baud within %2 seconds.")
+                 .arg(QDir::toNativeSeparators(m_request.file), s));
     else
         fail(QStringLiteral("No answer from the instrument on %1 at %2 within %3 seconds.")
                  .arg(where(), m_session.terminal().lineSettings().toString(), s));

@@ -122,20 +122,22 @@ void TestJobsSim::download_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("told");    // on standard error
     QTest::addColumn<bool>("backAt9600"); // the instrument heard our last byte at 9600
-    QTest::newRow("clean") << QStringList{} << 0 << "the line is back at 9600 baud" << true;
+    QTest::addColumn<bool>("whole");      // the file holds the data
+    QTest::newRow("clean") << QStringList{} << 0 << "the line is back at 9600 baud" << true << true;
     QTest::newRow("corrupted block")
-        << args({"--corrupt-block", "2"}) << 0 << "5120 bytes into" << true;
+        << args({"--corrupt-block", "2"}) << 0 << "5120 bytes into" << true << true;
     QTest::newRow("paced, stall in block 2")
-        << args({"--pace", "--stall-block", "2"}) << 0 << "back at 9600" << true;
+        << args({"--pace", "--stall-block", "2"}) << 0 << "back at 9600" << true << true;
     QTest::newRow("block out of sequence")
-        << args({"--skip-block", "2"}) << 1 << "block 3 arrived out of sequence" << true;
+        << args({"--skip-block", "2"}) << 1 << "block 3 arrived out of sequence" << true << false;
     QTest::newRow("cancelled by the instrument")
-        << args({"--cancel-block", "3"}) << 1 << "cancel" << true;
+        << args({"--cancel-block", "3"}) << 1 << "cancel" << true << false;
     QTest::newRow("line hung up in block 2")
-        << args({"--pace", "--hangup-block", "2"}) << 1 << "lost" << false;
+        << args({"--pace", "--hangup-block", "2"}) << 1 << "lost" << false << false;
+    // The data came whole, but where the instrument is now is not known.
     QTest::newRow("no word of going back to 9600")
         << args({"--no-switch-back"}) << 1
-        << "did not say that it went back to 9600 baud within 10 seconds" << false;
+        << "did not say that it went back to 9600 baud within 10 seconds" << false << true;
 }
 
 void TestJobsSim::download() {
@@ -143,6 +145,7 @@ void TestJobsSim::download() {
     QFETCH(int, status);
     QFETCH(QString, told);
     QFETCH(bool, backAt9600);
+    QFETCH(bool, whole);
     SimFixture sim(args({"--records", "300"}) + faults);
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     QTemporaryDir dir;
@@ -170,17 +173,17 @@ void TestJobsSim::download() {
     QVERIFY(heardAt(sim, 115200)); // the download's answer went at the download's speed
     if (backAt9600)
         QCOMPARE(lastSpeed(sim), 9600);
-    if (status == 0) {
+    if (whole) {
         const QByteArray expected = SimRecords::binaryImage(Records, SimRecords::DefaultSeed);
         const QByteArray got = readAll(target);
         QCOMPARE(got.left(expected.size()), expected);
         QCOMPARE(got.mid(expected.size()), QByteArray(5120 - expected.size(), '\x1A'));
     } else {
         QVERIFY(!QFile::exists(target));
-        // The reason is the last line.
+    }
+    if (status != 0) // the reason is the last line
         QVERIFY2(job.err().trimmed().split(QLatin1Char('\n')).constLast().contains(told),
                  qPrintable(job.err()));
-    }
 }
 
 void TestJobsSim::target_data() {

@@ -68,6 +68,10 @@ void TestCommandLine::printing_data() {
     QTest::newRow("--help") << QStringList{"--help"}
                             << QStringList{"--version", "--list-ports", "--port <DEVICE>",
                                            "section Ports", "ZORV Terminal Session.conf"};
+    QTest::newRow("--help tells the jobs")
+        << QStringList{"--help"}
+        << QStringList{"--download <FILE>", "--send <LIST>",         "--dump <FILE>",    "--quiet",
+                       "--force",           "silent for 10 seconds", "2 for wrong usage"};
     QTest::newRow("help wins over --port")
         << QStringList{"--port", "/dev/ttyS0", "-h"} << QStringList{"--list-ports"};
     // Qt's own options are Qt's, whatever else is asked.
@@ -114,6 +118,19 @@ void TestCommandLine::refused_data() {
     QTest::newRow("--port without device")
         << QStringList{"--port"} << "Missing value after '--port'.";
     QTest::newRow("--port empty") << QStringList{"--port="} << "--port needs a device";
+    QTest::newRow("two jobs") << QStringList{"--download", "a.DATX", "--dump", "b.DAT"}
+                              << "One job at a time: --download and --dump were both given.";
+    QTest::newRow("one job twice") << QStringList{"--send", "a.txt", "--send", "b.txt"}
+                                   << "One job at a time: --send was given twice.";
+    QTest::newRow("job without its file")
+        << QStringList{"--port", "/dev/ttyS0", "--download"} << "Missing value after '--download'.";
+    QTest::newRow("job with an empty file")
+        << QStringList{"--dump="} << "--dump needs a file name.";
+    QTest::newRow("--quiet without a job") << QStringList{"--quiet"} << "--quiet goes with a job";
+    QTest::newRow("--force with --send")
+        << QStringList{"--send", "a.txt", "--force"} << "--force goes with --download or --dump";
+    QTest::newRow("--list-ports with a job")
+        << QStringList{"--list-ports", "--dump", "d.DAT"} << "--list-ports and --dump do not go";
     QTest::newRow("stray argument")
         << QStringList{"/dev/ttyUSB0"} << "Unexpected argument '/dev/ttyUSB0'.";
 }
