@@ -7,6 +7,7 @@
 #include "PortListing.h"
 #include "SerialDevices.h"
 #include "Session.h"
+#include "StopSignals.h"
 #include "WindowModule.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,8 @@ int runJob(const JobRequest& request) {
     session.setView(&view);
     CommandLineJob job(session, prompter, view, request, stdout, stderr,
                        ::isatty(STDERR_FILENO) == 1);
+    StopSignals stop;
+    QObject::connect(&stop, &StopSignals::stopAsked, &job, &CommandLineJob::stop);
     return job.run();
 }
 

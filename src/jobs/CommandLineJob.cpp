@@ -18,6 +18,13 @@ constexpr int QuietMs = 300;      // after the prompt: the instrument has said a
 constexpr int BarMs = 250;        // a bar on a terminal
 constexpr int PlainLineMs = 5000; // a line in a log
 const QString Program = QStringLiteral("zorv-terminal");
+// The instrument's word that the download is over and it is back at its console speed.
+const QByteArray SwitchedBack = [] {
+    for (const ZorvProtocol::PromptText& p : ZorvProtocol::Prompts)
+        if (p.prompt == ZorvProtocol::Prompt::Back9600)
+            return QByteArray(p.text);
+    return QByteArray();
+}();
 
 QString oneLine(const QString& text) {
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char(' ')).trimmed();
@@ -112,6 +119,22 @@ int CommandLineJob::run() {
     return m_failure.isEmpty() ? 0 : 1;
 }
 
+void CommandLineJob::stop() {
+    if (m_phase == Phase::Done)
+        return;
+    fail(QStringLiteral("Stopped by the user."));
+    TerminalEngine& t = m_session.terminal();
+    if (m_phase == Phase::Running && t.receiving()) {
+        t.cancelReceive();
+    } else if (m_phase == Phase::Running && m_session.textSender().running()) {
+        m_session.textSender().stop();
+    } else if (m_phase == Phase::Running && m_session.download().armed() && t.isOpen()) {
+        restartSilence(); // the instrument's questions go unanswered no more: wait for 9600
+    } else {
+        end(1);
+    }
+}
+
 void CommandLineJob::heard(const QByteArray& bytes) {
     if (m_phase == Phase::Done)
         return;
@@ -122,7 +145,15 @@ void CommandLineJob::heard(const QByteArray& bytes) {
             m_quiet.start(); // again at every byte: begins once the instrument is quiet
         return;
     }
-    if (m_request.kind == JobRequest::Kind::Send) {
+    if (m_request.kind == JobRequest::Kind::Download) {
+        m_afterSwitch += bytes;
+        if (const qsizetype at = m_afterSwitch.lastIndexOf(SwitchedBack); at >= 0)
+            m_afterSwitch.remove(0, at);
+        else if (m_afterSwitch.size() > 4096)
+            m_afterSwitch = m_afterSwitch.right(SwitchedBack.size());
+        if (m_awaitingPrompt && promptAfterSwitch())
+            end(0);
+    } else if (m_request.kind == JobRequest::Kind::Send) {
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_out);
         std::fflush(m_out);
     } else if (m_request.kind == JobRequest::Kind::Dump) {
@@ -204,7 +235,11 @@ void CommandLineJob::silence() {
     if (m_phase != Phase::Waiting && m_phase != Phase::Running)
         return;
     const QString s = QString::number(JobRequest::AnswerTimeoutSeconds);
-    if (m_request.kind == JobRequest::Kind::Download && m_transferEnded)
+    if (m_awaitingPrompt)
+        fail(QStringLiteral("The instrument did not answer at 9600 baud after the download; the "
+                            "data is in %1.")
+                 .arg(QDir::toNativeSeparators(m_request.file)));
+    else if (m_request.kind == JobRequest::Kind::Download && m_transferEnded)
         fail(QStringLiteral("The data is in %1, but the instrument did not say that it went "
                             "back to 9600 baud within %2 seconds.")
                  .arg(QDir::toNativeSeparators(m_request.file), s));
@@ -215,7 +250,7 @@ void CommandLineJob::silence() {
 }
 
 void CommandLineJob::settle() {
-    if (m_phase != Phase::Running)
+    if (m_phase != Phase::Waiting && m_phase != Phase::Running)
         return;
     TerminalEngine& t = m_session.terminal();
     if (!t.isOpen()) {
@@ -224,6 +259,8 @@ void CommandLineJob::settle() {
         end(1);
         return;
     }
+    if (m_phase != Phase::Running)
+        return;
     switch (m_request.kind) {
     case JobRequest::Kind::Download:
         if (!m_session.download().armed()) {
@@ -231,7 +268,16 @@ void CommandLineJob::settle() {
                 fail(QStringLiteral("The instrument went back to 9600 baud without sending data."));
             if (m_failure.isEmpty() && t.lineSettings().toString() != ZorvProtocol::NormalSettings)
                 fail(QStringLiteral("The line stayed at %1.").arg(t.lineSettings().toString()));
-            end(m_failure.isEmpty() ? 0 : 1);
+            if (!m_failure.isEmpty()) {
+                end(1);
+            } else if (promptAfterSwitch()) {
+                end(0);
+            } else if (!m_awaitingPrompt) {
+                // Its prompt at 9600 shows that both ends are back in step, and that our
+                // carriage return has reached it before the line closes.
+                m_awaitingPrompt = true;
+                restartSilence();
+            }
         }
         break;
     case JobRequest::Kind::Dump:
@@ -242,6 +288,11 @@ void CommandLineJob::settle() {
     case JobRequest::Kind::None:
         break;
     }
+}
+
+bool CommandLineJob::promptAfterSwitch() const {
+    return m_afterSwitch.startsWith(SwitchedBack) &&
+           m_afterSwitch.contains(ZorvProtocol::ConsolePrompt);
 }
 
 void CommandLineJob::fail(const QString& why) {

@@ -31,6 +31,9 @@ public:
 
     // Runs the job to its end and closes the line; the process's exit status (0 or 1).
     int run();
+    // The user wants the job stopped (Ctrl+C): a download cancels the sender and still waits
+    // for the instrument to go back to 9600 baud; a command list stops after its command.
+    void stop();
 
     // Why the job's FILE cannot be written, or exists without --force; empty when it can.
     static QString targetRefusal(const JobRequest& request);
@@ -45,6 +48,7 @@ private:
     void transferFinished(bool ok, const QString& message);
     void silence();
     void settle();
+    bool promptAfterSwitch() const;
     void fail(const QString& why);
     void end(int status);
     void showProgress();
@@ -65,6 +69,9 @@ private:
     QString m_failure; // the first reason the job failed
     QString m_sendOutcome;
     QByteArray m_heard; // while waiting for the first prompt
+    // What the instrument said since it announced 9600 baud; its prompt there ends a download.
+    QByteArray m_afterSwitch;
+    bool m_awaitingPrompt = false;
     qint64 m_dumped = 0;
     QPointer<XmodemTransfer> m_transfer;
     bool m_transferEnded = false;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -50,7 +51,7 @@ public:
     }
     // The exit status; -1 when it did not end in time or crashed.
     int finish(int timeoutMs = 60000) {
-        if (!m_process.waitForFinished(timeoutMs)) {
+        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(timeoutMs)) {
             endProcess(m_process);
             return -1;
         }
@@ -115,6 +116,8 @@ private slots:
     void noInstrument_data();
     void noInstrument();
     void sideBySide();
+    void stoppedByTheUser();
+    void progressOnATerminal();
 };
 
 void TestJobsSim::download_data() {
@@ -381,6 +384,61 @@ void TestJobsSim::sideBySide() {
         QCOMPARE(readAll(dir.filePath(QString::fromLatin1(name))).left(expected.size()), expected);
     QCOMPARE(lastSpeed(a), 9600);
     QCOMPARE(lastSpeed(b), 9600);
+}
+
+// Ctrl+C in the middle of a download: the sender is cancelled properly, the earlier file stays,
+// and the job waits for the instrument to go back to 9600 baud before it ends.
+void TestJobsSim::stoppedByTheUser() {
+    SimFixture sim(args({"--pace", "--records", "2000"}));
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("data.DATX"));
+    QVERIFY(writeFile(target, "an earlier download"));
+    Job job;
+    job.start({QStringLiteral("--download"), target, QStringLiteral("--port"), sim.device(),
+               QStringLiteral("--force")});
+    // The receive runs once the instrument has had the carriage return at 115200.
+    QTRY_VERIFY_WITH_TIMEOUT(sim.receivedBytes().contains("YY\rC") ||
+                                 job.process().state() == QProcess::NotRunning,
+                             10000);
+    QCOMPARE(job.process().state(), QProcess::Running);
+    ::kill(pid_t(job.process().processId()), SIGINT);
+    QCOMPARE(job.finish(20000), 1);
+    QVERIFY2(job.err().trimmed().endsWith(QStringLiteral("zorv-terminal: Stopped by the user.")),
+             qPrintable(job.err()));
+    QCOMPARE(readAll(target), QByteArray("an earlier download"));
+    QVERIFY(sim.receivedBytes().contains("\x18\x18")); // the sender was cancelled
+    QCOMPARE(lastSpeed(sim), 9600);
+}
+
+// On a terminal the progress is a bar redrawn in place, and the outcome a line after it.
+void TestJobsSim::progressOnATerminal() {
+    SimFixture sim(args({"--pace", "--records", "1000"}));
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    QTemporaryDir dir;
+    Job job;
+    job.process().setStandardErrorFile(QString::fromLocal8Bit(::ptsname(master)));
+    job.start({QStringLiteral("--download"), dir.filePath(QStringLiteral("data.DATX")),
+               QStringLiteral("--port"), sim.device()});
+    QByteArray shown;
+    char buffer[4096];
+    QDeadlineTimer deadline(30000);
+    while (job.process().state() == QProcess::Running && !deadline.hasExpired()) {
+        job.process().waitForFinished(50);
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+            shown.append(buffer, n);
+    }
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, n);
+    ::close(master);
+    QCOMPARE(job.finish(1000), 0);
+    QVERIFY2(shown.contains("\r[#"), shown.constData());
+    QVERIFY2(shown.contains("of 16000 bytes  "), shown.constData());
+    QVERIFY(shown.contains(" blocks  ") && shown.contains(" kB/s  ") && shown.contains(" left"));
+    QVERIFY2(shown.contains("]  100%"), shown.constData());
+    QVERIFY2(shown.trimmed().endsWith("the line is back at 9600 baud."), shown.constData());
 }
 
 QTEST_GUILESS_MAIN(TestJobsSim)
