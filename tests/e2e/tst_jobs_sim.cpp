@@ -1,4 +1,5 @@
 #include "EndProcess.h"
+#include "Ser2netFixture.h"
 #include "SimFixture.h"
 #include "SimRecords.h"
 #include "TestFiles.h"
@@ -20,6 +21,8 @@ using test_files::writeFile;
 namespace {
 
 constexpr int Records = 300; // 4800 bytes: four 1024-byte blocks and a padded fifth
+// In a row's options: the job reaches the simulator through ser2net (RFC 2217).
+constexpr const char* ViaServer = "<through ser2net>";
 
 // The real program on a job, as a script runs it: no display, no platform, its own settings
 // folder holding the instrument's console speed (and, when given, COM1's device).
@@ -127,6 +130,9 @@ void TestJobsSim::download_data() {
     QTest::addColumn<bool>("backAt9600"); // the instrument heard our last byte at 9600
     QTest::addColumn<bool>("whole");      // the file holds the data
     QTest::newRow("clean") << QStringList{} << 0 << "the line is back at 9600 baud" << true << true;
+    // --port rfc2217://HOST:PORT: ser2net sets the simulator's line as the job asks.
+    QTest::newRow("through a device server")
+        << args({"--pace", ViaServer}) << 0 << "the line is back at 9600 baud" << true << true;
     QTest::newRow("corrupted block")
         << args({"--corrupt-block", "2"}) << 0 << "5120 bytes into" << true << true;
     QTest::newRow("paced, stall in block 2")
@@ -149,12 +155,19 @@ void TestJobsSim::download() {
     QFETCH(QString, told);
     QFETCH(bool, backAt9600);
     QFETCH(bool, whole);
+    const bool viaServer = faults.removeAll(QString::fromLatin1(ViaServer)) > 0;
     SimFixture sim(args({"--records", "300"}) + faults);
     QVERIFY2(sim.start(), qPrintable(sim.error()));
+    Ser2netFixture server(sim.device());
+    if (viaServer && Ser2netFixture::executable().isEmpty())
+        QSKIP("ser2net is not installed");
+    if (viaServer)
+        QVERIFY2(server.start(), qPrintable(server.error()));
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("data.DATX"));
     Job job;
-    job.start({QStringLiteral("--download"), target, QStringLiteral("--port"), sim.device()});
+    job.start({QStringLiteral("--download"), target, QStringLiteral("--port"),
+               viaServer ? server.address() : sim.device()});
 
     // Meanwhile: no widgets and no window system in the job, not even as a library.
     QTRY_VERIFY_WITH_TIMEOUT(
