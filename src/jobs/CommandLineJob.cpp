@@ -50,11 +50,9 @@ CommandLineJob::CommandLineJob(Session& session, CliPrompter& prompter, JobView&
         if (m_phase == Phase::Running)
             say(status); // "Sending 3 of 12: STATUS"
     };
-    // The window would offer to wake it; the job wants an answer, so it wakes it.
-    m_view.onWakeWanted = [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { m_session.wake(); }, Qt::QueuedConnection);
-    };
+    // The window would offer to wake it; waking means attention characters, which a job sends
+    // to nobody unasked. The silence that follows ends the job and says why.
+    m_view.onAsleep = [this] { m_snoozed = true; };
 
     TerminalEngine& t = m_session.terminal();
     // After the session's own handlers: the procedures have acted when these run.
@@ -243,6 +241,10 @@ void CommandLineJob::silence() {
         fail(QStringLiteral("The data is in %1, but the instrument did not say that it went "
                             "back to 9600 baud within %2 seconds.")
                  .arg(QDir::toNativeSeparators(m_request.file), s));
+    else if (m_snoozed)
+        fail(QStringLiteral("The instrument on %1 went to sleep (SNOOZING): wake it, then run the "
+                            "job again.")
+                 .arg(where()));
     else
         fail(QStringLiteral("No answer from the instrument on %1 at %2 within %3 seconds.")
                  .arg(where(), m_session.terminal().lineSettings().toString(), s));

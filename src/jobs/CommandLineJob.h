@@ -72,6 +72,7 @@ private:
     // What the instrument said since it announced 9600 baud; its prompt there ends a download.
     QByteArray m_afterSwitch;
     bool m_awaitingPrompt = false;
+    bool m_snoozed = false; // the instrument said it went to sleep
     qint64 m_dumped = 0;
     QPointer<XmodemTransfer> m_transfer;
     bool m_transferEnded = false;

@@ -5,12 +5,12 @@
 #include <functional>
 
 // What the session shows, for a job without a window: the Status panel's messages become
-// progress lines, and the wake window is the wish to wake the instrument. Everything else has
-// no place on a command line; the dialogs are never asked for.
+// progress lines, and the wake window is the news that the instrument went to sleep. Everything
+// else has no place on a command line; the dialogs are never asked for.
 class JobView : public SessionView {
 public:
     std::function<void(const QString&)> onStatus;
-    std::function<void()> onWakeWanted;
+    std::function<void()> onAsleep;
 
     void showConnection(bool, const QString&, const QString&) override {}
     void showLineSettings(const QString&) override {}
@@ -21,8 +21,8 @@ public:
     void showConnectTime(const QString&) override {}
     void showCapture(bool, const QString&) override {}
     void showWakeWindow() override {
-        if (onWakeWanted)
-            onWakeWanted();
+        if (onAsleep)
+            onAsleep();
     }
     std::optional<PortPropertiesChoice> askProperties(const PortPropertiesStart&) override {
         return std::nullopt;
