@@ -1,4 +1,4 @@
-#include "EndProcess.h"
+#include "JobProcess.h"
 #include "Ser2netFixture.h"
 #include "SimFixture.h"
 #include "SimRecords.h"
@@ -24,59 +24,6 @@ constexpr int Records = 300; // 4800 bytes: four 1024-byte blocks and a padded f
 // In a row's options: the job reaches the simulator through ser2net (RFC 2217).
 constexpr const char* ViaServer = "<through ser2net>";
 
-// The real program on a job, as a script runs it: no display, no platform, its own settings
-// folder holding the instrument's console speed (and, when given, COM1's device).
-class Job {
-public:
-    explicit Job(const QString& com1 = QString()) {
-        QDir(m_config.path()).mkpath(QStringLiteral("ZORV Terminal Session"));
-        QByteArray store = "[Properties]\nSettings=9600,n,8,1\n";
-        if (!com1.isEmpty())
-            store += "[Ports]\nCOM1=" + com1.toLocal8Bit() + "\n";
-        writeFile(m_config.filePath(QStringLiteral("ZORV Terminal Session/ZORV Terminal "
-                                                   "Session.conf")),
-                  store);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
-        m_process.setProcessEnvironment(env);
-    }
-    ~Job() { endProcess(m_process); }
-
-    // Runs as `command`, e.g. {"setpriv", "--reuid=65534", ...}, when given.
-    void start(const QStringList& args, const QStringList& command = {}) {
-        if (command.isEmpty())
-            m_process.start(QStringLiteral(ZORV_TERMINAL), args);
-        else
-            m_process.start(command.first(), command.mid(1) + QStringList{ZORV_TERMINAL} + args);
-        m_process.waitForStarted(5000);
-    }
-    // The exit status; -1 when it did not end in time or crashed.
-    int finish(int timeoutMs = 60000) {
-        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(timeoutMs)) {
-            endProcess(m_process);
-            return -1;
-        }
-        m_out = m_process.readAllStandardOutput();
-        m_err = QString::fromLocal8Bit(m_process.readAllStandardError());
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-    }
-    int run(const QStringList& args, const QStringList& command = {}) {
-        start(args, command);
-        return finish();
-    }
-    QProcess& process() { return m_process; }
-    QByteArray out() const { return m_out; }
-    QString err() const { return m_err; }
-
-private:
-    QTemporaryDir m_config;
-    QProcess m_process;
-    QByteArray m_out;
-    QString m_err;
-};
-
 QStringList args(std::initializer_list<const char*> list) {
     QStringList out;
     for (const char* s : list)
@@ -84,23 +31,12 @@ QStringList args(std::initializer_list<const char*> list) {
     return out;
 }
 
-// The speed the last byte came at, as the instrument heard it; 0 when it heard nothing.
-int lastSpeed(const SimFixture& sim) {
-    const auto log = sim.receivedLog();
-    return log.isEmpty() ? 0 : log.constLast().baud;
-}
-
-bool heardAt(const SimFixture& sim, int baud) {
-    for (const SimFixture::Received& r : sim.receivedLog())
-        if (r.baud == baud)
-            return true;
-    return false;
-}
-
-QString mapsOf(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/maps").arg(pid));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-}
+// zorv-terminal on a job.
+class Job : public JobProcess {
+public:
+    explicit Job(const QString& com1 = QString())
+        : JobProcess(QStringLiteral(ZORV_TERMINAL), com1) {}
+};
 
 } // namespace
 
@@ -173,7 +109,7 @@ void TestJobsSim::download() {
     QTRY_VERIFY_WITH_TIMEOUT(
         !sim.receivedBytes().isEmpty() || job.process().state() == QProcess::NotRunning, 10000);
     if (job.process().state() == QProcess::Running) {
-        const QString maps = mapsOf(job.process().processId());
+        const QString maps = job.maps();
         QVERIFY(maps.contains(QStringLiteral("libQt6Core")));
         QVERIFY2(!maps.contains(QStringLiteral("libQt6Widgets")), "Qt Widgets is loaded");
         QVERIFY2(!maps.contains(QStringLiteral("libQt6Gui")), "Qt Gui is loaded");
@@ -186,9 +122,9 @@ void TestJobsSim::download() {
     QVERIFY2(job.err().contains(told), qPrintable(job.err()));
     QVERIFY2(job.out().isEmpty(), job.out().constData());
     QVERIFY(sim.receivedBytes().startsWith("\r\r\rREAD.DATA\rYY\r"));
-    QVERIFY(heardAt(sim, 115200)); // the download's answer went at the download's speed
+    QVERIFY(sim.heardAt(115200)); // the download's answer went at the download's speed
     if (backAt9600)
-        QCOMPARE(lastSpeed(sim), 9600);
+        QCOMPARE(sim.lastSpeed(), 9600);
     if (whole) {
         const QByteArray expected = SimRecords::binaryImage(Records, SimRecords::DefaultSeed);
         const QByteArray got = readAll(target);
@@ -267,7 +203,7 @@ void TestJobsSim::target() {
     QCOMPARE(j.run(options, command), status);
     if (status == 0) {
         QVERIFY(readAll(target) != old);
-        QCOMPARE(lastSpeed(sim), 9600);
+        QCOMPARE(sim.lastSpeed(), 9600);
         return;
     }
     const QStringList lines = j.err().trimmed().split(QLatin1Char('\n'));
@@ -313,7 +249,7 @@ void TestJobsSim::sendList() {
         QVERIFY2(job.out().contains("NUMBER RECORDS IS"), job.out().constData());
         QVERIFY(job.out().contains("00002 01/01/2026"));
         QVERIFY(job.out().trimmed().endsWith("ZORV>"));
-        QCOMPARE(lastSpeed(sim), 9600);
+        QCOMPARE(sim.lastSpeed(), 9600);
     }
 }
 
@@ -395,8 +331,8 @@ void TestJobsSim::sideBySide() {
     const QByteArray expected = SimRecords::binaryImage(Records, SimRecords::DefaultSeed);
     for (const char* name : {"a.DATX", "b.DATX"})
         QCOMPARE(readAll(dir.filePath(QString::fromLatin1(name))).left(expected.size()), expected);
-    QCOMPARE(lastSpeed(a), 9600);
-    QCOMPARE(lastSpeed(b), 9600);
+    QCOMPARE(a.lastSpeed(), 9600);
+    QCOMPARE(b.lastSpeed(), 9600);
 }
 
 // Ctrl+C in the middle of a download: the sender is cancelled properly, the earlier file stays,
@@ -421,7 +357,7 @@ void TestJobsSim::stoppedByTheUser() {
              qPrintable(job.err()));
     QCOMPARE(readAll(target), QByteArray("an earlier download"));
     QVERIFY(sim.receivedBytes().contains("\x18\x18")); // the sender was cancelled
-    QCOMPARE(lastSpeed(sim), 9600);
+    QCOMPARE(sim.lastSpeed(), 9600);
 }
 
 // On a terminal the progress is a bar redrawn in place, and the outcome a line after it.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSettings>
 
+#include <algorithm>
 #include <csignal>
 
 SimFixture::SimFixture(QStringList arguments, Device device)
@@ -131,6 +132,16 @@ QList<SimFixture::Received> SimFixture::receivedLog() const {
             out.append(r);
     }
     return out;
+}
+
+int SimFixture::lastSpeed() const {
+    const QList<Received> log = receivedLog();
+    return log.isEmpty() ? 0 : log.constLast().baud;
+}
+
+bool SimFixture::heardAt(int baud) const {
+    const QList<Received> log = receivedLog();
+    return std::any_of(log.begin(), log.end(), [&](const Received& r) { return r.baud == baud; });
 }
 
 QByteArray SimFixture::receivedBytes() const {
