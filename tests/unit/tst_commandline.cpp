@@ -6,6 +6,7 @@
 #include "QtOptions.h"
 #include "SerialDevices.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,8 @@ private slots:
     void listing_data();
     void listing();
     void listingOfOneDevice();
+    void windowFromItsModule();
+    void windowModuleMissing();
 };
 
 namespace {
@@ -276,6 +279,41 @@ void TestCommandLine::listingOfOneDevice() {
     QCOMPARE(PortListing::text({}, store, {}),
              QStringLiteral("No serial devices found: plug in the instrument's cable and try "
                             "again.\n"));
+}
+
+// Without a job the program loads the window's module, and only then Qt Widgets.
+void TestCommandLine::windowFromItsModule() {
+    QProcess p;
+    p.start(QStringLiteral(ZORV_TERMINAL),
+            {QStringLiteral("-platform"), QStringLiteral("offscreen")});
+    QVERIFY(p.waitForStarted(5000));
+    QString maps;
+    auto loaded = [&] {
+        QFile f(QStringLiteral("/proc/%1/maps").arg(p.processId()));
+        maps = f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+        return maps.contains(QStringLiteral("zorv-terminal-window.so")) &&
+               maps.contains(QStringLiteral("libQt6Widgets"));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(loaded() || p.state() == QProcess::NotRunning, 10000);
+    QVERIFY2(p.state() == QProcess::Running, p.readAllStandardError().constData());
+    p.terminate();
+    if (!p.waitForFinished(5000))
+        p.kill();
+}
+
+// A program whose module is not where it belongs says so, instead of opening nothing.
+void TestCommandLine::windowModuleMissing() {
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("zorv-terminal"));
+    QVERIFY(QFile::copy(QStringLiteral(ZORV_TERMINAL), copy));
+    QProcess p;
+    p.start(copy, {QStringLiteral("-platform"), QStringLiteral("offscreen")});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QVERIFY2(err.startsWith(QStringLiteral("zorv-terminal: cannot open the window: "
+                                           "zorv-terminal-window.so was not found")),
+             qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
