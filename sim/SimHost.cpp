@@ -126,8 +126,12 @@ int SimHost::peerBaud() const {
 void SimHost::log(const QByteArray& bytes, qint64 now) {
     if (!m_log)
         return;
+    // The speed the other side has set when the bytes are read: what it sent them at, as it
+    // changes speed only after what it sent has gone.
+    const int baud = peerBaud();
     for (char c : bytes)
-        std::fprintf(m_log, "%lld %02X\n", static_cast<long long>(now), unsigned(quint8(c)));
+        std::fprintf(m_log, "%lld %02X %d\n", static_cast<long long>(now), unsigned(quint8(c)),
+                     baud);
     std::fflush(m_log);
 }
 

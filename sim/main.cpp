@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
         "receiver such as lrzsz's rx.");
     const QCommandLineOption log(QStringLiteral("log"),
                                  "Write every received byte with its time "
-                                 "(microseconds since start, hex byte) to FILE.",
+                                 "(microseconds since start, hex byte, the speed the other "
+                                 "side had set) to FILE.",
                                  "FILE");
     const QCommandLineOption corrupt(QStringLiteral("corrupt-block"),
                                      "Send XMODEM block K once corrupted.", "K");

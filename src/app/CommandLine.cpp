@@ -13,7 +13,23 @@ CommandLine::CommandLine(const QStringList& arguments)
       m_port(QStringLiteral("port"),
              QStringLiteral("COM1, the port the program opens, is DEVICE for this run; the "
                             "settings file is not changed."),
-             QStringLiteral("DEVICE")) {
+             QStringLiteral("DEVICE")),
+      m_download(QStringLiteral("download"),
+                 QStringLiteral("Without a window: download the logged data into FILE (READ.DATA, "
+                                "XMODEM-1K at 115200 baud, back to 9600) and exit."),
+                 QStringLiteral("FILE")),
+      m_send(QStringLiteral("send"),
+             QStringLiteral("Without a window: send the command list LIST, one command a line, "
+                            "print what the instrument answers, and exit."),
+             QStringLiteral("LIST")),
+      m_dump(QStringLiteral("dump"),
+             QStringLiteral("Without a window: save the instrument's text dump (TEXT.DUMP) into "
+                            "FILE and exit."),
+             QStringLiteral("FILE")),
+      m_quiet(QStringLiteral("quiet"),
+              QStringLiteral("With a job: no progress on standard error, only a failure.")),
+      m_force(QStringLiteral("force"),
+              QStringLiteral("With --download or --dump: replace FILE when it exists.")) {
     m_parser.setApplicationDescription(
         QStringLiteral("ZORV Terminal Session: the service terminal for the ZORV instrument on "
                        "a serial line.\n\n"
@@ -21,8 +37,18 @@ CommandLine::CommandLine(const QStringList& arguments)
                        "example\nCOM1=/dev/ttyS0), else /dev/ttyUSB<n-1>. The session opens "
                        "COM1.\nSettings file: %1\n\n"
                        "Qt's own options (-platform, -style, -reverse, -display ...) are taken "
-                       "as by any Qt program.")
-            .arg(AppSettings::fileName()));
+                       "as by any Qt program.\n\n"
+                       "Jobs without a window (--download, --send, --dump) need no display. "
+                       "They open COM1\n(or --port DEVICE, which may be rfc2217://HOST:PORT) as "
+                       "Connect does, run the job\nand exit: 0 when all of it succeeded, 1 when "
+                       "it failed (one line on standard\nerror says why), 2 for wrong usage. "
+                       "A job fails when the instrument stays\nsilent for %2 seconds while the "
+                       "job waits for it. Progress goes to standard\nerror: a bar on a "
+                       "terminal, a line every few seconds otherwise. An existing\nFILE is "
+                       "replaced only with --force. Each job holds its device alone, so jobs\n"
+                       "on different devices run side by side.")
+            .arg(AppSettings::fileName())
+            .arg(JobRequest::AnswerTimeoutSeconds));
     // Our own help and version options: Qt's would add --help-all, whose list of Qt's options
     // needs a GUI application, where the help must work without a display; the description
     // names Qt's options instead.
@@ -34,6 +60,8 @@ CommandLine::CommandLine(const QStringList& arguments)
     m_parser.addOption(version);
     m_parser.addOption(m_listPorts);
     m_parser.addOption(m_port);
+    for (const QCommandLineOption* o : {&m_download, &m_send, &m_dump, &m_quiet, &m_force})
+        m_parser.addOption(*o);
 
     // "-port" is --port, as Qt's own options come with one dash; "-xyz" is not -x -y -z.
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -61,9 +89,49 @@ CommandLine::CommandLine(const QStringList& arguments)
         m_action = Action::Help;
     } else if (m_parser.isSet(version)) {
         m_action = Action::Version;
+    } else if (const QString why = readJob(); !why.isEmpty()) {
+        m_action = Action::Fail;
+        m_error = why;
     } else if (m_parser.isSet(m_listPorts)) {
         m_action = Action::ListPorts;
+    } else if (m_job.kind != JobRequest::Kind::None) {
+        m_action = Action::Job;
     }
+}
+
+QString CommandLine::readJob() {
+    const struct {
+        const QCommandLineOption& option;
+        JobRequest::Kind kind;
+    } jobs[] = {{m_download, JobRequest::Kind::Download},
+                {m_send, JobRequest::Kind::Send},
+                {m_dump, JobRequest::Kind::Dump}};
+    QStringList given;
+    for (const auto& j : jobs) {
+        if (!m_parser.isSet(j.option))
+            continue;
+        given << QStringLiteral("--") + j.option.names().constFirst();
+        const QStringList values = m_parser.values(j.option);
+        if (values.size() > 1)
+            return QStringLiteral("One job at a time: %1 was given twice.").arg(given.last());
+        if (given.size() > 1)
+            return QStringLiteral("One job at a time: %1 and %2 were both given.")
+                .arg(given.constFirst(), given.last());
+        if (values.constFirst().isEmpty())
+            return QStringLiteral("%1 needs a file name.").arg(given.last());
+        m_job.kind = j.kind;
+        m_job.file = values.constFirst();
+    }
+    if (m_parser.isSet(m_listPorts) && !given.isEmpty())
+        return QStringLiteral("--list-ports and %1 do not go together.").arg(given.constFirst());
+    if (given.isEmpty() && (m_parser.isSet(m_quiet) || m_parser.isSet(m_force)))
+        return QStringLiteral("--%1 goes with a job: --download, --send or --dump.")
+            .arg(m_parser.isSet(m_quiet) ? QStringLiteral("quiet") : QStringLiteral("force"));
+    m_job.quiet = m_parser.isSet(m_quiet);
+    m_job.force = m_parser.isSet(m_force);
+    if (m_job.force && m_job.kind == JobRequest::Kind::Send)
+        return QStringLiteral("--force goes with --download or --dump: --send writes no file.");
+    return QString();
 }
 
 QString CommandLine::port() const {

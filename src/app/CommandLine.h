@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JobRequest.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QString>
@@ -9,12 +11,14 @@
 // that only print need no display.
 class CommandLine {
 public:
-    enum class Action { Run, Help, Version, ListPorts, Fail };
+    enum class Action { Run, Help, Version, ListPorts, Job, Fail };
 
     explicit CommandLine(const QStringList& arguments); // arguments[0] is the program
     Action action() const { return m_action; }
     QString error() const { return m_error; } // what was wrong, when the action is Fail
     QString port() const;                     // --port's device; empty when not given
+    // The job to run without a window, when the action is Job.
+    JobRequest job() const { return m_job; }
     // COM1 is --port's device for this run; nothing when --port was not given.
     void applyPort() const;
 
@@ -22,9 +26,18 @@ public:
     QString helpText() const; // names the program: needs a QCoreApplication
 
 private:
+    // Takes the job options; says why they do not fit together, empty when they do.
+    QString readJob();
+
     QCommandLineParser m_parser;
     QCommandLineOption m_listPorts;
     QCommandLineOption m_port;
+    QCommandLineOption m_download;
+    QCommandLineOption m_send;
+    QCommandLineOption m_dump;
+    QCommandLineOption m_quiet;
+    QCommandLineOption m_force;
     Action m_action = Action::Run;
+    JobRequest m_job;
     QString m_error;
 };

@@ -1,35 +1,34 @@
 #include "AppSettings.h"
+#include "CliPrompter.h"
 #include "Clock.h"
 #include "CommandLine.h"
+#include "CommandLineJob.h"
+#include "JobView.h"
 #include "PortListing.h"
-#include "QtPrompter.h"
 #include "SerialDevices.h"
 #include "Session.h"
-#include "SessionWindow.h"
-#include "ZorvApplication.h"
+#include "StopSignals.h"
+#include "WindowModule.h"
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
-int openWindow(int& argc, char** argv) {
-    ZorvApplication app(argc, argv);
-    // Lets a Wayland desktop find the menu entry's name and icon for the window.
-    QGuiApplication::setDesktopFileName(QStringLiteral("zorv-terminal"));
-    QtPrompter prompter;
+// A job without a window: the session and its procedures in a QCoreApplication, no display.
+int runJob(const JobRequest& request) {
+    CliPrompter prompter(request.file, request.force);
     SystemClock clock;
     Session session(prompter, clock);
-    session.setProgramEnder([] {
-        QApplication::closeAllWindows();
-        QCoreApplication::quit();
-    });
-    SessionWindow window(session);
-    prompter.setParentWidget(&window);
-    app.setPrompter(&prompter);
-    window.load();
-    window.show();
-    return app.exec();
+    session.setProgramEnder({}); // the job ends the program when it has ended
+    JobView view;
+    session.setView(&view);
+    CommandLineJob job(session, prompter, view, request, stdout, stderr,
+                       ::isatty(STDERR_FILENO) == 1);
+    StopSignals stop;
+    QObject::connect(&stop, &StopSignals::stopAsked, &job, &CommandLineJob::stop);
+    return job.run();
 }
 
 void print(std::FILE* to, const QString& text) {
@@ -45,7 +44,7 @@ int main(int argc, char** argv) {
     const CommandLine line(arguments);
     line.applyPort();
     if (line.action() == CommandLine::Action::Run)
-        return openWindow(argc, argv);
+        return WindowModule::open(argc, argv, line.port());
 
     // The options that only print work without a display: no GUI application for them.
     QCoreApplication app(argc, argv);
@@ -60,6 +59,8 @@ int main(int argc, char** argv) {
         print(stdout, PortListing::text(SerialDevices::found(), AppSettings::loadPorts(),
                                         AppSettings::fileName()));
         return 0;
+    case CommandLine::Action::Job:
+        return runJob(line.job());
     case CommandLine::Action::Fail:
     case CommandLine::Action::Run:
         break;

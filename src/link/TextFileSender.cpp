@@ -133,7 +133,7 @@ void TextFileSender::finish(const QString& why) {
     disconnect(m_listening);
     m_view.showStatus(QString());
     const int total = int(m_commands.size());
-    m_terminal.showNote(
+    const QString outcome =
         why.isEmpty()
             ? QStringLiteral("Transmit Text File: all %1 commands of %2 sent.")
                   .arg(total)
@@ -141,6 +141,8 @@ void TextFileSender::finish(const QString& why) {
             : QStringLiteral("Transmit Text File: stopped after %1 of %2 commands of %3: %4.")
                   .arg(m_sent)
                   .arg(total)
-                  .arg(m_fileName, why));
+                  .arg(m_fileName, why);
+    m_terminal.showNote(outcome);
     m_terminal.requestFocus();
+    emit finished(why.isEmpty(), outcome);
 }

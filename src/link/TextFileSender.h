@@ -44,6 +44,11 @@ public slots:
     // Sends the commands of this file, after the checks that transmit() makes.
     void send(const QString& path);
 
+signals:
+    // The list is over: every command sent (complete), or where it stopped and why, as the
+    // line on the screen says.
+    void finished(bool complete, const QString& outcome);
+
 private:
     void sendNext();
     void answered(const QByteArray& bytes);

@@ -23,9 +23,14 @@ fi
 deb="$work/out/zorv-terminal_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || { ls -l "$work/out" >&2; echo "FAIL: no $deb" >&2; exit 1; }
 
-# Exactly these files: nothing of the build (tests, libraries, tools) slips in.
-expected="./usr/bin/zorv-sim
+# Exactly these files: nothing of the build (tests, libraries, tools) slips in. The window is
+# a module that zorv-terminal loads only to open it.
+libdir="$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")"
+module="usr/$libdir/zorv-terminal/zorv-terminal-window.so"
+expected="$(sort <<EOF
+./usr/bin/zorv-sim
 ./usr/bin/zorv-terminal
+./$module
 ./usr/share/applications/zorv-terminal.desktop
 ./usr/share/icons/hicolor/16x16/apps/zorv-terminal.png
 ./usr/share/icons/hicolor/32x32/apps/zorv-terminal.png
@@ -33,7 +38,9 @@ expected="./usr/bin/zorv-sim
 ./usr/share/icons/hicolor/scalable/apps/zorv-terminal.svg
 ./usr/share/man/man1/zorv-sim.1.gz
 ./usr/share/man/man1/zorv-terminal.1.gz
-./usr/share/metainfo/org.zorv.TerminalSession.metainfo.xml"
+./usr/share/metainfo/org.zorv.TerminalSession.metainfo.xml
+EOF
+)"
 files="$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort)"
 if [ "$files" != "$expected" ]; then
     fail "package files differ from the expected list:"
@@ -52,13 +59,19 @@ done
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 
-for bin in zorv-terminal zorv-sim; do
+for bin in usr/bin/zorv-terminal usr/bin/zorv-sim "$module"; do
     # Found through the system's libraries, not the build tree.
-    if readelf -d "$root/usr/bin/$bin" | grep -Eq 'RPATH|RUNPATH'; then
-        fail "$bin carries a run path: $(readelf -d "$root/usr/bin/$bin" | grep -E 'RPATH|RUNPATH')"
+    if readelf -d "$root/$bin" | grep -Eq 'RPATH|RUNPATH'; then
+        fail "$bin carries a run path: $(readelf -d "$root/$bin" | grep -E 'RPATH|RUNPATH')"
     fi
-    file "$root/usr/bin/$bin" | grep -q ', stripped' || fail "$bin is not stripped"
+    file "$root/$bin" | grep -q ', stripped' || fail "$bin is not stripped"
 done
+# The jobs without a window load neither Qt Widgets nor Qt Gui: only the module needs them.
+if readelf -d "$root/usr/bin/zorv-terminal" | grep NEEDED | grep -Eq 'libQt6(Widgets|Gui)'; then
+    fail "zorv-terminal itself needs Qt Widgets or Qt Gui"
+fi
+readelf -d "$root/$module" | grep NEEDED | grep -q libQt6Widgets ||
+    fail "the window module does not need Qt Widgets"
 
 # The printing options need no display.
 headless=(env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY)
@@ -69,6 +82,12 @@ if out="$("${headless[@]}" "$root/usr/bin/zorv-terminal" --list-ports 2>&1)"; th
 else
     fail "--list-ports failed: $out"
 fi
+# A job from the package, headless, comes to a clear failure without a device.
+status=0
+out="$("${headless[@]}" "$root/usr/bin/zorv-terminal" --dump "$work/d.DAT" \
+    --port /dev/ttyNoSuch 2>&1)" || status=$?
+[ "$status" -eq 1 ] && grep -q 'No device at /dev/ttyNoSuch' <<<"$out" ||
+    fail "a job ended with $status: '$out'"
 out="$("${headless[@]}" "$root/usr/bin/zorv-sim" --help 2>&1)" || fail "zorv-sim --help failed: $out"
 
 desktop-file-validate "$root/usr/share/applications/zorv-terminal.desktop" ||

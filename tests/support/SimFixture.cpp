@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSettings>
 
+#include <algorithm>
 #include <csignal>
 
 SimFixture::SimFixture(QStringList arguments, Device device)
@@ -120,16 +121,27 @@ QList<SimFixture::Received> SimFixture::receivedLog() const {
         return out;
     while (!f.atEnd()) {
         const QList<QByteArray> parts = f.readLine().trimmed().split(' ');
-        if (parts.size() != 2)
+        if (parts.size() != 3)
             continue; // a line still being written
-        bool okTime = false, okByte = false;
+        bool okTime = false, okByte = false, okBaud = false;
         Received r;
         r.us = parts[0].toLongLong(&okTime);
         r.byte = char(parts[1].toUInt(&okByte, 16));
-        if (okTime && okByte)
+        r.baud = parts[2].toInt(&okBaud);
+        if (okTime && okByte && okBaud)
             out.append(r);
     }
     return out;
+}
+
+int SimFixture::lastSpeed() const {
+    const QList<Received> log = receivedLog();
+    return log.isEmpty() ? 0 : log.constLast().baud;
+}
+
+bool SimFixture::heardAt(int baud) const {
+    const QList<Received> log = receivedLog();
+    return std::any_of(log.begin(), log.end(), [&](const Received& r) { return r.baud == baud; });
 }
 
 QByteArray SimFixture::receivedBytes() const {

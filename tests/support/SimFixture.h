@@ -25,6 +25,7 @@ public:
     struct Received {
         qint64 us = 0; // microseconds since the simulator started
         char byte = 0;
+        int baud = 0; // the speed our side had set when the simulator read it
     };
 
     explicit SimFixture(QStringList arguments = {}, Device device = Device::Pty);
@@ -53,6 +54,10 @@ public:
     // What the simulator received so far, in order, with the time of each byte.
     QList<Received> receivedLog() const;
     QByteArray receivedBytes() const;
+    // The speed our side had set when the simulator read the last byte; 0 before any byte.
+    int lastSpeed() const;
+    // Whether any byte came while our side was at this speed.
+    bool heardAt(int baud) const;
 
     static QString executable();
 

@@ -6,6 +6,7 @@
 #include "QtOptions.h"
 #include "SerialDevices.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,8 @@ private slots:
     void listing_data();
     void listing();
     void listingOfOneDevice();
+    void windowFromItsModule();
+    void windowModuleMissing();
 };
 
 namespace {
@@ -68,6 +71,10 @@ void TestCommandLine::printing_data() {
     QTest::newRow("--help") << QStringList{"--help"}
                             << QStringList{"--version", "--list-ports", "--port <DEVICE>",
                                            "section Ports", "ZORV Terminal Session.conf"};
+    QTest::newRow("--help tells the jobs")
+        << QStringList{"--help"}
+        << QStringList{"--download <FILE>", "--send <LIST>",         "--dump <FILE>",    "--quiet",
+                       "--force",           "silent for 10 seconds", "2 for wrong usage"};
     QTest::newRow("help wins over --port")
         << QStringList{"--port", "/dev/ttyS0", "-h"} << QStringList{"--list-ports"};
     // Qt's own options are Qt's, whatever else is asked.
@@ -117,6 +124,19 @@ void TestCommandLine::refused_data() {
     QTest::newRow("--port with a device server address without its port")
         << QStringList{"--port", "rfc2217://192.168.1.20"}
         << "--port: the address has no port; write it as rfc2217://HOST:PORT";
+    QTest::newRow("two jobs") << QStringList{"--download", "a.DATX", "--dump", "b.DAT"}
+                              << "One job at a time: --download and --dump were both given.";
+    QTest::newRow("one job twice") << QStringList{"--send", "a.txt", "--send", "b.txt"}
+                                   << "One job at a time: --send was given twice.";
+    QTest::newRow("job without its file")
+        << QStringList{"--port", "/dev/ttyS0", "--download"} << "Missing value after '--download'.";
+    QTest::newRow("job with an empty file")
+        << QStringList{"--dump="} << "--dump needs a file name.";
+    QTest::newRow("--quiet without a job") << QStringList{"--quiet"} << "--quiet goes with a job";
+    QTest::newRow("--force with --send")
+        << QStringList{"--send", "a.txt", "--force"} << "--force goes with --download or --dump";
+    QTest::newRow("--list-ports with a job")
+        << QStringList{"--list-ports", "--dump", "d.DAT"} << "--list-ports and --dump do not go";
     QTest::newRow("stray argument")
         << QStringList{"/dev/ttyUSB0"} << "Unexpected argument '/dev/ttyUSB0'.";
 }
@@ -268,6 +288,41 @@ void TestCommandLine::listingOfOneDevice() {
     QCOMPARE(PortListing::text({}, store, {}),
              QStringLiteral("No serial devices found: plug in the instrument's cable and try "
                             "again.\n"));
+}
+
+// Without a job the program loads the window's module, and only then Qt Widgets.
+void TestCommandLine::windowFromItsModule() {
+    QProcess p;
+    p.start(QStringLiteral(ZORV_TERMINAL),
+            {QStringLiteral("-platform"), QStringLiteral("offscreen")});
+    QVERIFY(p.waitForStarted(5000));
+    QString maps;
+    auto loaded = [&] {
+        QFile f(QStringLiteral("/proc/%1/maps").arg(p.processId()));
+        maps = f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+        return maps.contains(QStringLiteral("zorv-terminal-window.so")) &&
+               maps.contains(QStringLiteral("libQt6Widgets"));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(loaded() || p.state() == QProcess::NotRunning, 10000);
+    QVERIFY2(p.state() == QProcess::Running, p.readAllStandardError().constData());
+    p.terminate();
+    if (!p.waitForFinished(5000))
+        p.kill();
+}
+
+// A program whose module is not where it belongs says so, instead of opening nothing.
+void TestCommandLine::windowModuleMissing() {
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("zorv-terminal"));
+    QVERIFY(QFile::copy(QStringLiteral(ZORV_TERMINAL), copy));
+    QProcess p;
+    p.start(copy, {QStringLiteral("-platform"), QStringLiteral("offscreen")});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QVERIFY2(err.startsWith(QStringLiteral("zorv-terminal: cannot open the window: "
+                                           "zorv-terminal-window.so was not found")),
+             qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
