@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "EndProcess.h"
+#include "WaitUntil.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -137,4 +138,9 @@ QByteArray SimFixture::receivedBytes() const {
     for (const Received& r : receivedLog())
         out.append(r.byte);
     return out;
+}
+
+bool SimFixture::waitToHear(const QByteArray& expected, int timeoutMs) const {
+    return waitUntil([&] { return receivedBytes() == expected; }, timeoutMs,
+                     [&] { return !expected.startsWith(receivedBytes()); });
 }
