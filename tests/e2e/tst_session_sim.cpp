@@ -1,5 +1,6 @@
 #include "CommandPanel.h"
 #include "FakeClock.h"
+#include "PaceRecorder.h"
 #include "ScriptedPrompter.h"
 #include "SessionStatusBar.h"
 #include "SessionWindow.h"
@@ -77,10 +78,12 @@ void TestSessionSim::panelCommand() {
     f.session.toggleConnection();
     QVERIFY2(prompter.messages.isEmpty(), qPrintable(prompter.texts().join(u'\n')));
     QVERIFY(f.session.terminal().isOpen());
-    QTRY_COMPARE(sim.receivedBytes(), QByteArray("\r\r\r"));
+    sim.waitToHear("\r\r\r");
+    QCOMPARE(sim.receivedBytes(), QByteArray("\r\r\r"));
 
     f.button(button)->click();
-    QTRY_COMPARE(sim.receivedBytes(), QByteArray("\r\r\r") + sent);
+    sim.waitToHear("\r\r\r" + sent);
+    QCOMPARE(sim.receivedBytes(), QByteArray("\r\r\r") + sent);
     QTRY_VERIFY2_WITH_TIMEOUT(f.session.terminal().screenText().contains(answer),
                               qPrintable(f.session.terminal().screenText()), 5000);
 
@@ -168,7 +171,7 @@ void TestSessionSim::alertLeftOpenDoesNotHoldTheDownload() {
     prompter.whileShown = [&](const ScriptedPrompter::Asked& asked) {
         if (asked.text != QStringLiteral("Framing Error"))
             return;
-        QDeadlineTimer deadline(20000);
+        QDeadlineTimer deadline(10000); // the download takes about a second
         while (f.session.download().armed() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         doneBeforeAnswer = !f.session.download().armed();
@@ -183,7 +186,8 @@ void TestSessionSim::alertLeftOpenDoesNotHoldTheDownload() {
     prompter.files.enqueue(target);
     f.button(QStringLiteral("cmdXmodemDataDump"))->click();
 
-    QTRY_VERIFY_WITH_TIMEOUT(raised && prompter.messages.size() == 1, 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(raised && prompter.messages.size() == 1,
+                              qPrintable(f.session.terminal().screenText().right(300)), 15000);
     QVERIFY(doneBeforeAnswer);
     QCOMPARE(prompter.messages[0].title, QStringLiteral("Click Cancel to quit, OK to ignore."));
     QFile file(target);
@@ -206,8 +210,10 @@ void TestSessionSim::wakeWindowWakesTheInstrument() {
     QCOMPARE(wake->windowTitle(), QStringLiteral("WAKE the Sleeping Sensor"));
     const qsizetype before = sim.receivedLog().size();
 
+    const PaceRecorder pace(f.session.terminal());
     QTest::mouseClick(wake->wakeUpPic(), Qt::LeftButton);
     QVERIFY(!wake->isVisible());
+    QCOMPARE(pace.pauses(), QList<int>{10}); // between the two, as the window's own test shows
 
     QTRY_VERIFY_WITH_TIMEOUT(
         f.session.terminal().screenText().contains(QString::fromLatin1(ZorvEngine::Banner)), 5000);
@@ -215,8 +221,6 @@ void TestSessionSim::wakeWindowWakesTheInstrument() {
     QCOMPARE(log.size(), 2);
     QCOMPARE(log[0].byte, '\x03');
     QCOMPARE(log[1].byte, '\x03');
-    // 10 ms apart when they left; the pseudo-terminal may bunch them up a little.
-    QVERIFY2(log[1].us - log[0].us >= 5000, qPrintable(QString::number(log[1].us - log[0].us)));
 }
 
 QTEST_MAIN(TestSessionSim)
