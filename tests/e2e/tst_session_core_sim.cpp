@@ -98,7 +98,7 @@ void TestSessionCoreSim::download() {
 
     // Each step in the time it takes on a loaded machine, ended early by a warning: the
     // dialogue up to the receive takes about two seconds, the transfer one or two more.
-    QVERIFY2(s.waitFor([&] { return s.comm.receiving() || s.finished; }, 10000),
+    QVERIFY2(s.waitForDialogue([&] { return s.comm.receiving() || s.finished; }, 10000),
              qPrintable(QStringLiteral("no receive started; ") + s.seen()));
     QVERIFY2(s.waitFor([&] { return s.finished; }, 20000),
              qPrintable(QStringLiteral("the receive did not end; ") + s.seen()));
@@ -135,6 +135,8 @@ void TestSessionCoreSim::downloadWithoutSwitchBack() {
     LiveSession& s = run.s;
     const QString& target = run.target;
     s.download.transferData();
+    QVERIFY2(s.waitForDialogue([&] { return s.comm.receiving() || s.finished; }, 10000),
+             qPrintable(QStringLiteral("no receive started; ") + s.seen()));
     QVERIFY2(s.waitFor([&] { return s.finished; }, 20000), qPrintable(s.seen()));
     QVERIFY2(s.finishedOk, qPrintable(s.seen()));
     QTest::qWait(1000); // time enough for an announcement that does not come
@@ -171,7 +173,7 @@ void TestSessionCoreSim::downloadEndedHere() {
     QObject::connect(&s.comm, &TerminalEngine::receiveStarted, &s.comm,
                      [&](XmodemTransfer* started) { transfer = started; });
     s.download.transferData();
-    QVERIFY2(s.waitFor([&] { return s.comm.receiving() || s.finished; }, 10000),
+    QVERIFY2(s.waitForDialogue([&] { return s.comm.receiving() || s.finished; }, 10000),
              qPrintable(QStringLiteral("no receive started; ") + s.seen()));
     if (userCancels) { // as the progress row's Cancel does
         QVERIFY(transfer);
@@ -205,6 +207,8 @@ void TestSessionCoreSim::downloadLineLost() {
     QVERIFY2(run.start(), qPrintable(run.why()));
     LiveSession& s = run.s;
     s.download.transferData();
+    QVERIFY2(s.waitForDialogue([&] { return s.comm.receiving() || s.finished; }, 10000),
+             qPrintable(QStringLiteral("no receive started; ") + s.seen()));
     QTRY_VERIFY2_WITH_TIMEOUT(s.finished, qPrintable(s.seen()), 10000);
     QVERIFY(!s.finishedOk);
     QVERIFY2(s.finishMessage.contains(QStringLiteral("the line was lost")),

@@ -1,11 +1,13 @@
 #include "CommandPanel.h"
 #include "FakeClock.h"
 #include "PaceRecorder.h"
+#include "QuietLine.h"
 #include "ScriptedPrompter.h"
 #include "SessionStatusBar.h"
 #include "SessionWindow.h"
 #include "SimFixture.h"
 #include "SimRecords.h"
+#include "WaitUntil.h"
 #include "WakeWindow.h"
 #include "WindowFixture.h"
 #include "ZorvEngine.h"
@@ -186,8 +188,12 @@ void TestSessionSim::alertLeftOpenDoesNotHoldTheDownload() {
     prompter.files.enqueue(target);
     f.button(QStringLiteral("cmdXmodemDataDump"))->click();
 
-    QTRY_VERIFY2_WITH_TIMEOUT(raised && prompter.messages.size() == 1,
-                              qPrintable(f.session.terminal().screenText().right(300)), 15000);
+    // Up to the alert the instrument's dialogue: a stalled one ends the wait.
+    const QuietLine quiet(f.session.terminal());
+    waitUntil([&] { return raised && prompter.messages.size() == 1; }, 15000,
+              [&] { return !raised && quiet.stalled(); });
+    QVERIFY2(raised && prompter.messages.size() == 1,
+             qPrintable(f.session.terminal().screenText().right(300)));
     QVERIFY(doneBeforeAnswer);
     QCOMPARE(prompter.messages[0].title, QStringLiteral("Click Cancel to quit, OK to ignore."));
     QFile file(target);

@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "Clock.h"
+#include "QuietLine.h"
 #include "ScriptedPrompter.h"
 #include "Session.h"
 #include "ViewRecorder.h"
@@ -48,7 +49,7 @@ public:
         session.startUp();
         session.toggleConnection();
         const QString prompt = QString::fromLatin1(ZorvProtocol::ConsolePrompt);
-        return waitFor(
+        return waitForDialogue(
             [&] {
                 return comm.screenText().count(prompt) >= int(ZorvProtocol::ConnectSequence.size());
             },
@@ -63,6 +64,13 @@ public:
         return waitUntil(done, timeoutMs, [this] { return !prompter.warnings().isEmpty(); });
     }
 
+    // Waits, as waitFor does, for a step of the instrument's dialogue (a question and its
+    // answer, up to the receive); that also ends when the dialogue has stalled (QuietLine).
+    bool waitForDialogue(const std::function<bool()>& done, int timeoutMs) const {
+        return waitUntil(done, timeoutMs,
+                         [this] { return !prompter.warnings().isEmpty() || m_quiet.stalled(); });
+    }
+
     // What a test shows when a step did not come: the warnings, how the download ended, and
     // the end of the screen.
     QString seen() const {
@@ -71,6 +79,11 @@ public:
             text += QStringLiteral("; download %1: %2")
                         .arg(finishedOk ? QStringLiteral("done") : QStringLiteral("failed"),
                              finishMessage);
+        if (m_quiet.stalled())
+            text += QStringLiteral("; the line has been quiet for %1 ms").arg(m_quiet.quietMs());
         return text + QStringLiteral("; screen ends: ") + comm.screenText().right(300);
     }
+
+private:
+    QuietLine m_quiet{comm};
 };
