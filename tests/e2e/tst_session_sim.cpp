@@ -140,7 +140,8 @@ void TestSessionSim::downloadThatCannotStartFreesTheLine() {
     prompter.files.enqueue(dir.path());
     f.button(QStringLiteral("cmdXmodemDataDump"))->click();
 
-    QTRY_VERIFY_WITH_TIMEOUT(!f.session.download().armed(), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!f.session.download().armed(),
+                              qPrintable(f.session.terminal().screenText().right(300)), 5000);
     QCOMPARE(f.session.terminal().lineSettings().toString(), QStringLiteral("9600,n,8,1"));
     QCOMPARE(prompter.messages.size(), 1);
     QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Warning);
@@ -194,7 +195,7 @@ void TestSessionSim::alertLeftOpenDoesNotHoldTheDownload() {
               [&] { return !raised && quiet.stalled(); });
     QVERIFY2(raised && prompter.messages.size() == 1,
              qPrintable(f.session.terminal().screenText().right(300)));
-    QVERIFY(doneBeforeAnswer);
+    QVERIFY2(doneBeforeAnswer, qPrintable(f.session.terminal().screenText().right(300)));
     QCOMPARE(prompter.messages[0].title, QStringLiteral("Click Cancel to quit, OK to ignore."));
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
