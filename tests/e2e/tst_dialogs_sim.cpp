@@ -34,7 +34,10 @@ void TestDialogsSim::configureDeployment() {
     sender.sendDeploymentLine(QStringLiteral("NEPH.SN= 2207\r"));
     comm.pause(100);
     QVERIFY(comm.screenText().contains(QStringLiteral("NEPH.SN= 1111")));
-    const qsizetype before = sim.receivedLog().size();
+    const QByteArray earlier = "\r\r\rNEPH.SN= 1111\r\rNEPH.SN= 2207\r"; // after connecting
+    sim.waitToHear(earlier);
+    QCOMPARE(sim.receivedBytes(), earlier);
+    const qsizetype before = earlier.size();
 
     QString serialShown;
     s.deployment = [&](DeploymentParameters& parameters) {
@@ -52,13 +55,15 @@ void TestDialogsSim::configureDeployment() {
     QCOMPARE(serialShown, QStringLiteral("2207"));
     QVERIFY2(s.prompter.messages.isEmpty(), qPrintable(s.prompter.texts().join(u'\n')));
 
-    // What the instrument received, each character with its time.
+    // What the instrument received, each character with its time; it may log the last ones a
+    // little after they were written.
+    const QByteArray query = "NEPH.SN\r";
+    const QByteArray lines = "SD= 12 31 30\rST= 06 15 45\rLOGINT= 00 10 00\rNEPH.SN= 31337\r";
+    sim.waitToHear(query + lines + "LOG\r", before);
     const QList<SimFixture::Received> log = sim.receivedLog().mid(before);
     QByteArray bytes;
     for (const auto& r : log)
         bytes += r.byte;
-    const QByteArray query = "NEPH.SN\r";
-    const QByteArray lines = "SD= 12 31 30\rST= 06 15 45\rLOGINT= 00 10 00\rNEPH.SN= 31337\r";
     QCOMPARE(bytes, query + lines + "LOG\r");
     // Ten milliseconds after each character of the lines and of LOG, as asked of the line.
     const QList<int> paced = pace.pauses().mid(pace.pauses().size() - (lines.size() + 4));

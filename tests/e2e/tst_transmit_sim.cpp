@@ -113,6 +113,8 @@ void TestTransmitSim::stopAfterTheSecond() {
     });
     r.transmit();
     QVERIFY(pressed);
+    // The list ends once DATE has been written; the instrument may log it a little later.
+    r.sim.waitToHear("\r\r\rSTATUS\rDATE\r");
     QCOMPARE(r.heardAfterConnecting(), QByteArray("STATUS\rDATE\r"));
     QVERIFY2(r.screen().trimmed().endsWith(
                  QStringLiteral("Transmit Text File: stopped after 2 of 3 commands of checks.txt: "

@@ -140,7 +140,7 @@ QByteArray SimFixture::receivedBytes() const {
     return out;
 }
 
-bool SimFixture::waitToHear(const QByteArray& expected, int timeoutMs) const {
-    return waitUntil([&] { return receivedBytes() == expected; }, timeoutMs,
-                     [&] { return !expected.startsWith(receivedBytes()); });
+bool SimFixture::waitToHear(const QByteArray& expected, qsizetype from, int timeoutMs) const {
+    return waitUntil([&] { return receivedBytes().mid(from) == expected; }, timeoutMs,
+                     [&] { return !expected.startsWith(receivedBytes().mid(from)); });
 }

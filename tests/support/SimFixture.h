@@ -53,11 +53,11 @@ public:
     // What the simulator received so far, in order, with the time of each byte.
     QList<Received> receivedLog() const;
     QByteArray receivedBytes() const;
-    // Waits until the simulator has received exactly `expected`, bytes already written, which it
-    // logs within milliseconds; ends at once when what it received is no longer the start of it
-    // (a byte wrong or too many). True when it has; compare receivedBytes() afterwards for the
-    // message.
-    bool waitToHear(const QByteArray& expected, int timeoutMs = 2000) const;
+    // Waits until the simulator has received exactly `expected` (from byte `from` of its log on),
+    // bytes already written, which it logs within milliseconds; ends at once when what it
+    // received is no longer the start of it (a byte wrong or too many). True when it has;
+    // compare receivedBytes() afterwards for the message.
+    bool waitToHear(const QByteArray& expected, qsizetype from = 0, int timeoutMs = 2000) const;
 
     static QString executable();
 
