@@ -164,6 +164,7 @@ void TerminalEngine::discardOutput() {
 void TerminalEngine::pause(int ms) {
     if (ms <= 0)
         return;
+    emit pauseStarted(ms);
     const Hold hold(*this);
     QEventLoop loop;
     QTimer timer;

@@ -117,6 +117,9 @@ signals:
     void endRequested();
     void focusRequested();
     void bell();
+    // A pause of ms milliseconds begins: the timing the program asks of the line, for whoever
+    // traces it (a log, a test), apart from how late the system wakes it.
+    void pauseStarted(int ms);
 
 private:
     struct Notification {

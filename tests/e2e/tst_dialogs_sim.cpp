@@ -1,5 +1,6 @@
 #include "DeploymentDialog.h"
 #include "LiveSession.h"
+#include "PaceRecorder.h"
 #include "SimFixture.h"
 
 #include <QDeadlineTimer>
@@ -18,7 +19,7 @@ void TestDialogsSim::configureDeployment() {
     SimFixture sim({QStringLiteral("--neph-sn"), QStringLiteral("2207")});
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     LiveSession s; // COM1, which the fixture maps to the simulator
-    s.open();
+    QVERIFY2(s.open(), qPrintable(s.seen()));
     TerminalEngine& comm = s.comm;
     // No flow control, as the user may choose it: with Xon/Xoff on a pseudo-terminal the far
     // end now and then reads a character late on a busy machine, which the pacing check below
@@ -33,7 +34,10 @@ void TestDialogsSim::configureDeployment() {
     sender.sendDeploymentLine(QStringLiteral("NEPH.SN= 2207\r"));
     comm.pause(100);
     QVERIFY(comm.screenText().contains(QStringLiteral("NEPH.SN= 1111")));
-    const qsizetype before = sim.receivedLog().size();
+    const QByteArray earlier = "\r\r\rNEPH.SN= 1111\r\rNEPH.SN= 2207\r"; // after connecting
+    sim.waitToHear(earlier);
+    QCOMPARE(sim.receivedBytes(), earlier);
+    const qsizetype before = earlier.size();
 
     QString serialShown;
     s.deployment = [&](DeploymentParameters& parameters) {
@@ -46,27 +50,33 @@ void TestDialogsSim::configureDeployment() {
         d.okButton()->click();
         return d.outcome();
     };
+    const PaceRecorder pace(comm);
     s.session.configuration().run();
     QCOMPARE(serialShown, QStringLiteral("2207"));
     QVERIFY2(s.prompter.messages.isEmpty(), qPrintable(s.prompter.texts().join(u'\n')));
 
-    // What the instrument received, each character with its time.
+    // What the instrument received, each character with its time; it may log the last ones a
+    // little after they were written.
+    const QByteArray query = "NEPH.SN\r";
+    const QByteArray lines = "SD= 12 31 30\rST= 06 15 45\rLOGINT= 00 10 00\rNEPH.SN= 31337\r";
+    sim.waitToHear(query + lines + "LOG\r", before);
     const QList<SimFixture::Received> log = sim.receivedLog().mid(before);
     QByteArray bytes;
     for (const auto& r : log)
         bytes += r.byte;
-    const QByteArray query = "NEPH.SN\r";
-    const QByteArray lines = "SD= 12 31 30\rST= 06 15 45\rLOGINT= 00 10 00\rNEPH.SN= 31337\r";
     QCOMPARE(bytes, query + lines + "LOG\r");
+    // Ten milliseconds after each character of the lines and of LOG, as asked of the line.
+    const QList<int> paced = pace.pauses().mid(pace.pauses().size() - (lines.size() + 4));
+    QCOMPARE(paced, QList<int>(lines.size() + 4, 10));
+    // As the instrument heard them: on a loaded machine it may read a character late, and
+    // several at once, but the lines cannot arrive faster than half their pacing, nor LOG sooner
+    // than half the wait before it.
     const qsizetype first = query.size();
     const qsizetype logAt = first + lines.size();
-    // Ten milliseconds a character; a byte may be read a little late, never the whole run.
     const qint64 span = log[logAt - 1].us - log[first].us;
-    QVERIFY2(span >= (lines.size() - 1) * 10000, qPrintable(QString::number(span)));
-    for (qsizetype i = first + 1; i < log.size(); ++i)
-        QVERIFY2(log[i].us - log[i - 1].us >= 5000, qPrintable(QString::number(i)));
+    QVERIFY2(span >= (lines.size() - 1) * 10000 / 2, qPrintable(QString::number(span)));
     const qint64 beforeLog = log[logAt].us - log[logAt - 1].us;
-    QVERIFY2(beforeLog >= 400000, qPrintable(QString::number(beforeLog)));
+    QVERIFY2(beforeLog >= 400000 / 2, qPrintable(QString::number(beforeLog)));
 
     // The instrument reports the new deployment.
     comm.clearScreen();

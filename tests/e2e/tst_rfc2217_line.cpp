@@ -50,9 +50,8 @@ struct ServedRun {
             return server->error();
         AppSettings::setPortDevice(1, server->address());
         s = std::make_unique<LiveSession>(); // the line for rfc2217:// is the network line
-        s->open();
-        if (!s->comm.isOpen())
-            return s->prompter.texts().join(u'\n');
+        if (!s->open())
+            return QStringLiteral("no prompts after connecting: ") + s->seen();
         s->prompter.files.enqueue(target);
         return QString();
     }
@@ -168,15 +167,22 @@ private slots:
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         LiveSession& s = *run.s;
         QVERIFY(run.line()->canChangeSpeed(nullptr));
+        const auto statusShown = [&] {
+            return s.comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS   16384"));
+        };
         s.session.commands().showStatus();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            s.comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS   16384")), 10000);
+        QVERIFY2(s.waitForDialogue(statusShown, 10000), qPrintable(s.seen()));
 
         s.comm.clearScreen();
         s.download.transferData();
-        QTRY_VERIFY_WITH_TIMEOUT(!s.download.armed(), 120000);
+        QVERIFY2(s.waitForDialogue([&] { return s.comm.receiving() || s.finished; }, 10000),
+                 qPrintable(QStringLiteral("no receive started; ") + s.seen()));
+        // 256 KiB at 115200 baud take 23 s.
+        QVERIFY2(s.waitFor([&] { return s.finished; }, 90000), qPrintable(s.seen()));
+        QVERIFY2(s.finishedOk, qPrintable(s.seen()));
+        QVERIFY2(s.waitFor([&] { return !s.download.armed(); }, 5000),
+                 qPrintable(QStringLiteral("no switch back to 9600; ") + s.seen()));
         QVERIFY2(s.failures().isEmpty(), qPrintable(s.failures().join('\n')));
-        QVERIFY2(s.finishedOk, qPrintable(s.finishMessage));
         QFile f(run.target);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QByteArray expected = SimRecords::binaryImage(records, SimRecords::DefaultSeed);
@@ -186,8 +192,7 @@ private slots:
 
         s.comm.clearScreen();
         s.session.commands().showStatus();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            s.comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS   16384")), 10000);
+        QVERIFY2(s.waitForDialogue(statusShown, 10000), qPrintable(s.seen()));
         QTRY_COMPARE(run.line()->confirmedSpeed(), 9600u);
         // Telnet stays between the line and the server: the instrument got the answers and
         // the XMODEM replies alone.
@@ -210,7 +215,9 @@ private slots:
         LiveSession& s = *run.s;
         s.session.reconnection().setEnabled(false); // the loss is told in a box
         s.download.transferData();
-        QTRY_VERIFY_WITH_TIMEOUT(run.sim.receivedBytes().count('\x06') >= 3, 20000); // 3 blocks
+        QVERIFY2(s.waitForDialogue([&] { return s.comm.receiving() || s.finished; }, 10000),
+                 qPrintable(QStringLiteral("no receive started; ") + s.seen()));
+        QTRY_VERIFY_WITH_TIMEOUT(run.sim.receivedBytes().count('\x06') >= 3, 10000); // 3 blocks
         run.server->stop();
 
         QTRY_VERIFY_WITH_TIMEOUT(s.finished, 10000);

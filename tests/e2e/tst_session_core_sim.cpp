@@ -24,13 +24,21 @@ struct SimRun {
 
     SimRun(const QStringList& options, const QString& fileName)
         : sim(options), target(dir.filePath(fileName)) {}
+    // False with why() set when the simulator does not start or does not answer.
     bool start() {
         if (!sim.start())
             return false;
-        s.open();
+        if (!s.open()) {
+            m_why = QStringLiteral("no prompts after connecting: ") + s.seen();
+            return false;
+        }
         s.prompter.files.enqueue(target);
         return true;
     }
+    QString why() const { return m_why.isEmpty() ? sim.error() : m_why; }
+
+private:
+    QString m_why;
 };
 
 } // namespace
@@ -82,16 +90,22 @@ void TestSessionCoreSim::download() {
     const int records = 300; // 4800 bytes: four 1024-byte blocks and a padded fifth
     SimRun run(QStringList{QStringLiteral("--records"), QString::number(records)} + faults,
                QStringLiteral("data.DATX"));
-    QVERIFY2(run.start(), qPrintable(run.sim.error()));
+    QVERIFY2(run.start(), qPrintable(run.why()));
     LiveSession& s = run.s;
     const QString& target = run.target;
     s.download.transferData();
     QCOMPARE(int(s.download.armed()), 1);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!s.download.armed(), 30000);
+    // Each step in the time it takes on a loaded machine, ended early by a warning: the
+    // dialogue up to the receive takes about two seconds, the transfer one or two more.
+    QVERIFY2(s.waitForDialogue([&] { return s.comm.receiving() || s.finished; }, 10000),
+             qPrintable(QStringLiteral("no receive started; ") + s.seen()));
+    QVERIFY2(s.waitFor([&] { return s.finished; }, 20000),
+             qPrintable(QStringLiteral("the receive did not end; ") + s.seen()));
+    QVERIFY2(s.finishedOk, qPrintable(s.seen()));
+    QVERIFY2(s.waitFor([&] { return !s.download.armed(); }, 5000),
+             qPrintable(QStringLiteral("no switch back to 9600; ") + s.seen()));
     QVERIFY2(s.failures().isEmpty(), qPrintable(s.failures().join('\n')));
-    QVERIFY(s.finished);
-    QVERIFY2(s.finishedOk, qPrintable(s.finishMessage));
 
     const QByteArray expected = SimRecords::binaryImage(records, SimRecords::DefaultSeed);
     const QByteArray got = readAll(target);
@@ -117,12 +131,14 @@ void TestSessionCoreSim::downloadWithoutSwitchBack() {
     SimRun run(
         {QStringLiteral("--records"), QStringLiteral("100"), QStringLiteral("--no-switch-back")},
         QStringLiteral("data.DATX"));
-    QVERIFY2(run.start(), qPrintable(run.sim.error()));
+    QVERIFY2(run.start(), qPrintable(run.why()));
     LiveSession& s = run.s;
     const QString& target = run.target;
     s.download.transferData();
-    QTRY_VERIFY_WITH_TIMEOUT(s.finished, 30000);
-    QVERIFY2(s.finishedOk, qPrintable(s.finishMessage));
+    QVERIFY2(s.waitForDialogue([&] { return s.comm.receiving() || s.finished; }, 10000),
+             qPrintable(QStringLiteral("no receive started; ") + s.seen()));
+    QVERIFY2(s.waitFor([&] { return s.finished; }, 20000), qPrintable(s.seen()));
+    QVERIFY2(s.finishedOk, qPrintable(s.seen()));
     QTest::qWait(1000); // time enough for an announcement that does not come
     QCOMPARE(int(s.download.armed()), 1);
     QCOMPARE(s.comm.lineSettings().toString(), QStringLiteral("115200,n,8,1"));
@@ -151,31 +167,36 @@ void TestSessionCoreSim::downloadEndedHere() {
         QStringList{QStringLiteral("--pace"), QStringLiteral("--records"), QStringLiteral("2000")} +
             faults,
         QStringLiteral("data.DATX"));
-    QVERIFY2(run.start(), qPrintable(run.sim.error()));
+    QVERIFY2(run.start(), qPrintable(run.why()));
     LiveSession& s = run.s;
     QPointer<XmodemTransfer> transfer;
     QObject::connect(&s.comm, &TerminalEngine::receiveStarted, &s.comm,
                      [&](XmodemTransfer* started) { transfer = started; });
     s.download.transferData();
-    QTRY_VERIFY_WITH_TIMEOUT(s.comm.receiving(), 10000);
+    QVERIFY2(s.waitForDialogue([&] { return s.comm.receiving() || s.finished; }, 10000),
+             qPrintable(QStringLiteral("no receive started; ") + s.seen()));
     if (userCancels) { // as the progress row's Cancel does
         QVERIFY(transfer);
-        QTRY_VERIFY_WITH_TIMEOUT(transfer->progress().blocks >= 1, 5000);
+        QVERIFY2(s.waitFor([&] { return s.finished || transfer->progress().blocks >= 1; }, 5000),
+                 qPrintable(QStringLiteral("no block came; ") + s.seen()));
         s.comm.cancelReceive();
     }
 
-    QTRY_VERIFY_WITH_TIMEOUT(s.finished, 5000);
+    QVERIFY2(s.waitFor([&] { return s.finished; }, 5000), qPrintable(s.seen()));
     QVERIFY(!s.finishedOk);
     QVERIFY2(s.finishMessage.contains(reason), qPrintable(s.finishMessage));
-    QTRY_VERIFY_WITH_TIMEOUT(!s.download.armed(), 3000);
+    QVERIFY2(s.waitFor([&] { return !s.download.armed(); }, 3000),
+             qPrintable(QStringLiteral("no switch back to 9600; ") + s.seen()));
     QCOMPARE(s.comm.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
     QCOMPARE(s.settings, QStringLiteral("Settings: 9600,n,8,1"));
     QVERIFY(!QFile::exists(run.target));
     QVERIFY2(s.failures().isEmpty(), qPrintable(s.failures().join('\n')));
 
     s.session.commands().showStatus();
-    QTRY_VERIFY_WITH_TIMEOUT(s.comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS")),
-                             5000);
+    QVERIFY2(
+        s.waitFor([&] { return s.comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS")); },
+                  5000),
+        qPrintable(s.seen()));
 }
 
 // The line drops in the middle of a block: the download is over, and the line is set to the
@@ -183,11 +204,13 @@ void TestSessionCoreSim::downloadEndedHere() {
 void TestSessionCoreSim::downloadLineLost() {
     SimRun run({QStringLiteral("--pace"), QStringLiteral("--hangup-block"), QStringLiteral("2")},
                QStringLiteral("data.DATX"));
-    QVERIFY2(run.start(), qPrintable(run.sim.error()));
+    QVERIFY2(run.start(), qPrintable(run.why()));
     LiveSession& s = run.s;
     s.session.reconnection().setEnabled(false); // told in a box; Connect by hand
     s.download.transferData();
-    QTRY_VERIFY_WITH_TIMEOUT(s.finished, 10000);
+    QVERIFY2(s.waitForDialogue([&] { return s.comm.receiving() || s.finished; }, 10000),
+             qPrintable(QStringLiteral("no receive started; ") + s.seen()));
+    QTRY_VERIFY2_WITH_TIMEOUT(s.finished, qPrintable(s.seen()), 10000);
     QVERIFY(!s.finishedOk);
     QVERIFY2(s.finishMessage.contains(QStringLiteral("the line was lost")),
              qPrintable(s.finishMessage));
@@ -202,21 +225,23 @@ void TestSessionCoreSim::downloadLineLost() {
     QVERIFY(s.comm.isOpen());
     QCOMPARE(s.settings, QStringLiteral("Settings: 9600,n,8,1"));
     s.session.commands().showStatus();
-    QTRY_VERIFY_WITH_TIMEOUT(s.comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS")),
-                             5000);
+    // The loss was a warning, so no waitFor here.
+    QTRY_VERIFY2_WITH_TIMEOUT(s.comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS")),
+                              qPrintable(s.seen()), 5000);
 }
 
 void TestSessionCoreSim::textDump() {
     const int records = 500;
     SimRun run({QStringLiteral("--records"), QString::number(records)}, QStringLiteral("dump.DAT"));
-    QVERIFY2(run.start(), qPrintable(run.sim.error()));
+    QVERIFY2(run.start(), qPrintable(run.why()));
     LiveSession& s = run.s;
     const QString& target = run.target;
     s.capture.saveTextData();
     QCOMPARE(int(s.capture.textDumpActive()), 1);
     QVERIFY(s.capturing);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!s.capture.capturing(), 60000);
+    // Unpaced, the instrument sends the dump at once.
+    QVERIFY2(s.waitFor([&] { return !s.capture.capturing(); }, 15000), qPrintable(s.seen()));
     QCOMPARE(int(s.capture.textDumpActive()), 0);
     QVERIFY(!s.capturing);
     QCOMPARE(s.prompter.texts(),

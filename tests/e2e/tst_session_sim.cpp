@@ -1,11 +1,14 @@
 #include "AppSettings.h"
 #include "CommandPanel.h"
 #include "FakeClock.h"
+#include "PaceRecorder.h"
+#include "QuietLine.h"
 #include "ScriptedPrompter.h"
 #include "SessionStatusBar.h"
 #include "SessionWindow.h"
 #include "SimFixture.h"
 #include "SimRecords.h"
+#include "WaitUntil.h"
 #include "WakeWindow.h"
 #include "WindowFixture.h"
 #include "ZorvEngine.h"
@@ -80,10 +83,12 @@ void TestSessionSim::panelCommand() {
     f.session.toggleConnection();
     QVERIFY2(prompter.messages.isEmpty(), qPrintable(prompter.texts().join(u'\n')));
     QVERIFY(f.session.terminal().isOpen());
-    QTRY_COMPARE(sim.receivedBytes(), QByteArray("\r\r\r"));
+    sim.waitToHear("\r\r\r");
+    QCOMPARE(sim.receivedBytes(), QByteArray("\r\r\r"));
 
     f.button(button)->click();
-    QTRY_COMPARE(sim.receivedBytes(), QByteArray("\r\r\r") + sent);
+    sim.waitToHear("\r\r\r" + sent);
+    QCOMPARE(sim.receivedBytes(), QByteArray("\r\r\r") + sent);
     QTRY_VERIFY2_WITH_TIMEOUT(f.session.terminal().screenText().contains(answer),
                               qPrintable(f.session.terminal().screenText()), 5000);
 
@@ -164,7 +169,8 @@ void TestSessionSim::downloadThatCannotStartFreesTheLine() {
     prompter.files.enqueue(dir.path());
     f.button(QStringLiteral("cmdXmodemDataDump"))->click();
 
-    QTRY_VERIFY_WITH_TIMEOUT(!f.session.download().armed(), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!f.session.download().armed(),
+                              qPrintable(f.session.terminal().screenText().right(300)), 5000);
     QCOMPARE(f.session.terminal().lineSettings().toString(), QStringLiteral("9600,n,8,1"));
     QCOMPARE(prompter.messages.size(), 1);
     QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Warning);
@@ -197,7 +203,7 @@ void TestSessionSim::alertLeftOpenDoesNotHoldTheDownload() {
     prompter.whileShown = [&](const ScriptedPrompter::Asked& asked) {
         if (asked.text != QStringLiteral("Framing Error"))
             return;
-        QDeadlineTimer deadline(20000);
+        QDeadlineTimer deadline(10000); // the download takes about a second
         while (f.session.download().armed() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         doneBeforeAnswer = !f.session.download().armed();
@@ -212,8 +218,13 @@ void TestSessionSim::alertLeftOpenDoesNotHoldTheDownload() {
     prompter.files.enqueue(target);
     f.button(QStringLiteral("cmdXmodemDataDump"))->click();
 
-    QTRY_VERIFY_WITH_TIMEOUT(raised && prompter.messages.size() == 1, 30000);
-    QVERIFY(doneBeforeAnswer);
+    // Up to the alert the instrument's dialogue: a stalled one ends the wait.
+    const QuietLine quiet(f.session.terminal());
+    waitUntil([&] { return raised && prompter.messages.size() == 1; }, 15000,
+              [&] { return !raised && quiet.stalled(); });
+    QVERIFY2(raised && prompter.messages.size() == 1,
+             qPrintable(f.session.terminal().screenText().right(300)));
+    QVERIFY2(doneBeforeAnswer, qPrintable(f.session.terminal().screenText().right(300)));
     QCOMPARE(prompter.messages[0].title, QStringLiteral("Click Cancel to quit, OK to ignore."));
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -235,8 +246,10 @@ void TestSessionSim::wakeWindowWakesTheInstrument() {
     QCOMPARE(wake->windowTitle(), QStringLiteral("WAKE the Sleeping Sensor"));
     const qsizetype before = sim.receivedLog().size();
 
+    const PaceRecorder pace(f.session.terminal());
     QTest::mouseClick(wake->wakeUpPic(), Qt::LeftButton);
     QVERIFY(!wake->isVisible());
+    QCOMPARE(pace.pauses(), QList<int>{10}); // between the two, as the window's own test shows
 
     QTRY_VERIFY_WITH_TIMEOUT(
         f.session.terminal().screenText().contains(QString::fromLatin1(ZorvEngine::Banner)), 5000);
@@ -244,8 +257,6 @@ void TestSessionSim::wakeWindowWakesTheInstrument() {
     QCOMPARE(log.size(), 2);
     QCOMPARE(log[0].byte, '\x03');
     QCOMPARE(log[1].byte, '\x03');
-    // 10 ms apart when they left; the pseudo-terminal may bunch them up a little.
-    QVERIFY2(log[1].us - log[0].us >= 5000, qPrintable(QString::number(log[1].us - log[0].us)));
 }
 
 QTEST_MAIN(TestSessionSim)

@@ -1,9 +1,11 @@
 #include "CommandPanel.h"
+#include "PaceRecorder.h"
 #include "SessionStatusBar.h"
 #include "SimFixture.h"
 #include "TerminalWidget.h"
 #include "TestFiles.h"
 #include "WindowFixture.h"
+#include "ZorvProtocol.h"
 
 #include <QAction>
 #include <QTemporaryDir>
@@ -36,7 +38,22 @@ struct Run {
         f.action(QStringLiteral("mnuSendText"))->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!f.session.textSender().running(), 20000);
     }
-    QByteArray heardAfterConnecting() const { return sim.receivedBytes().mid(3); }
+    // What the instrument heard after the connect sequence; all that it heard when that is not
+    // how it began, so that a failure shows what came.
+    QList<SimFixture::Received> logAfterConnecting() const {
+        const QList<SimFixture::Received> log = sim.receivedLog();
+        const QByteArray connect = ZorvProtocol::ConnectSequence.toLatin1();
+        QByteArray start;
+        for (qsizetype i = 0; i < log.size() && i < connect.size(); ++i)
+            start += log[i].byte;
+        return start == connect ? log.mid(connect.size()) : log;
+    }
+    QByteArray heardAfterConnecting() const {
+        QByteArray bytes;
+        for (const SimFixture::Received& r : logAfterConnecting())
+            bytes += r.byte;
+        return bytes;
+    }
     QString screen() { return f.session.terminal().screenText(); }
 };
 
@@ -54,6 +71,7 @@ void TestTransmitSim::listOfThreeCommands() {
     Run r;
     QVERIFY2(r.start("# before each deployment\nSTATUS\n\n# then the clock\nDATE\nTIME\n"),
              qPrintable(r.sim.error()));
+    const PaceRecorder pace(r.f.session.terminal());
     r.transmit();
     QCOMPARE(r.heardAfterConnecting(), QByteArray("STATUS\rDATE\rTIME\r"));
     // Each command went out after the answer to the one before: the instrument echoes what it
@@ -63,11 +81,17 @@ void TestTransmitSim::listOfThreeCommands() {
     const qsizetype date = s.indexOf(QStringLiteral("ZORV> DATE"));
     const qsizetype time = s.indexOf(QStringLiteral("ZORV> TIME"));
     QVERIFY2(records > 0 && date > records && time > date, qPrintable(s));
-    // Paced as every command: 30 ms between characters, 250 ms before the last.
-    const QList<SimFixture::Received> log = r.sim.receivedLog().mid(3);
+    // Paced as every command: 30 ms before each character, 250 ms before the last.
+    QList<int> asked;
+    for (const char* command : {"STATUS\r", "DATE\r", "TIME\r"})
+        asked += QList<int>(qsizetype(strlen(command)) - 1, 30) << 250;
+    QCOMPARE(pace.pauses(), asked);
+    // As the instrument heard STATUS: a character may be read late, so no sooner than half
+    // its pacing (30 ms between its six characters, 250 ms before the carriage return).
+    const QList<SimFixture::Received> log = r.logAfterConnecting();
     QCOMPARE(log.size(), 17);
-    QVERIFY(log[1].us - log[0].us >= 25000);
-    QVERIFY(log[6].us - log[5].us >= 240000);
+    const qint64 status = log[6].us - log[0].us;
+    QVERIFY2(status >= (5 * 30 + 250) * 1000 / 2, qPrintable(QString::number(status)));
     QVERIFY2(s.trimmed().endsWith(
                  QStringLiteral("Transmit Text File: all 3 commands of checks.txt sent.")),
              qPrintable(s));
@@ -89,6 +113,8 @@ void TestTransmitSim::stopAfterTheSecond() {
     });
     r.transmit();
     QVERIFY(pressed);
+    // The list ends once DATE has been written; the instrument may log it a little later.
+    r.sim.waitToHear("\r\r\rSTATUS\rDATE\r");
     QCOMPARE(r.heardAfterConnecting(), QByteArray("STATUS\rDATE\r"));
     QVERIFY2(r.screen().trimmed().endsWith(
                  QStringLiteral("Transmit Text File: stopped after 2 of 3 commands of checks.txt: "

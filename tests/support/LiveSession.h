@@ -2,14 +2,15 @@
 
 #include "AppSettings.h"
 #include "Clock.h"
+#include "QuietLine.h"
 #include "ScriptedPrompter.h"
 #include "Session.h"
 #include "ViewRecorder.h"
+#include "WaitUntil.h"
 #include "ZorvProtocol.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QObject>
+#include <functional>
 
 // A session on a real line (COM1, which the test maps to the simulator's pseudo-terminal, or
 // to a device server in front of it), with a scripted user and a recording view.
@@ -41,24 +42,48 @@ public:
 
     // Starts as the program does, with the instrument's console speed stored as the user's
     // line settings, connects with the connection toggle, and waits until the instrument has
-    // answered each carriage return of the connect sequence with its prompt.
-    void open() {
+    // answered each carriage return of the connect sequence with its prompt; false when it
+    // did not (seen() tells what happened instead).
+    bool open() {
         AppSettings::saveProperties(ZorvProtocol::NormalSettings, QStringLiteral("COM1"), 1, false);
         session.startUp();
         session.toggleConnection();
         const QString prompt = QString::fromLatin1(ZorvProtocol::ConsolePrompt);
-        const QDeadlineTimer deadline(5000);
-        while (comm.screenText().count(prompt) < int(ZorvProtocol::ConnectSequence.size()) &&
-               !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return waitForDialogue(
+            [&] {
+                return comm.screenText().count(prompt) >= int(ZorvProtocol::ConnectSequence.size());
+            },
+            5000);
     }
 
     // Failures that reached the user as warnings: none is expected in a clean run.
-    QStringList failures() const {
-        QStringList texts;
-        for (const auto& m : prompter.messages)
-            if (m.icon == Prompter::Icon::Warning)
-                texts << m.text;
-        return texts;
+    QStringList failures() const { return prompter.warnings(); }
+
+    // Waits until done() holds, at most timeoutMs; a warning to the user ends the wait at once.
+    bool waitFor(const std::function<bool()>& done, int timeoutMs) const {
+        return waitUntil(done, timeoutMs, [this] { return !prompter.warnings().isEmpty(); });
     }
+
+    // Waits, as waitFor does, for a step of the instrument's dialogue (a question and its
+    // answer, up to the receive); that also ends when the dialogue has stalled (QuietLine).
+    bool waitForDialogue(const std::function<bool()>& done, int timeoutMs) const {
+        return waitUntil(done, timeoutMs,
+                         [this] { return !prompter.warnings().isEmpty() || m_quiet.stalled(); });
+    }
+
+    // What a test shows when a step did not come: the warnings, how the download ended, and
+    // the end of the screen.
+    QString seen() const {
+        QString text = QStringLiteral("warnings: [%1]").arg(failures().join(QStringLiteral("; ")));
+        if (finished)
+            text += QStringLiteral("; download %1: %2")
+                        .arg(finishedOk ? QStringLiteral("done") : QStringLiteral("failed"),
+                             finishMessage);
+        if (m_quiet.stalled())
+            text += QStringLiteral("; the line has been quiet for %1 ms").arg(m_quiet.quietMs());
+        return text + QStringLiteral("; screen ends: ") + comm.screenText().right(300);
+    }
+
+private:
+    QuietLine m_quiet{comm};
 };

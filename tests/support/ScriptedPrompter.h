@@ -67,6 +67,14 @@ public:
             *order << QStringLiteral("beep");
     }
 
+    // The texts of the messages shown as warnings (the program's failures).
+    QStringList warnings() const {
+        QStringList t;
+        for (const auto& m : messages)
+            if (m.icon == Icon::Warning)
+                t << m.text;
+        return t;
+    }
     QStringList texts() const {
         QStringList t;
         for (const auto& m : messages)

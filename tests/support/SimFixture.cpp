@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "EndProcess.h"
+#include "WaitUntil.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -149,4 +150,9 @@ QByteArray SimFixture::receivedBytes() const {
     for (const Received& r : receivedLog())
         out.append(r.byte);
     return out;
+}
+
+bool SimFixture::waitToHear(const QByteArray& expected, qsizetype from, int timeoutMs) const {
+    return waitUntil([&] { return receivedBytes().mid(from) == expected; }, timeoutMs,
+                     [&] { return !expected.startsWith(receivedBytes().mid(from)); });
 }

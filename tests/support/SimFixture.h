@@ -58,6 +58,11 @@ public:
     int lastSpeed() const;
     // Whether any byte came while our side was at this speed.
     bool heardAt(int baud) const;
+    // Waits until the simulator has received exactly `expected` (from byte `from` of its log on),
+    // bytes already written, which it logs within milliseconds; ends at once when what it
+    // received is no longer the start of it (a byte wrong or too many). True when it has;
+    // compare receivedBytes() afterwards for the message.
+    bool waitToHear(const QByteArray& expected, qsizetype from = 0, int timeoutMs = 2000) const;
 
     static QString executable();
 

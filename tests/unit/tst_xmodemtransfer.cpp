@@ -261,8 +261,10 @@ void TestXmodemTransfer::writeFails() {
 void TestXmodemTransfer::timeoutsComeWithoutTicking() {
     QTemporaryDir dir;
     XmodemReceiver::Timing timing;
-    timing.startRepeatMs = 100;
-    timing.charMs = 100;
+    // Margins that a loaded machine's late wake-ups do not eat: the block's pieces come 100 ms
+    // apart, well within the character timeout, and the third 'C' is far off.
+    timing.startRepeatMs = 1000;
+    timing.charMs = 400;
     timing.quietMs = 50;
     XmodemTransfer t(dir.filePath("data.DATX"), timing);
     QByteArray sent;
@@ -270,10 +272,10 @@ void TestXmodemTransfer::timeoutsComeWithoutTicking() {
     QVERIFY(t.start(nullptr));
     QTRY_COMPARE(sent, QByteArray("CC")); // no answer: asked again
 
-    // A block in pieces 40 ms apart takes longer than the character timeout, and is whole.
+    // A block in pieces 100 ms apart takes longer than the character timeout, and is whole.
     const QByteArray first = block(1, source(1024));
     for (qsizetype at = 0; at < first.size(); at += 128) {
-        QTest::qWait(40);
+        QTest::qWait(100);
         t.feed(first.mid(at, 128));
     }
     QCOMPARE(sent, QByteArray("CC") + ACK);
@@ -284,7 +286,7 @@ void TestXmodemTransfer::timeoutsComeWithoutTicking() {
     QElapsedTimer stalled;
     stalled.start();
     QTRY_COMPARE(sent, QByteArray("CC") + ACK + NAK);
-    QVERIFY2(stalled.elapsed() >= 99, qPrintable(QString::number(stalled.elapsed())));
+    QVERIFY2(stalled.elapsed() >= 399, qPrintable(QString::number(stalled.elapsed())));
     QVERIFY(t.active());
 }
 

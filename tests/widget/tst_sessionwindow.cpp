@@ -2,6 +2,7 @@
 #include "CommandPanel.h"
 #include "FakeClock.h"
 #include "MemoryWire.h"
+#include "PaceRecorder.h"
 #include "PanelCommands.h"
 #include "ScriptedPrompter.h"
 #include "SessionStatusBar.h"
@@ -36,6 +37,14 @@ const QString Guard =
 struct Paced {
     QByteArray bytes;
     QList<int> pauses;
+
+    // As a PaceRecorder on the wire shows it: each byte with the pause asked for before it.
+    QStringList trace() const {
+        QStringList t;
+        for (int i = 0; i < bytes.size(); ++i)
+            t << PaceRecorder::step(pauses[i], bytes.mid(i, 1));
+        return t;
+    }
 };
 
 // A command text as the paced sender sends it: 30 ms before each character, 250 before the
@@ -52,9 +61,6 @@ Paced operator+(Paced a, const Paced& b) {
     a.pauses += b.pauses;
     return a;
 }
-
-// Pauses are at least what was asked and not much more; overall speed is not judged.
-constexpr int Late = 20;
 
 } // namespace
 
@@ -178,18 +184,22 @@ void TestSessionWindow::panelCommand() {
     QFETCH(QStringList, messages);
     open();
     f->clock.at = now;
+    const PaceRecorder pace(f->session.terminal(), &f->wire);
     const qint64 start = f->wire.now();
     click(button);
 
     QCOMPARE(f->wire.sent(), expected.bytes);
     QCOMPARE(f->prompter.texts(), messages);
+    // The pauses asked for, exactly; in real time, which a loaded machine only lengthens, each
+    // byte leaves no sooner than its pause allows.
+    QCOMPARE(pace.trace(), expected.trace());
     const auto writes = f->wire.writes();
     qint64 previous = start;
     for (int i = 0; i < writes.size(); ++i) {
         const qint64 pause = writes[i].ms - previous;
         previous = writes[i].ms;
         const int want = expected.pauses[i];
-        QVERIFY2(pause >= want - 1 && pause <= want + Late,
+        QVERIFY2(pause >= want - 1,
                  qPrintable(
                      QStringLiteral("byte %1: %2 ms, expected %3 ms").arg(i).arg(pause).arg(want)));
     }
@@ -197,10 +207,12 @@ void TestSessionWindow::panelCommand() {
 
 void TestSessionWindow::showStatusPausesAfterwards() {
     open();
+    const PaceRecorder pace(f->session.terminal(), &f->wire);
     click(QStringLiteral("cmdShowStatus"));
     const qint64 returned = f->wire.now();
+    QCOMPARE(pace.pausedSinceLastWrite(), 250);
     const qint64 pause = returned - f->wire.writes().last().ms;
-    QVERIFY2(pause >= 249 && pause <= 250 + Late, qPrintable(QString::number(pause)));
+    QVERIFY2(pause >= 249, qPrintable(QString::number(pause)));
 }
 
 void TestSessionWindow::guardWithLineClosed_data() {
@@ -259,6 +271,7 @@ void TestSessionWindow::connectAndDisconnect() {
             f->action(how)->trigger();
     };
     // Connect.
+    const PaceRecorder pace(f->session.terminal(), &f->wire);
     const qint64 start = f->wire.now();
     toggle();
     QVERIFY(f->wire.isOpen());
@@ -270,12 +283,12 @@ void TestSessionWindow::connectAndDisconnect() {
     QCOMPARE(panel("ConnectTime"), QString());
     QVERIFY(f->session.connectClock().timer().isActive());
     QCOMPARE(f->wire.sent(), QByteArray("\r\r\r"));
+    QCOMPARE(pace.trace(), paced("\r\r\r").trace());
     const auto w = f->wire.writes();
     const qint64 pauses[] = {w[0].ms - start, w[1].ms - w[0].ms, w[2].ms - w[1].ms};
     const int want[] = {30, 30, 250};
     for (int i = 0; i < 3; ++i)
-        QVERIFY2(pauses[i] >= want[i] - 1 && pauses[i] <= want[i] + Late,
-                 qPrintable(QString::number(pauses[i])));
+        QVERIFY2(pauses[i] >= want[i] - 1, qPrintable(QString::number(pauses[i])));
     QVERIFY(f->prompter.messages.isEmpty());
 
     // Disconnect, the same way.

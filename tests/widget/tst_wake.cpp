@@ -1,3 +1,4 @@
+#include "PaceRecorder.h"
 #include "WakeWindow.h"
 #include "WindowFixture.h"
 
@@ -58,13 +59,14 @@ void TestWake::click() {
     WakeWindow& w = *made.first();
     QVERIFY(w.isVisible());
 
+    const PaceRecorder pace(f.session.terminal(), &f.wire);
     QTest::mouseClick(w.wakeUpPic(), Qt::LeftButton);
 
     QVERIFY(!w.isVisible());
     if (lineOpen) {
-        QCOMPARE(f.wire.sent(), QByteArray("\x03\x03"));
+        QCOMPARE(pace.trace(),
+                 (QStringList{PaceRecorder::step(0, "\x03"), PaceRecorder::step(10, "\x03")}));
         const auto writes = f.wire.writes();
-        QCOMPARE(writes.size(), 2);
         QVERIFY(writes[1].ms - writes[0].ms >= 10);
     } else {
         QVERIFY(f.wire.sent().isEmpty());

@@ -70,8 +70,11 @@ void nameIn(QWidget* modal, const QString& folder, const QString& name, Seen& se
     field->selectAll();
     QTest::keyClicks(field, name);
     // Enter; a second one when the first only took the completer's offer of the same name.
-    for (int i = 0; i < 2 && dialog->isVisible(); ++i)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // On a loaded machine the window may not have the focus yet: then the field takes it.
+    for (int i = 0; i < 2 && dialog->isVisible(); ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : field, Qt::Key_Return);
+    }
     if (dialog->isVisible()) // the name was not taken: leave, the checks will tell
         dialog->reject();
 }
