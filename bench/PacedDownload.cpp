@@ -9,7 +9,7 @@
 #include "TerminalError.h"
 #include "TerminalWidget.h"
 #include "TimedLine.h"
-#include "ZorvProtocol.h"
+#include "ZorvPrompts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 #include "Prompter.h"
 #include "SessionView.h"
 #include "TerminalEngine.h"
-#include "ZorvProtocol.h"
+#include "ZorvCommands.h"
 
 #include <QFile>
 #include <QFileInfo>

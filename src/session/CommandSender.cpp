@@ -1,7 +1,7 @@
 #include "CommandSender.h"
 
 #include "TerminalEngine.h"
-#include "ZorvProtocol.h"
+#include "ZorvCommands.h"
 
 #include <QElapsedTimer>
 #include <QThread>

@@ -9,7 +9,7 @@
 #include "SerialNumberReader.h"
 #include "SessionView.h"
 #include "TerminalEngine.h"
-#include "ZorvProtocol.h"
+#include "ZorvCommands.h"
 
 QString ConfigureAction::querySerialNumber() {
     // Only what arrives from now on is the answer: the screen may still hold an earlier

@@ -9,7 +9,7 @@
 #include "SessionView.h"
 #include "TerminalEngine.h"
 #include "TerminalError.h"
-#include "ZorvProtocol.h"
+#include "ZorvCommands.h"
 
 DownloadActions::DownloadActions(TerminalEngine& terminal, CommPort& port, CommandSender& sender,
                                  Prompter& prompter, SessionView& view)

@@ -1,7 +1,7 @@
 #include "SessionFixture.h"
 #include "TestFiles.h"
 #include "XmodemBlocks.h"
-#include "ZorvProtocol.h"
+#include "ZorvCommands.h"
 
 #include <QFile>
 #include <QSignalSpy>
