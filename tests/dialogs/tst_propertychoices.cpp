@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(LineSettings)
+
 // The lists of the port properties dialog, its presets and the settings string it returns.
 class TestPropertyChoices : public QObject {
     Q_OBJECT
@@ -14,45 +16,46 @@ private slots:
 };
 
 void TestPropertyChoices::presets_data() {
-    QTest::addColumn<QString>("settings");
+    QTest::addColumn<LineSettings>("settings");
     QTest::addColumn<QString>("speed");
     QTest::addColumn<QString>("parity");
     QTest::addColumn<QString>("dataBits");
     QTest::addColumn<QString>("stopBits");
-    QTest::newRow("the fixed preset") << "57600,n,8,1"
-                                      << "57600"
+    auto read = [](const char* text) {
+        return LineSettings::parse(QString::fromLatin1(text)).value();
+    };
+    QTest::newRow("the fixed preset") << read("57600,n,8,1") << "57600"
                                       << "None"
                                       << "8"
                                       << "1";
-    QTest::newRow("one and a half stop bits") << "9600,E,7,1.5"
-                                              << "9600"
+    QTest::newRow("one and a half stop bits") << read("9600,E,7,1.5") << "9600"
                                               << "Even"
                                               << "7"
                                               << "1.5";
-    QTest::newRow("mark, two stop bits") << "115200,m,5,2"
-                                         << "115200"
+    QTest::newRow("mark, two stop bits") << read("115200,m,5,2") << "115200"
                                          << "Mark"
                                          << "5"
                                          << "2";
-    QTest::newRow("unknown parity selects nothing") << "300,x,8,1"
-                                                    << "300"
-                                                    << ""
-                                                    << "8"
-                                                    << "1";
-    QTest::newRow("speed not in the list") << "12345,o,8,1"
-                                           << ""
+    QTest::newRow("space, 4 data bits") << read("110,s,4,1") << "110"
+                                        << "Space"
+                                        << "4"
+                                        << "1";
+    QTest::newRow("speed not in the list") << read("12345,o,8,1") << ""
                                            << "Odd"
                                            << "8"
                                            << "1";
-    QTest::newRow("too short") << "1,n,8"
-                               << ""
-                               << ""
-                               << ""
-                               << "";
+    QTest::newRow("unknown parity selects nothing") << LineSettings{300, u'x', 8, "1"} << "300"
+                                                    << ""
+                                                    << "8"
+                                                    << "1";
+    QTest::newRow("data bits not in the list") << LineSettings{300, u'n', 9, "2"} << "300"
+                                               << "None"
+                                               << ""
+                                               << "2";
 }
 
 void TestPropertyChoices::presets() {
-    QFETCH(QString, settings);
+    QFETCH(LineSettings, settings);
     QFETCH(QString, speed);
     QFETCH(QString, parity);
     QFETCH(QString, dataBits);
