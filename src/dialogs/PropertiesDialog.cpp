@@ -30,7 +30,7 @@ PropertiesDialog::PropertiesDialog(PortPropertiesStart start, QWidget* parent)
 
     // Load step.
     WindowPlacement::centre(*this);
-    loadPropertySettings();
+    fillChoices();
 }
 
 void PropertiesDialog::buildControls() {
@@ -141,7 +141,7 @@ void PropertiesDialog::buildControls() {
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void PropertiesDialog::loadPropertySettings() {
+void PropertiesDialog::fillChoices() {
     m_portList->clear();
     m_portList->addItems(PropertyChoices::ports());
     m_speedList->clear();

@@ -54,6 +54,6 @@ void ConfigureAction::sendDeployment() {
     m_sender.sendDeploymentLine(DeploymentText::startTimeLine(d.startTime));
     m_sender.sendDeploymentLine(DeploymentText::intervalLine(d.sampleInterval));
     m_sender.sendDeploymentLine(DeploymentText::serialLine(d.nephSerialNumber));
-    CommandSender::busyWait(0.4);
+    CommandSender::waitWithoutEvents(0.4);
     m_sender.sendDeploymentLine(ZorvProtocol::Log);
 }

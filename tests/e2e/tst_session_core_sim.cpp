@@ -206,7 +206,7 @@ void TestSessionCoreSim::downloadLineLost() {
                QStringLiteral("data.DATX"));
     QVERIFY2(run.start(), qPrintable(run.why()));
     LiveSession& s = run.s;
-    s.session.reconnection().setEnabled(false); // told in a box; Connect by hand
+    s.session.reconnection().setEnabledEndingWait(false); // told in a box; Connect by hand
     s.download.transferData();
     QVERIFY2(s.waitForDialogue([&] { return s.comm.receiving() || s.finished; }, 10000),
              qPrintable(QStringLiteral("no receive started; ") + s.seen()));
