@@ -145,7 +145,7 @@ void TestResponder::respond() {
     if (panel.isEmpty())
         QVERIFY(!f.view.log.join('\n').contains(QStringLiteral("settings:")));
     else
-        QCOMPARE(f.view.settings, panel);
+        QCOMPARE(f.view.panels.settings, panel);
     QCOMPARE(f.view.wakeShown, wakes ? 1 : 0);
     if (closesCapture) {
         QCOMPARE(f.prompter.texts(),
@@ -248,7 +248,7 @@ void TestResponder::downloadSettingsByHand() {
     f.download.downloadSettingsByHand();
     QCOMPARE(f.comm.lineSettings().toString(), QStringLiteral("115200,n,8,1"));
     QCOMPARE(int(f.comm.flowControl()), 0);
-    QCOMPARE(f.view.settings, QStringLiteral("Settings: 115200,n,8,1"));
+    QCOMPARE(f.view.panels.settings, QStringLiteral("Settings: 115200,n,8,1"));
     QCOMPARE(f.comm.isOpen(), lineOpen);
     if (lineOpen) {
         QCOMPARE(f.wire.settings().toString(), QStringLiteral("115200,n,8,1"));
