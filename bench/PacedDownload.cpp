@@ -9,7 +9,7 @@
 #include "TerminalError.h"
 #include "TerminalWidget.h"
 #include "TimedLine.h"
-#include "ZorvProtocol.h"
+#include "ZorvPrompts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -149,7 +149,7 @@ PacedDownload::Result PacedDownload::run(int records, const QStringList& simArgu
     r.phaseWakeUps = endWakeUps - startWakeUps;
     r.simCpuS = endSimCpu - startSimCpu;
     r.lineAfter = comm.lineSettings().toString();
-    r.panel = s.settings;
+    r.panel = s.panels.settings;
     r.ok = true;
     return r;
 }

@@ -1,6 +1,7 @@
 #include "PropertiesDialog.h"
 
 #include "AppSettings.h"
+#include "LineSettings.h"
 #include "PropertiesIcon.h"
 #include "PropertyChoices.h"
 #include "Twips.h"
@@ -29,7 +30,7 @@ PropertiesDialog::PropertiesDialog(PortPropertiesStart start, QWidget* parent)
 
     // Load step.
     WindowPlacement::centre(*this);
-    loadPropertySettings();
+    fillChoices();
 }
 
 void PropertiesDialog::buildControls() {
@@ -140,7 +141,7 @@ void PropertiesDialog::buildControls() {
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void PropertiesDialog::loadPropertySettings() {
+void PropertiesDialog::fillChoices() {
     m_portList->clear();
     m_portList->addItems(PropertyChoices::ports());
     m_speedList->clear();
@@ -153,7 +154,8 @@ void PropertiesDialog::loadPropertySettings() {
     m_stopBitsList->addItems(PropertyChoices::stopBits());
 
     // Always the preset, not the line's own settings.
-    const PropertyChoices::Positions p = PropertyChoices::positionsFrom(AppSettings::LinePreset);
+    const PropertyChoices::Positions p =
+        PropertyChoices::positionsFrom(LineSettings::parse(AppSettings::LinePreset).value());
     m_speedList->setCurrentIndex(p.speed);
     m_parityList->setCurrentIndex(p.parity);
     m_dataBitsList->setCurrentIndex(p.dataBits);

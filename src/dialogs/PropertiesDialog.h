@@ -24,7 +24,7 @@ public:
     explicit PropertiesDialog(PortPropertiesStart start, QWidget* parent = nullptr);
 
     // Fills the lists and sets the presets; run each time the dialog opens.
-    void loadPropertySettings();
+    void fillChoices();
     PortPropertiesChoice choice() const;
 
     QTabWidget* tabs() const { return m_tabs; }

@@ -7,7 +7,8 @@
 #include "JobView.h"
 #include "Session.h"
 #include "XmodemTransfer.h"
-#include "ZorvProtocol.h"
+#include "ZorvCommands.h"
+#include "ZorvPrompts.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "AnnouncedSize.h"
 
-#include "ZorvProtocol.h"
+#include "ZorvPrompts.h"
 
 std::optional<qint64> AnnouncedSize::read(QStringView question) {
     const qsizetype at = question.lastIndexOf(ZorvProtocol::SizeQuestionEnd);

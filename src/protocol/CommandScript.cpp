@@ -1,6 +1,6 @@
 #include "CommandScript.h"
 
-#include "ZorvProtocol.h"
+#include "ZorvCommands.h"
 
 namespace {
 

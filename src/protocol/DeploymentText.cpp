@@ -2,7 +2,7 @@
 
 #include "DateTimePattern.h"
 #include "TextNumber.h"
-#include "ZorvProtocol.h"
+#include "ZorvCommands.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "SerialNumberReader.h"
 
 #include "TextNumber.h"
-#include "ZorvProtocol.h"
+#include "ZorvPrompts.h"
 
 namespace {
 // Blanks only: a carriage return must stay where it is, because it ends the number.

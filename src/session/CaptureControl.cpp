@@ -7,7 +7,7 @@
 #include "Prompter.h"
 #include "SessionView.h"
 #include "TerminalEngine.h"
-#include "ZorvProtocol.h"
+#include "ZorvCommands.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -82,7 +82,7 @@ void CaptureControl::closeLogFile() {
 
 void CaptureControl::stop() {
     // Lets the last of the received text reach the file; no event runs meanwhile.
-    CommandSender::busyWait(0.2);
+    CommandSender::waitWithoutEvents(0.2);
     m_terminal.stopCapture();
     m_view.showCapture(false, QString());
     m_capturing = false;

@@ -1,7 +1,7 @@
 #include "CommandSender.h"
 
 #include "TerminalEngine.h"
-#include "ZorvProtocol.h"
+#include "ZorvCommands.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -40,7 +40,7 @@ void CommandSender::sendWakeSequence() {
     m_terminal.sendText(QString(QChar(ZorvProtocol::ETX)));
 }
 
-void CommandSender::busyWait(double seconds) {
+void CommandSender::waitWithoutEvents(double seconds) {
     QElapsedTimer t;
     t.start();
     const qint64 ns = qint64(seconds * 1e9);

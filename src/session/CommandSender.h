@@ -20,9 +20,9 @@ public:
     void sendDeploymentLine(const QString& text);
     // ETX, 10 ms, ETX.
     void sendWakeSequence();
-    // Blocks without handling any event; measured on a monotonic clock, so midnight does
-    // not matter.
-    static void busyWait(double seconds);
+    // Blocks without handling any event (nothing is received, repainted or clicked
+    // meanwhile); measured on a monotonic clock, so midnight does not matter.
+    static void waitWithoutEvents(double seconds);
 
 private:
     TerminalEngine& m_terminal;

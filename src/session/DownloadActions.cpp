@@ -9,7 +9,7 @@
 #include "SessionView.h"
 #include "TerminalEngine.h"
 #include "TerminalError.h"
-#include "ZorvProtocol.h"
+#include "ZorvCommands.h"
 
 DownloadActions::DownloadActions(TerminalEngine& terminal, CommPort& port, CommandSender& sender,
                                  Prompter& prompter, SessionView& view)
@@ -40,11 +40,11 @@ void DownloadActions::transferData() {
     });
 }
 
-void DownloadActions::settingsForXModem() {
+void DownloadActions::downloadSettingsByHand() {
     reportingFailures(m_prompter, [this] { toDownloadSettings(); });
 }
 
-void DownloadActions::xmodemDataTransfer() {
+void DownloadActions::receiveFileByHand() {
     reportingFailures(m_prompter, [this] {
         m_port.setName(QStringLiteral("Com1"));
         m_terminal.setLineSettings(ZorvProtocol::DownloadSettings);

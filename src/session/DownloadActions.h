@@ -52,10 +52,10 @@ public slots:
     // Transfer Data: names the file, arms the download and asks the instrument for its data.
     void transferData();
     // The SettingsForXModem tool: the line to the download setting, by hand.
-    void settingsForXModem();
+    void downloadSettingsByHand();
     // The XModemDataTransfer tool: the line to the download setting on Com1, shown in a
     // message; then a receive into the file the user names (the dialog's cancel does nothing).
-    void xmodemDataTransfer();
+    void receiveFileByHand();
 
 private:
     void showLineSettings();

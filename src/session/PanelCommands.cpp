@@ -1,17 +1,17 @@
 #include "PanelCommands.h"
 
 #include "Clock.h"
+#include "ClockCommands.h"
 #include "CommandSender.h"
 #include "ConnectionGuard.h"
-#include "DateTimePattern.h"
 #include "FailureReport.h"
 #include "Prompter.h"
 #include "TerminalEngine.h"
-#include "ZorvProtocol.h"
+#include "ZorvCommands.h"
 
 using namespace ZorvProtocol;
 
-template <typename Send> void PanelCommands::simple(Send&& send) {
+template <typename Send> void PanelCommands::sendWhenConnected(Send&& send) {
     reportingFailures(m_prompter, [&] {
         if (!ConnectionGuard::passes(m_terminal, m_prompter))
             return;
@@ -21,49 +21,37 @@ template <typename Send> void PanelCommands::simple(Send&& send) {
 }
 
 void PanelCommands::stopLogging() {
-    simple([this] {
+    sendWhenConnected([this] {
         m_sender.sendPaced(StopSequence);
         m_sender.sendPaced(Enter);
     });
 }
 
 void PanelCommands::showStatus() {
-    simple([this] {
+    sendWhenConnected([this] {
         m_sender.sendPaced(Status);
         m_terminal.pause(250);
     });
 }
 
 void PanelCommands::showDate() {
-    simple([this] { m_sender.sendPaced(Date); });
+    sendWhenConnected([this] { m_sender.sendPaced(Date); });
 }
 
 void PanelCommands::showTime() {
-    simple([this] { m_sender.sendPaced(Time); });
-}
-
-QString PanelCommands::setDateText(const QDateTime& now) {
-    return SetDatePrefix + DateTimePattern::format(now.date(), QStringLiteral("mm dd yyyy")) +
-           QChar(CR);
-}
-
-QString PanelCommands::setTimeText(const QDateTime& now) {
-    // The PC clock to the whole second, one second ahead.
-    const QDateTime whole = now.addMSecs(-now.time().msec());
-    return SetTimePrefix +
-           DateTimePattern::format(whole.addSecs(1).time(), QStringLiteral("hh mm ss")) + QChar(CR);
+    sendWhenConnected([this] { m_sender.sendPaced(Time); });
 }
 
 void PanelCommands::setDate() {
-    simple([this] { m_sender.sendPaced(setDateText(m_clock.now())); });
+    sendWhenConnected([this] { m_sender.sendPaced(ClockCommands::setDate(m_clock.now().date())); });
 }
 
 void PanelCommands::setTime() {
-    simple([this] { m_sender.sendPaced(setTimeText(m_clock.now())); });
+    sendWhenConnected([this] { m_sender.sendPaced(ClockCommands::setTime(m_clock.now())); });
 }
 
 void PanelCommands::logNow() {
-    simple([this] { m_sender.sendPaced(GoLog); });
+    sendWhenConnected([this] { m_sender.sendPaced(GoLog); });
 }
 
 void PanelCommands::viewData() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -36,14 +35,10 @@ public slots:
     // A click on the panel between its buttons: only the guard speaks.
     void panelBackground();
 
-public:
-    // The command texts that Set Date and Set Time send at the given moment.
-    static QString setDateText(const QDateTime& now);
-    static QString setTimeText(const QDateTime& now);
-
 private:
-    // Guard, discard, then the command; a failure is reported.
-    template <typename Send> void simple(Send&& send);
+    // Sends when the connection guard lets it: guard, discard, then the command; a failure
+    // is reported.
+    template <typename Send> void sendWhenConnected(Send&& send);
 
     TerminalEngine& m_terminal;
     CommandSender& m_sender;

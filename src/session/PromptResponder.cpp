@@ -6,6 +6,7 @@
 #include "DownloadActions.h"
 #include "SessionView.h"
 #include "TerminalEngine.h"
+#include "ZorvCommands.h"
 
 PromptResponder::PromptResponder(TerminalEngine& terminal, CommandSender& sender,
                                  DownloadActions& download, CaptureControl& capture,

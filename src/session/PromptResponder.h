@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZorvProtocol.h"
+#include "ZorvPrompts.h"
 
 #include <QString>
 #include <optional>

@@ -31,7 +31,7 @@ void PropertiesAction::run() {
         if (!choice || refusedSettings(choice->settings) || refusedDevice(choice->device))
             return;
         m_echo = choice->echo;
-        m_reconnection.setEnabled(choice->reconnect);
+        m_reconnection.setEnabledEndingWait(choice->reconnect);
         AppSettings::saveReconnect(choice->reconnect);
         changePort(choice->port, choice->device);
         // Each refusal below is told, and the rest of OK still applies.
@@ -102,7 +102,7 @@ void PropertiesAction::changePort(int chosen, const QString& device) {
     m_port.setName(port);
     if (m_terminal.isOpen())
         reopen();
-    m_reconnection.follow();
+    m_reconnection.awaitChangedPort();
 }
 
 void PropertiesAction::reopen() {

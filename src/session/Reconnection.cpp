@@ -21,7 +21,7 @@ Reconnection::Reconnection(TerminalEngine& terminal, CommPort& port, ConnectionT
     connect(&m_watch, &DeviceReturnWatch::mayBeBack, this, &Reconnection::tryOpen);
 }
 
-void Reconnection::setEnabled(bool enabled) {
+void Reconnection::setEnabledEndingWait(bool enabled) {
     m_enabled = enabled;
     if (!enabled && waiting()) {
         stop();
@@ -44,7 +44,7 @@ void Reconnection::stop() {
     m_told.clear();
 }
 
-void Reconnection::follow() {
+void Reconnection::awaitChangedPort() {
     if (!waiting())
         return;
     m_told.clear();

@@ -4,7 +4,7 @@
 #include "FailureReport.h"
 #include "Prompter.h"
 #include "StartUp.h"
-#include "ZorvProtocol.h"
+#include "ZorvPrompts.h"
 
 #include <QCoreApplication>
 

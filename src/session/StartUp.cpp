@@ -8,7 +8,7 @@
 bool StartUp::run(Session& session, const AppSettings::Properties& stored) {
     TerminalEngine& terminal = session.terminal();
     Prompter& prompter = session.prompter();
-    session.reconnection().setEnabled(AppSettings::loadReconnect());
+    session.reconnection().setEnabledEndingWait(AppSettings::loadReconnect());
     const QString& settings = stored.settings;
     // Refused settings are told, and the line keeps its own; the rest of the start-up still
     // runs, or a typo in the file would leave handshaking, echo and the deployment unset.

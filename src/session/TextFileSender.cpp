@@ -8,7 +8,8 @@
 #include "Prompter.h"
 #include "SessionView.h"
 #include "TerminalEngine.h"
-#include "ZorvProtocol.h"
+#include "ZorvCommands.h"
+#include "ZorvPrompts.h"
 
 #include <QDir>
 #include <QFile>

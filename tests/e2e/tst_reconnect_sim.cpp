@@ -59,7 +59,7 @@ void TestReconnectSim::unplugAndReturn() {
     QTRY_VERIFY(s.session.reconnection().waiting());
     QVERIFY2(s.prompter.messages.isEmpty(), qPrintable(s.prompter.texts().join('\n')));
     QVERIFY(!s.connected);
-    QCOMPARE(s.status,
+    QCOMPARE(s.panels.status,
              QStringLiteral("Status: Waiting for COM1 (%1) to come back").arg(sim.device()));
     QVERIFY(s.comm.screenText().contains(
         QStringLiteral("The connection to COM1 (%1) was lost").arg(sim.device())));
@@ -76,8 +76,8 @@ void TestReconnectSim::unplugAndReturn() {
     QVERIFY(sim.nextEvent().startsWith(QStringLiteral("back on /dev/pts/")));
     QTRY_VERIFY_WITH_TIMEOUT(s.comm.isOpen(), 5000);
     QVERIFY(s.connected);
-    QCOMPARE(s.status, QStringLiteral("Status: COM1"));
-    QCOMPARE(s.settings, QStringLiteral("Settings: 9600,n,8,1"));
+    QCOMPARE(s.panels.status, QStringLiteral("Status: COM1"));
+    QCOMPARE(s.panels.settings, QStringLiteral("Settings: 9600,n,8,1"));
     QVERIFY(s.comm.screenText().contains(
         QStringLiteral("The line to COM1 (%1) is back.").arg(sim.device())));
     QVERIFY2(s.prompter.messages.isEmpty(), qPrintable(s.prompter.texts().join('\n')));

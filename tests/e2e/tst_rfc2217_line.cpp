@@ -213,7 +213,7 @@ private slots:
         const QString failed = run.start();
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         LiveSession& s = *run.s;
-        s.session.reconnection().setEnabled(false); // the loss is told in a box
+        s.session.reconnection().setEnabledEndingWait(false); // the loss is told in a box
         s.download.transferData();
         QVERIFY2(s.waitForDialogue([&] { return s.comm.receiving() || s.finished; }, 10000),
                  qPrintable(QStringLiteral("no receive started; ") + s.seen()));

@@ -116,7 +116,7 @@ void TestSessionCoreSim::download() {
 
     QCOMPARE(s.comm.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
     QCOMPARE(int(s.comm.flowControl()), 0);
-    QCOMPARE(s.settings, QStringLiteral("Settings: 9600,n,8,1"));
+    QCOMPARE(s.panels.settings, QStringLiteral("Settings: 9600,n,8,1"));
     QVERIFY(s.prompter.messages.isEmpty());
 
     // After the connect sequence, the instrument took "READ.DATA", both answers and the
@@ -142,7 +142,7 @@ void TestSessionCoreSim::downloadWithoutSwitchBack() {
     QTest::qWait(1000); // time enough for an announcement that does not come
     QCOMPARE(int(s.download.armed()), 1);
     QCOMPARE(s.comm.lineSettings().toString(), QStringLiteral("115200,n,8,1"));
-    QCOMPARE(s.settings, QStringLiteral("Settings: 115200,n,8,1"));
+    QCOMPARE(s.panels.settings, QStringLiteral("Settings: 115200,n,8,1"));
     QCOMPARE(readAll(target).left(1600), SimRecords::binaryImage(100, SimRecords::DefaultSeed));
 }
 
@@ -188,7 +188,7 @@ void TestSessionCoreSim::downloadEndedHere() {
     QVERIFY2(s.waitFor([&] { return !s.download.armed(); }, 3000),
              qPrintable(QStringLiteral("no switch back to 9600; ") + s.seen()));
     QCOMPARE(s.comm.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
-    QCOMPARE(s.settings, QStringLiteral("Settings: 9600,n,8,1"));
+    QCOMPARE(s.panels.settings, QStringLiteral("Settings: 9600,n,8,1"));
     QVERIFY(!QFile::exists(run.target));
     QVERIFY2(s.failures().isEmpty(), qPrintable(s.failures().join('\n')));
 
@@ -206,7 +206,7 @@ void TestSessionCoreSim::downloadLineLost() {
                QStringLiteral("data.DATX"));
     QVERIFY2(run.start(), qPrintable(run.why()));
     LiveSession& s = run.s;
-    s.session.reconnection().setEnabled(false); // told in a box; Connect by hand
+    s.session.reconnection().setEnabledEndingWait(false); // told in a box; Connect by hand
     s.download.transferData();
     QVERIFY2(s.waitForDialogue([&] { return s.comm.receiving() || s.finished; }, 10000),
              qPrintable(QStringLiteral("no receive started; ") + s.seen()));
@@ -223,7 +223,7 @@ void TestSessionCoreSim::downloadLineLost() {
     QVERIFY2(again.start(), qPrintable(again.error()));
     s.session.toggleConnection();
     QVERIFY(s.comm.isOpen());
-    QCOMPARE(s.settings, QStringLiteral("Settings: 9600,n,8,1"));
+    QCOMPARE(s.panels.settings, QStringLiteral("Settings: 9600,n,8,1"));
     s.session.commands().showStatus();
     // The loss was a warning, so no waitFor here.
     QTRY_VERIFY2_WITH_TIMEOUT(s.comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS")),

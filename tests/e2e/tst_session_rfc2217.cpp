@@ -87,7 +87,8 @@ void TestSessionRfc2217::serverRestartedIsReconnected() {
     QTRY_VERIFY_WITH_TIMEOUT(!s.comm.isOpen(), 5000);
     QTRY_VERIFY(s.session.reconnection().waiting());
     QVERIFY2(s.prompter.messages.isEmpty(), qPrintable(s.prompter.texts().join('\n')));
-    QCOMPARE(s.status, QStringLiteral("Status: Waiting for COM1 (%1) to come back").arg(address));
+    QCOMPARE(s.panels.status,
+             QStringLiteral("Status: Waiting for COM1 (%1) to come back").arg(address));
     QVERIFY(s.comm.screenText().contains(
         QStringLiteral("The connection to COM1 (%1) was lost: the device server closed the "
                        "connection. Waiting for it to come back.")

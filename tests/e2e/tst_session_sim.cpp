@@ -247,7 +247,7 @@ void TestSessionSim::wakeWindowWakesTheInstrument() {
     const qsizetype before = sim.receivedLog().size();
 
     const PaceRecorder pace(f.session.terminal());
-    QTest::mouseClick(wake->wakeUpPic(), Qt::LeftButton);
+    QTest::mouseClick(wake->wakeButton(), Qt::LeftButton);
     QVERIFY(!wake->isVisible());
     QCOMPARE(pace.pauses(), QList<int>{10}); // between the two, as the window's own test shows
 

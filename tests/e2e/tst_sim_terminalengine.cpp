@@ -2,7 +2,7 @@
 #include "SimRecords.h"
 #include "TerminalEngine.h"
 #include "ZorvEngine.h"
-#include "ZorvProtocol.h"
+#include "ZorvPrompts.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -5,7 +5,7 @@
 #include "TerminalWidget.h"
 #include "TestFiles.h"
 #include "WindowFixture.h"
-#include "ZorvProtocol.h"
+#include "ZorvCommands.h"
 
 #include <QAction>
 #include <QTemporaryDir>

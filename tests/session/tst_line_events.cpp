@@ -16,7 +16,7 @@ struct LineEventFixture : SessionFixture {
 
     LineEventFixture() {
         prompter.order = &view.log;
-        QCOMPARE(view.status, QStringLiteral("Status: COM1"));
+        QCOMPARE(view.panels.status, QStringLiteral("Status: COM1"));
         view.log.clear();
     }
     // How often the window was shown the closed line.
@@ -83,7 +83,7 @@ void TestLineEvents::event() {
     LineEventFixture f;
     f.wire.lineEvent(LineEvent(code));
 
-    QCOMPARE(f.view.status, status);
+    QCOMPARE(f.view.panels.status, status);
     QCOMPARE(f.alerts.beeps, alert ? 1 : 0);
     QCOMPARE(f.alerts.messages.size(), alert ? 1 : 0);
     if (alert) {
@@ -121,8 +121,8 @@ void TestLineEvents::cancelClosesTheLine() {
     QVERIFY(!f.view.connected);
     QVERIFY(f.timer2.isActive());
     // The error stays in the Status panel until Timer2's tick.
-    QCOMPARE(f.view.status, QStringLiteral("Status: Framing Error"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.view.status, QStringLiteral("Status: "), 10000);
+    QCOMPARE(f.view.panels.status, QStringLiteral("Status: Framing Error"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.view.panels.status, QStringLiteral("Status: "), 10000);
     QVERIFY(!f.timer2.isActive());
     QVERIFY(f.session.download().armed()); // closing the line ends neither
     QVERIFY(f.session.capture().textDumpActive());
@@ -142,12 +142,12 @@ void TestLineEvents::timer2ClearsTheStatus() {
     f.wire.lineEvent(LineEvent::CtsChange);
     QVERIFY(f.timer2.isActive());
     QCOMPARE(f.timer2.interval(), 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(f.view.status, QStringLiteral("Status: "), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.view.panels.status, QStringLiteral("Status: "), 3000);
     QVERIFY(!f.timer2.isActive());
     // Codes 1 and 2 leave the cleared panel and the stopped timer alone.
     f.wire.lineEvent(LineEvent::SendThreshold);
     f.wire.lineEvent(LineEvent::ReceiveThreshold);
-    QCOMPARE(f.view.status, QStringLiteral("Status: "));
+    QCOMPARE(f.view.panels.status, QStringLiteral("Status: "));
     QVERIFY(!f.timer2.isActive());
 }
 
@@ -170,7 +170,7 @@ void TestLineEvents::promptEventRunsTheResponder() {
     QTRY_COMPARE(f.view.wakeShown, 1);
     f.wire.lineEvent(LineEvent::Prompt);
     QCOMPARE(f.view.wakeShown, 2);
-    QCOMPARE(f.view.status, QStringLiteral("Status: COM1"));
+    QCOMPARE(f.view.panels.status, QStringLiteral("Status: COM1"));
     QVERIFY(!f.timer2.isActive());
     QCOMPARE(f.alerts.beeps, 0);
 }

@@ -70,7 +70,7 @@ void TestReconnect::lossIsALineAndTheDeviceIsAwaited() {
 
     QVERIFY2(f.prompter.messages.isEmpty(), qPrintable(f.prompter.texts().join('\n')));
     QVERIFY(!f.view.connected);
-    QCOMPARE(f.view.status,
+    QCOMPARE(f.view.panels.status,
              QStringLiteral("Status: Waiting for COM1 (%1) to come back").arg(r.device));
     const QString note = QStringLiteral("The connection to COM1 (%1) was lost: the device was "
                                         "unplugged. Waiting for it to come back.")
@@ -98,8 +98,8 @@ void TestReconnect::returnOpensAsConnectDoes() {
     QCOMPARE(f.wire.settings().toString(), QStringLiteral("9600,e,7,2"));
     QTRY_COMPARE(f.wire.sent(), QByteArray("\r\r\r"));
     QVERIFY(f.view.connected);
-    QCOMPARE(f.view.status, QStringLiteral("Status: COM1"));
-    QCOMPARE(f.view.settings, QStringLiteral("Settings: 9600,e,7,2"));
+    QCOMPARE(f.view.panels.status, QStringLiteral("Status: COM1"));
+    QCOMPARE(f.view.panels.settings, QStringLiteral("Settings: 9600,e,7,2"));
     QVERIFY(f.session.connectClock().running());
     QVERIFY(r.screen().contains(QStringLiteral("The line to COM1 (%1) is back.").arg(r.device)));
     QVERIFY(f.prompter.messages.isEmpty());
@@ -121,7 +121,7 @@ void TestReconnect::refusedReturnToldOnce() {
     f.wire.failOpen(refusal);
     r.plugIn();
     QTRY_VERIFY_WITH_TIMEOUT(r.screen().contains(refusal), 5000);
-    QCOMPARE(f.view.status,
+    QCOMPARE(f.view.panels.status,
              QStringLiteral("Status: COM1 (%1) is back but cannot be opened: see the terminal")
                  .arg(r.device));
     // A change in the folder: tried again, refused again, not told again.
@@ -153,7 +153,7 @@ void TestReconnect::disconnectStopsWaiting() {
     QVERIFY(!f.session.reconnection().waiting());
     QCOMPARE(f.prompter.texts(), QStringList{QStringLiteral("ZORV Terminal Session disconnected")});
     QVERIFY(!f.view.connected);
-    QCOMPARE(f.view.status, QStringLiteral("Status: "));
+    QCOMPARE(f.view.panels.status, QStringLiteral("Status: "));
     const int opens = f.wire.openCount();
     r.plugIn();
     QTest::qWait(DeviceReturnWatch::SettleMs + 300);
@@ -176,7 +176,7 @@ void TestReconnect::anotherDeviceChosenWhileWaiting() {
             1, QStringLiteral("9600,N,8,1"), Handshaking::XonXoff, false, other, true};
     };
     f.session.properties().run();
-    QCOMPARE(f.view.status,
+    QCOMPARE(f.view.panels.status,
              QStringLiteral("Status: Waiting for COM1 (%1) to come back").arg(other));
     QFile device(other);
     QVERIFY(device.open(QIODevice::WriteOnly));
@@ -194,7 +194,7 @@ void TestReconnect::settingOffTellsTheLossInABox() {
     QVERIFY(
         f.prompter.messages[0].text.endsWith(QStringLiteral("ZORV Terminal Session disconnected")));
     QVERIFY(!f.session.reconnection().waiting());
-    QCOMPARE(f.view.status, QStringLiteral("Status: "));
+    QCOMPARE(f.view.panels.status, QStringLiteral("Status: "));
 }
 
 QTEST_GUILESS_MAIN(TestReconnect)

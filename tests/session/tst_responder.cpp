@@ -1,7 +1,7 @@
 #include "SessionFixture.h"
 #include "TestFiles.h"
 #include "XmodemBlocks.h"
-#include "ZorvProtocol.h"
+#include "ZorvCommands.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -18,11 +18,11 @@ private slots:
     void respond();
     void transferData_data();
     void transferData();
-    void settingsForXModem_data();
-    void settingsForXModem();
-    void xmodemDataTransfer_data();
-    void xmodemDataTransfer();
-    void xmodemDataTransferReceives();
+    void downloadSettingsByHand_data();
+    void downloadSettingsByHand();
+    void receiveFileByHand_data();
+    void receiveFileByHand();
+    void receiveFileByHandThenReceive();
     void announcedSize_data();
     void announcedSize();
     void lineLostDuringADownload();
@@ -145,7 +145,7 @@ void TestResponder::respond() {
     if (panel.isEmpty())
         QVERIFY(!f.view.log.join('\n').contains(QStringLiteral("settings:")));
     else
-        QCOMPARE(f.view.settings, panel);
+        QCOMPARE(f.view.panels.settings, panel);
     QCOMPARE(f.view.wakeShown, wakes ? 1 : 0);
     if (closesCapture) {
         QCOMPARE(f.prompter.texts(),
@@ -236,19 +236,19 @@ void TestResponder::transferData() {
     QCOMPARE(existing.size(), qint64(4)); // the program never touches the named file itself
 }
 
-void TestResponder::settingsForXModem_data() {
+void TestResponder::downloadSettingsByHand_data() {
     QTest::addColumn<bool>("lineOpen");
     QTest::newRow("line open") << true;
     QTest::newRow("line closed") << false;
 }
 
-void TestResponder::settingsForXModem() {
+void TestResponder::downloadSettingsByHand() {
     QFETCH(bool, lineOpen);
     SessionFixture f(lineOpen);
-    f.download.settingsForXModem();
+    f.download.downloadSettingsByHand();
     QCOMPARE(f.comm.lineSettings().toString(), QStringLiteral("115200,n,8,1"));
     QCOMPARE(int(f.comm.flowControl()), 0);
-    QCOMPARE(f.view.settings, QStringLiteral("Settings: 115200,n,8,1"));
+    QCOMPARE(f.view.panels.settings, QStringLiteral("Settings: 115200,n,8,1"));
     QCOMPARE(f.comm.isOpen(), lineOpen);
     if (lineOpen) {
         QCOMPARE(f.wire.settings().toString(), QStringLiteral("115200,n,8,1"));
@@ -259,7 +259,7 @@ void TestResponder::settingsForXModem() {
     QVERIFY(!f.download.armed());
 }
 
-void TestResponder::xmodemDataTransfer_data() {
+void TestResponder::receiveFileByHand_data() {
     QTest::addColumn<bool>("lineOpen");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("asked"); // the tool's own save dialog
@@ -272,7 +272,7 @@ void TestResponder::xmodemDataTransfer_data() {
                                  << 0;
 }
 
-void TestResponder::xmodemDataTransfer() {
+void TestResponder::receiveFileByHand() {
     QFETCH(bool, lineOpen);
     QFETCH(QString, text);
     QFETCH(int, asked);
@@ -280,7 +280,7 @@ void TestResponder::xmodemDataTransfer() {
     // The tool's own dialog comes after the message box, and cancelling it does nothing.
     QStringList order;
     f.prompter.order = &order;
-    f.download.xmodemDataTransfer();
+    f.download.receiveFileByHand();
     QCOMPARE(f.prompter.messages.size(), lineOpen ? 1 : 2);
     if (!lineOpen) {
         QCOMPARE(f.prompter.messages[1].text,
@@ -305,11 +305,11 @@ void TestResponder::xmodemDataTransfer() {
 }
 
 // The tool's receive goes into the file named in its dialog.
-void TestResponder::xmodemDataTransferReceives() {
+void TestResponder::receiveFileByHandThenReceive() {
     SessionFixture f;
     const QString target = m_dir.filePath(QStringLiteral("chosen.DATX"));
     f.prompter.files.enqueue(target);
-    f.download.xmodemDataTransfer();
+    f.download.receiveFileByHand();
     QVERIFY(f.comm.receiving());
     QCOMPARE(f.wire.sent(), QByteArray("C"));
     f.wire.receive(xmodem_test::blocks(QByteArray(100, 'c'), {128}) + xmodem_test::EndOfTransfer);

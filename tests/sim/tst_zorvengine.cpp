@@ -1,7 +1,7 @@
 #include "SimRecords.h"
 #include "XmodemSender.h"
 #include "ZorvEngine.h"
-#include "ZorvProtocol.h"
+#include "ZorvPrompts.h"
 
 #include <QTest>
 

@@ -7,7 +7,8 @@
 #include "Session.h"
 #include "ViewRecorder.h"
 #include "WaitUntil.h"
-#include "ZorvProtocol.h"
+#include "ZorvCommands.h"
+#include "ZorvPrompts.h"
 
 #include <QObject>
 #include <functional>

@@ -1,4 +1,6 @@
 #include "DeploymentDialog.h"
+#include "ModalPlayer.h"
+#include "SessionDialogs.h"
 #include "SessionFixture.h"
 
 #include <QApplication>
@@ -14,9 +16,10 @@ const QString BadInterval = QStringLiteral("Invalid Sample Interval - must be at
 const QByteArray Query = "NEPH.SN\r";
 
 // A session on an in-memory line with the deployment parameters at known values. Configure
-// ZORV shows the real dialog, as the window does, without its own event loop: `act` plays
-// the user on it.
+// ZORV asks for the real dialog as the window does (SessionDialogs): `act` plays the user on
+// it while it runs, and a dialog left open is closed with its close box.
 struct Bench : SessionFixture {
+    SessionDialogs dialogs{prompter, nullptr};
     std::function<void(DeploymentDialog&)> act;
     int opened = 0;
 
@@ -28,10 +31,8 @@ struct Bench : SessionFixture {
         d.nephSerialNumber = 987;
         view.deployment = [this](DeploymentParameters& parameters) {
             ++opened;
-            DeploymentDialog dialog(parameters, prompter);
-            if (act)
-                act(dialog);
-            return dialog.outcome();
+            const ModalPlayer<DeploymentDialog> user(act);
+            return dialogs.askDeployment(parameters);
         };
     }
     DeploymentParameters& deployment() { return session.deployment(); }

@@ -1,5 +1,7 @@
 #include "AppSettings.h"
+#include "ModalPlayer.h"
 #include "PropertiesDialog.h"
+#include "SessionDialogs.h"
 #include "SessionFixture.h"
 #include "StoredSettings.h"
 
@@ -15,9 +17,11 @@ namespace {
 
 using Choice = PortPropertiesChoice;
 
-// A session on an in-memory line, its Properties... shown as the window shows it: the test
-// acts on the real dialog, and the session applies what it returns.
+// A session on an in-memory line whose Properties... is asked as the window asks it
+// (SessionDialogs): the test acts on the real dialog while it runs, and the session applies
+// what it returns.
 struct Bench : SessionFixture {
+    SessionDialogs dialogs{prompter, nullptr};
     std::function<void(PropertiesDialog&)> act; // the user's part; OK when not set
     // The serial devices the system reports.
     QList<SerialDevice> found{{"/dev/ttyACM0", "USB Serial", "QinHeng", "0012AB", 0x1a86, 0x7523},
@@ -34,16 +38,11 @@ struct Bench : SessionFixture {
         wire.clearSent();
         view.log.clear();
         session.properties().setDeviceFinder([this] { return found; });
-        view.properties = [this](const PortPropertiesStart& presets) -> std::optional<Choice> {
+        view.properties = [this](const PortPropertiesStart& presets) {
             shown = presets;
-            PropertiesDialog d(presets);
-            if (act)
-                act(d);
-            else
-                d.okButton()->click();
-            if (d.result() != QDialog::Accepted)
-                return std::nullopt;
-            return d.choice();
+            const ModalPlayer<PropertiesDialog> user(
+                act ? act : [](PropertiesDialog& d) { d.okButton()->click(); });
+            return dialogs.askProperties(presets);
         };
     }
     std::unique_ptr<PropertiesDialog> dialog() {
@@ -189,7 +188,7 @@ void TestProperties::portChange() {
     QCOMPARE(b.view.log.filter("connection:1").size(), open ? 1 : 0);
     QVERIFY(b.view.log.filter("connection:0").isEmpty());
     if (open) {
-        QCOMPARE(b.view.status, "Status: " + to);
+        QCOMPARE(b.view.panels.status, "Status: " + to);
         QVERIFY(b.session.connectClock().running());
         QCOMPARE(b.session.connectClock().startedAt().toMSecsSinceEpoch(), connectedSince);
     }
@@ -212,7 +211,7 @@ void TestProperties::refusedPort() {
     // The window shows the line closed, not the connection it had.
     QCOMPARE(b.view.log.filter("connection:0").size(), 1);
     QVERIFY(!b.view.connected);
-    QCOMPARE(b.view.status, QStringLiteral("Status: "));
+    QCOMPARE(b.view.panels.status, QStringLiteral("Status: "));
     QVERIFY(!b.session.connectClock().running());
     // The rest of OK still applies and saves.
     QCOMPARE(b.comm.lineSettings().toString(), QStringLiteral("57600,N,8,1"));

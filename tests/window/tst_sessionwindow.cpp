@@ -346,7 +346,7 @@ void TestSessionWindow::keystrokes() {
 
 void TestSessionWindow::lostDeviceShowsClosedStateOnce() {
     open();
-    f->session.reconnection().setEnabled(false); // the loss is told in a box
+    f->session.reconnection().setEnabledEndingWait(false); // the loss is told in a box
     f->wire.loseDevice(QStringLiteral("the adapter was unplugged"));
     QTRY_VERIFY(!f->prompter.messages.isEmpty());
     QCoreApplication::processEvents();
@@ -368,7 +368,7 @@ void TestSessionWindow::lostDeviceShowsClosedStateOnce() {
 
 void TestSessionWindow::lostDeviceKeepsCapture() {
     open();
-    f->session.reconnection().setEnabled(false); // the loss is told in a box
+    f->session.reconnection().setEnabledEndingWait(false); // the loss is told in a box
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.DAT"));
     f->session.terminal().startCapture(path);
@@ -384,7 +384,7 @@ void TestSessionWindow::deviceLostDuringCommand() {
     // The line goes away between the guard and the end of the command: the command ends
     // without a failure, and the window then shows the closed state and says so once.
     open();
-    f->session.reconnection().setEnabled(false); // the loss is told in a box
+    f->session.reconnection().setEnabledEndingWait(false); // the loss is told in a box
     QTimer::singleShot(100, &f->wire, [this] { f->wire.loseDevice(QStringLiteral("gone")); });
     click(QStringLiteral("cmdViewData"));
     QTRY_COMPARE(f->prompter.messages.size(), 2); // the caution, then the loss

@@ -221,7 +221,7 @@ void TestSessionWindowResponder::snoozingShowsTheWakeWindow() {
     f->wire.receive("\r\nSNOOZING\r\n");
     QTRY_COMPARE(f->window.findChildren<WakeWindow*>().size(), 1);
     QCOMPARE(wake->windowIcon().pixmap(16).toImage(), f->window.windowIcon().pixmap(16).toImage());
-    QTest::mouseClick(wake->wakeUpPic(), Qt::LeftButton);
+    QTest::mouseClick(wake->wakeButton(), Qt::LeftButton);
     QVERIFY(!wake->isVisible());
     QCOMPARE(f->wire.sent(), QByteArray("\x03\x03"));
 }

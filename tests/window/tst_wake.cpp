@@ -60,7 +60,7 @@ void TestWake::click() {
     QVERIFY(w.isVisible());
 
     const PaceRecorder pace(f.session.terminal(), &f.wire);
-    QTest::mouseClick(w.wakeUpPic(), Qt::LeftButton);
+    QTest::mouseClick(w.wakeButton(), Qt::LeftButton);
 
     QVERIFY(!w.isVisible());
     if (lineOpen) {
