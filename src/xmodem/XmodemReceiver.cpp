@@ -234,7 +234,7 @@ void XmodemReceiver::endTail(qint64 nowMs) {
     m_tailLeft = 0;
     m_state = State::AwaitHeader;
     const char first = m_blockFill > m_tailFrom ? m_block[m_tailFrom] : 0;
-    if ((first != SOH && first != STX) || (m_blockFill == m_blockSize && intact(nullptr)))
+    if ((first != SOH && first != STX) || (m_blockFill == m_blockSize && blockFault().isEmpty()))
         return;
     const QByteArray again(m_block.data() + m_tailFrom, m_blockFill - m_tailFrom);
     take(again.data(), again.size(), nowMs);
@@ -271,29 +271,13 @@ void XmodemReceiver::endOfData() {
         m_state = State::Done;
 }
 
-// Whether the whole block in m_block checks out; if not, *why says what is wrong.
-bool XmodemReceiver::intact(QString* why) const {
-    const qsizetype length = m_blockSize - 3 - (m_crc ? 2 : 1);
-    const char* payload = m_block.data() + 3;
-    QString wrong;
-    if (quint8(m_block[1] ^ m_block[2]) != 0xFF) {
-        wrong = QStringLiteral("damaged block number");
-    } else if (m_crc) {
-        const quint16 got = quint16((quint8(payload[length]) << 8) | quint8(payload[length + 1]));
-        if (XmodemCheck::crc16(payload, length) != got)
-            wrong = QStringLiteral("bad CRC");
-    } else if (XmodemCheck::checksum(payload, length) != quint8(payload[length])) {
-        wrong = QStringLiteral("bad checksum");
-    }
-    if (why)
-        *why = wrong;
-    return wrong.isEmpty();
+QString XmodemReceiver::blockFault() const {
+    return XmodemCheck::blockFault(m_block.data(), m_blockSize, m_crc);
 }
 
 void XmodemReceiver::blockComplete(qint64 nowMs) {
     m_lastWasCan = false;
-    QString why;
-    if (!intact(&why)) {
+    if (const QString why = blockFault(); !why.isEmpty()) {
         error(nowMs, why);
         return;
     }
