@@ -122,35 +122,9 @@ qsizetype XmodemReceiver::take(const char* p, qsizetype n, qint64 nowMs) {
         case State::Starting:
         case State::AwaitHeader: {
             const char c = p[i++];
-            if (checkSenderCancel(c))
-                return i;
-            if (c == SOH || c == STX) {
-                if (m_eotAnswered) { // the EOT was noise after all
-                    m_eotAnswered = false;
-                    if (m_eotAnsweredWithNak)
-                        m_owedRepeat = m_expected;
-                }
-                m_holdingText = false;
-                beginBlock(c);
-            } else if (c == EOT) {
-                endOfTransmission(nowMs);
-                if (finished())
-                    return i;
-            } else if (c == CAN) {
-                m_holdingText = false;
-            } else if (m_eotAnswered && m_state == State::AwaitHeader) {
-                const qsizetype left = afterAnsweredEot(c, i);
-                if (left >= 0)
-                    return left;
-            } else if (m_state == State::AwaitHeader) {
-                error(nowMs, QStringLiteral("unexpected byte 0x%1 before block %2")
-                                 .arg(quint8(c), 2, 16, QLatin1Char('0'))
-                                 .arg(m_progress.blocks + 1));
-            } else if (m_startText.size() < StartTextMax) {
-                // Before the sender answers, text (the end of its announcement, or why it
-                // will not send) is kept aside to tell the user if nothing comes.
-                m_startText.append(c);
-            }
+            const qsizetype end = headerByte(c, i, nowMs);
+            if (end >= 0)
+                return end;
             break;
         }
         case State::InBlock:
@@ -195,6 +169,40 @@ qsizetype XmodemReceiver::take(const char* p, qsizetype n, qint64 nowMs) {
             return i;
     }
     return i;
+}
+
+// A byte where the sender's start or a block's header is awaited. Returns the bytes of this
+// feed that were the transfer's once it has ended, else -1; `next` is where the feed goes on
+// after `c`.
+qsizetype XmodemReceiver::headerByte(char c, qsizetype next, qint64 nowMs) {
+    if (checkSenderCancel(c))
+        return next;
+    if (c == SOH || c == STX) {
+        if (m_eotAnswered) { // the EOT was noise after all
+            m_eotAnswered = false;
+            if (m_eotAnsweredWithNak)
+                m_owedRepeat = m_expected;
+        }
+        m_holdingText = false;
+        beginBlock(c);
+    } else if (c == EOT) {
+        endOfTransmission(nowMs);
+        if (finished())
+            return next;
+    } else if (c == CAN) {
+        m_holdingText = false;
+    } else if (m_eotAnswered && m_state == State::AwaitHeader) {
+        return afterAnsweredEot(c, next);
+    } else if (m_state == State::AwaitHeader) {
+        error(nowMs, QStringLiteral("unexpected byte 0x%1 before block %2")
+                         .arg(quint8(c), 2, 16, QLatin1Char('0'))
+                         .arg(m_progress.blocks + 1));
+    } else if (m_startText.size() < StartTextMax) {
+        // Before the sender answers, text (the end of its announcement, or why it will not
+        // send) is kept aside to tell the user if nothing comes.
+        m_startText.append(c);
+    }
+    return -1;
 }
 
 // After the NAKed EOT, a byte that is no header, EOT or CAN. Two characters of text in a row

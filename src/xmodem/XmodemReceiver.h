@@ -107,6 +107,7 @@ private:
     QString blockFault() const;
     void blockComplete(qint64 nowMs);
     void endTail(qint64 nowMs);
+    qsizetype headerByte(char c, qsizetype next, qint64 nowMs);
     qsizetype afterAnsweredEot(char c, qsizetype next);
     void fail(const QString& reason);
     bool checkSenderCancel(char byte);
