@@ -9,7 +9,6 @@ class PortOpenError : public TerminalError {
 public:
     PortOpenError(OpenFailure::Kind kind, const QString& text)
         : TerminalError(PortOpenFailed, text), m_kind(kind) {}
-    OpenFailure::Kind kind() const { return m_kind; }
     // Nothing at the path, or no server answering: the device is not back yet.
     bool deviceAway() const {
         return m_kind == OpenFailure::Kind::Missing || m_kind == OpenFailure::Kind::NoAnswer;

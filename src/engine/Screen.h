@@ -24,7 +24,6 @@ public:
     QString text() const;
     int lineCount() const { return int(m_lines.size()); }
     QString line(int index) const { return QString::fromLatin1(m_lines[size_t(index)]); }
-    const QByteArray& rawLine(int index) const { return m_lines[size_t(index)]; }
     int cursorColumn() const { return m_column; }
 
     // Lines dropped from the top since the start; lets a view keep a selection in place.

@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QEventLoop>
-#include <QPointer>
 #include <QTimer>
 #include <climits>
 
@@ -72,9 +71,8 @@ void TerminalEngine::close() {
 
 void TerminalEngine::attach(Line* line) {
     connect(line, &Line::received, this, &TerminalEngine::onReceived);
-    connect(line, &Line::lineError, this, [this](LineEvent event) {
-        notify({Notification::Event, int(event), {}});
-    });
+    connect(line, &Line::lineError, this,
+            [this](LineEvent event) { m_held.notify([this, event] { emit lineEvent(event); }); });
     connect(line, &Line::lost, this, &TerminalEngine::onLost);
 }
 
@@ -92,9 +90,9 @@ void TerminalEngine::detachLine() {
 void TerminalEngine::onLost(const QString& reason) {
     abortReceive(QStringLiteral("the line was lost (%1)").arg(reason));
     detachLine();
-    notify({Notification::Lost, 0,
-            QStringLiteral("The connection to %1 (%2) was lost: %3")
-                .arg(m_openedPort, native(m_openedDevice), reason)});
+    const QString told = QStringLiteral("The connection to %1 (%2) was lost: %3")
+                             .arg(m_openedPort, native(m_openedDevice), reason);
+    m_held.notify([this, told] { emit connectionChanged(false, told); });
 }
 
 void TerminalEngine::setLineSettings(const QString& text) {
@@ -108,7 +106,7 @@ void TerminalEngine::setLineSettings(const QString& text) {
 void TerminalEngine::setLineSettings(const LineSettings& settings) {
     refuseWhileReceiving();
     if (isOpen()) {
-        const Hold hold(*this);
+        const HeldNotifications::Hold hold(m_held);
         Line* line = m_line.get();
         line->drain(); // what was sent leaves at the old speed
         // The line may be lost while draining; then the settings wait for the next open.
@@ -165,7 +163,7 @@ void TerminalEngine::pause(int ms) {
     if (ms <= 0)
         return;
     emit pauseStarted(ms);
-    const Hold hold(*this);
+    const HeldNotifications::Hold hold(m_held);
     QEventLoop loop;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
@@ -191,16 +189,6 @@ QByteArray TerminalEngine::collectWhile(const std::function<void()>& work) {
     return std::exchange(m_collected, QByteArray());
 }
 
-TerminalEngine::Hold::Hold(TerminalEngine& engine) : m_engine(engine) {
-    ++m_engine.m_holdDepth;
-}
-
-TerminalEngine::Hold::~Hold() {
-    // Not from here: the caller of the pause or verb is still running.
-    if (--m_engine.m_holdDepth == 0)
-        m_engine.scheduleDelivery();
-}
-
 // ---- received data and notifications
 
 void TerminalEngine::onReceived(const QByteArray& bytes) {
@@ -222,9 +210,12 @@ void TerminalEngine::onReceived(const QByteArray& bytes) {
     // lost if a handler fails.
     QList<QByteArray> lines;
     const QList<int> found = m_watcher->feed(bytes, &lines);
-    for (qsizetype i = 0; i < found.size(); ++i)
-        m_pending.push_back({Notification::Prompt, found[i], QString::fromLatin1(lines[i])});
-    deliverIfIdle();
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        const int index = found[i];
+        const QString line = QString::fromLatin1(lines[i]);
+        m_held.queue([this, index, line] { emit promptFound(index, line); });
+    }
+    m_held.deliverIfIdle();
 }
 
 void TerminalEngine::writeCapture(const QByteArray& bytes) {
@@ -234,7 +225,7 @@ void TerminalEngine::writeCapture(const QByteArray& bytes) {
     if (!m_capture->write(bytes, &error)) {
         // Stop rather than go on with a file that silently misses text; the user is told.
         m_capture->close();
-        m_pending.push_back({Notification::CaptureFailed, 0, error});
+        m_held.queue([this, error] { emit captureFailed(error); });
     }
 }
 
@@ -243,59 +234,6 @@ void TerminalEngine::feedScreen(const QByteArray& bytes) {
     if (m_screen->takeBells() > 0)
         emit bell();
     emit screenChanged();
-}
-
-void TerminalEngine::notify(Notification notification) {
-    m_pending.push_back(std::move(notification));
-    deliverIfIdle();
-}
-
-// Delivers at once when no pause holds notifications; otherwise they wait for its end, so a
-// handler never runs nested inside a pause and two commands never interleave on the line. A
-// handler's message box is not a pause: what arrives while one is open runs at once, nested,
-// so that an alert left open cannot hold up the instrument's dialogue.
-void TerminalEngine::deliverIfIdle() {
-    if (m_holdDepth == 0 && !m_pending.empty())
-        deliverNotifications();
-}
-
-void TerminalEngine::scheduleDelivery() {
-    if (!m_deliveryScheduled && !m_pending.empty()) {
-        m_deliveryScheduled = true;
-        QTimer::singleShot(0, this, &TerminalEngine::deliverNotifications);
-    }
-}
-
-void TerminalEngine::deliverNotifications() {
-    m_deliveryScheduled = false;
-    if (m_holdDepth > 0)
-        return;
-    QPointer<TerminalEngine> self(this);
-    struct Reset {
-        QPointer<TerminalEngine>& self;
-        ~Reset() {
-            if (self && self->m_holdDepth == 0)
-                self->scheduleDelivery(); // a handler failed and left some waiting
-        }
-    } reset{self};
-    while (self && !m_pending.empty() && m_holdDepth == 0) {
-        Notification n = std::move(m_pending.front());
-        m_pending.pop_front();
-        switch (n.kind) {
-        case Notification::Prompt:
-            emit promptFound(n.value, n.text);
-            break;
-        case Notification::Event:
-            emit lineEvent(LineEvent(n.value));
-            break;
-        case Notification::Lost:
-            emit connectionChanged(false, n.text);
-            break;
-        case Notification::CaptureFailed:
-            emit captureFailed(n.text);
-            break;
-        }
-    }
 }
 
 // ---- screen
@@ -319,14 +257,14 @@ void TerminalEngine::showNote(const QString& text, Note note) {
         writeCapture(line);
     emit screenChanged();
     emit endRequested();
-    scheduleDelivery(); // a capture that failed is told, from the event loop
+    m_held.scheduleDelivery(); // a capture that failed is told, from the event loop
 }
 
 // ---- capture
 
 void TerminalEngine::startCapture(const QString& path) {
     if (isOpen()) {
-        const Hold hold(*this);
+        const HeldNotifications::Hold hold(m_held);
         m_line->readPending(); // what has already arrived belongs to the running capture
     }
     QString error;
@@ -336,7 +274,7 @@ void TerminalEngine::startCapture(const QString& path) {
 
 void TerminalEngine::stopCapture() {
     if (isOpen()) {
-        const Hold hold(*this);
+        const HeldNotifications::Hold hold(m_held);
         m_line->readPending(); // what has already arrived belongs to the capture
     }
     m_capture->close();

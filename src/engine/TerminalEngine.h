@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Handshaking.h"
+#include "HeldNotifications.h"
 #include "Line.h"
 #include "LineEvent.h"
 #include "LineSettings.h"
@@ -10,7 +11,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <deque>
 #include <functional>
 #include <memory>
 
@@ -67,7 +67,7 @@ public:
     // one is open, notifications run at once, nested.)
     void pause(int ms);
     // True while a pause (or a verb that reads the line) is under way.
-    bool pausing() const { return m_holdDepth > 0; }
+    bool pausing() const { return m_held.held(); }
     // Runs `work` (commands and pauses) and returns what arrived from the line meanwhile.
     QByteArray collectWhile(const std::function<void()>& work);
 
@@ -122,32 +122,11 @@ signals:
     void pauseStarted(int ms);
 
 private:
-    struct Notification {
-        enum Kind { Prompt, Event, Lost, CaptureFailed } kind;
-        int value = 0; // the prompt's index, or the line event
-        QString text;  // the prompt's line, the loss's reason, the capture's failure
-    };
-
-    // While held (a pause, or a verb that reads the line), notifications wait and are
-    // delivered from the event loop once the outermost hold has ended.
-    class Hold {
-    public:
-        explicit Hold(TerminalEngine& engine);
-        ~Hold();
-
-    private:
-        TerminalEngine& m_engine;
-    };
-
     void refuseWhileReceiving() const;
     void attach(Line* line);
     void detachLine();
     void onReceived(const QByteArray& bytes);
     void onLost(const QString& reason);
-    void notify(Notification notification);
-    void deliverIfIdle();
-    void scheduleDelivery();
-    void deliverNotifications();
     void feedScreen(const QByteArray& bytes);
     void writeCapture(const QByteArray& bytes);
     void onReceiveFinished(bool ok, const QString& message);
@@ -165,11 +144,9 @@ private:
     QString m_openedPort;
     QString m_openedDevice;
 
-    int m_holdDepth = 0;
-    bool m_deliveryScheduled = false;
+    HeldNotifications m_held{this};
     bool m_collecting = false;
     QByteArray m_collected;
-    std::deque<Notification> m_pending;
 
     XmodemTransfer* m_transfer = nullptr; // a child while it runs, deleted once finished
 };

@@ -8,16 +8,16 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
-TerminalWidget::TerminalWidget(TerminalEngine& engine, QWidget* parent)
-    : QWidget(parent), m_view(new ScreenView(engine.screen(), this)) {
+TerminalWidget::TerminalWidget(TerminalEngine& engine, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("terminal"));
+    auto* view = new ScreenView(engine.screen(), this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_view);
-    setFocusProxy(m_view);
-    connect(m_view, &ScreenView::keyPressed, this, &TerminalWidget::keyTyped);
-    connect(&engine, &TerminalEngine::screenChanged, m_view, &ScreenView::refresh);
-    connect(&engine, &TerminalEngine::endRequested, m_view, &ScreenView::scrollToEnd);
+    column->addWidget(view);
+    setFocusProxy(view);
+    connect(view, &ScreenView::keyPressed, this, &TerminalWidget::keyTyped);
+    connect(&engine, &TerminalEngine::screenChanged, view, &ScreenView::refresh);
+    connect(&engine, &TerminalEngine::endRequested, view, &ScreenView::scrollToEnd);
     connect(&engine, &TerminalEngine::focusRequested, this, [this] { setFocus(); });
     connect(&engine, &TerminalEngine::bell, this, [] { QApplication::beep(); });
     connect(&engine, &TerminalEngine::receiveStarted, this,

@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-class ScreenView;
 class TerminalEngine;
 class TransferProgress;
 
@@ -15,13 +14,11 @@ public:
     // The engine must outlive the widget.
     explicit TerminalWidget(TerminalEngine& engine, QWidget* parent = nullptr);
 
-    ScreenView* screenView() const { return m_view; }
     TransferProgress* progress() const { return m_progress; } // null until a receive starts
 
 signals:
     void keyTyped(int key);
 
 private:
-    ScreenView* m_view;
     TransferProgress* m_progress = nullptr;
 };
