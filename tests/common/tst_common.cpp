@@ -17,6 +17,8 @@ private slots:
     void lineSettings();
     void unsupported_data();
     void unsupported();
+    void characterTime_data();
+    void characterTime();
     void portNumber_data();
     void portNumber();
     void portDevice();
@@ -98,6 +100,25 @@ void TestCommon::unsupported() {
     const auto s = LineSettings::parse(text);
     QVERIFY(s);
     QTEST(s->unsupported(), "refused");
+}
+
+void TestCommon::characterTime_data() {
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<qint64>("ns");
+    QTest::newRow("9600 8N1: ten bits") << "9600,n,8,1" << qint64(1'041'666);
+    QTest::newRow("capital N: no parity bit") << "115200,N,8,1" << qint64(86'805);
+    QTest::newRow("57600 8N1") << "57600,n,8,1" << qint64(173'611);
+    QTest::newRow("1200 7E2: eleven bits") << "1200,E,7,2" << qint64(9'166'666);
+    QTest::newRow("300 5O1.5: eight and a half") << "300,o,5,1.5" << qint64(28'333'333);
+    QTest::newRow("mark is a parity bit") << "2400,m,8,1" << qint64(4'583'333);
+    QTest::newRow("space is a parity bit") << "2400,S,6,2" << qint64(4'166'666);
+}
+
+void TestCommon::characterTime() {
+    QFETCH(QString, settings);
+    const std::optional<LineSettings> parsed = LineSettings::parse(settings);
+    QVERIFY(parsed);
+    QTEST(parsed->characterNs(), "ns");
 }
 
 void TestCommon::portNumber_data() {
