@@ -72,7 +72,7 @@ void TerminalEngine::close() {
 
 void TerminalEngine::attach(Line* line) {
     connect(line, &Line::received, this, &TerminalEngine::onReceived);
-    connect(line, &Line::lineError, this, [this](LineEvent event) {
+    connect(line, &Line::lineEvent, this, [this](LineEvent event) {
         notify({Notification::Event, int(event), {}});
     });
     connect(line, &Line::lost, this, &TerminalEngine::onLost);

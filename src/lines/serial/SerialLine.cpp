@@ -352,7 +352,7 @@ void SerialLine::poll() {
         m_signals = now;
         if (before >= 0)
             for (LineEvent event : LineFaults::signalEvents(before, now))
-                emit lineError(event);
+                emit lineEvent(event);
     }
 #if defined(Q_OS_LINUX) && defined(TIOCGICOUNT)
     if (!isOpen())
@@ -363,7 +363,7 @@ void SerialLine::poll() {
         if (m_faultsReadable)
             for (LineEvent event : LineFaults::faultEvents(m_faults, now))
                 if (isOpen()) // a handler may have closed the line
-                    emit lineError(event);
+                    emit lineEvent(event);
         m_faults = now;
         m_faultsReadable = true;
     }
