@@ -4,11 +4,11 @@
 #include "CommPort.h"
 #include "DownloadActions.h"
 #include "FailureReport.h"
+#include "LineKinds.h"
 #include "LineSettings.h"
 #include "PortName.h"
 #include "Prompter.h"
 #include "Reconnection.h"
-#include "Rfc2217Address.h"
 #include "SerialDevices.h"
 #include "SessionView.h"
 #include "TerminalEngine.h"
@@ -75,8 +75,8 @@ bool PropertiesAction::refusedSettings(const QString& settings) {
 // An address that would only fail at the next Connect is refused while the user still has it
 // in front of them.
 bool PropertiesAction::refusedDevice(const QString& device) {
-    QString why;
-    if (!Rfc2217Address::isNetworkDevice(device) || Rfc2217Address::parse(device, &why))
+    const QString why = LineKinds::refusal(device);
+    if (why.isEmpty())
         return false;
     m_prompter.message(QStringLiteral("The device %1 cannot be used: %2. Nothing was changed: "
                                       "correct the device in Properties.")
