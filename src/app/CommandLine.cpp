@@ -3,7 +3,6 @@
 #include "AppSettings.h"
 #include "BuildInfo.h"
 #include "LineKinds.h"
-#include "PortName.h"
 #include "QtOptions.h"
 
 CommandLine::CommandLine(const QStringList& arguments)
@@ -135,11 +134,6 @@ QString CommandLine::readJob() {
 
 QString CommandLine::port() const {
     return m_parser.value(m_port);
-}
-
-void CommandLine::applyPort() const {
-    if (!port().isEmpty())
-        PortName::setOverride(QStringLiteral("COM1"), port());
 }
 
 QString CommandLine::versionText() {

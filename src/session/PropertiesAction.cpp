@@ -25,9 +25,8 @@ void PropertiesAction::run() {
     reportingFailures(m_prompter, [this] {
         if (refusedDuringDownload())
             return;
-        const auto choice = m_view.askProperties({m_port.name(), m_echo,
-                                                  PortName::devices(AppSettings::loadPorts()),
-                                                  m_findDevices(), m_reconnection.enabled()});
+        const auto choice = m_view.askProperties(
+            {m_port.name(), m_echo, m_port.devices(), m_findDevices(), m_reconnection.enabled()});
         if (!choice || refusedSettings(choice->settings) || refusedDevice(choice->device))
             return;
         m_echo = choice->echo;
@@ -91,10 +90,9 @@ void PropertiesAction::changePort(int chosen, const QString& device) {
     const QString port = PortName::name(chosen);
     const int current = PortName::number(m_port.name());
     bool deviceChanged = false;
-    if (!device.isEmpty() && device != CommPort::deviceFor(port)) {
+    if (!device.isEmpty() && device != m_port.deviceFor(port)) {
         // The user's choice is for good: stored, and it ends what --port said for this run.
-        AppSettings::setPortDevice(chosen, device);
-        PortName::setOverride(port, QString());
+        m_port.chooseDevice(chosen, device);
         deviceChanged = true;
     }
     if (chosen == current && !deviceChanged)

@@ -24,7 +24,7 @@ private slots:
     void portDevice();
     void portNumbersFor_data();
     void portNumbersFor();
-    void portOverride();
+    void portRunDevice();
     void settingsStore();
     void pattern_data();
     void pattern();
@@ -178,17 +178,17 @@ void TestCommon::portNumbersFor() {
     QCOMPARE(PortName::numbersFor(device, store), numbers);
 }
 
-void TestCommon::portOverride() {
+void TestCommon::portRunDevice() {
     const PortName::PortMap store{{1, "/dev/ttyS0"}, {2, "/dev/ttyS1"}};
 
-    PortName::setOverride("COM1", "/dev/pts/9");
-    QCOMPARE(PortName::device("COM1", store), QStringLiteral("/dev/pts/9"));
-    QCOMPARE(PortName::device("Com1", store), QStringLiteral("/dev/pts/9"));
-    QCOMPARE(PortName::device("COM2", store), QStringLiteral("/dev/ttyS1")); // others as stored
-    QCOMPARE(PortName::numbersFor("/dev/pts/9", store), QList<int>{1});
-    QCOMPARE(PortName::numbersFor("/dev/ttyS0", store), QList<int>{});
+    const PortName::PortMap run = PortName::withRunDevice(store, "/dev/pts/9");
+    QCOMPARE(PortName::device("COM1", run), QStringLiteral("/dev/pts/9"));
+    QCOMPARE(PortName::device("Com1", run), QStringLiteral("/dev/pts/9"));
+    QCOMPARE(PortName::device("COM2", run), QStringLiteral("/dev/ttyS1")); // others as stored
+    QCOMPARE(PortName::numbersFor("/dev/pts/9", run), QList<int>{1});
+    QCOMPARE(PortName::numbersFor("/dev/ttyS0", run), QList<int>{});
 
-    PortName::setOverride("COM1", QString());
+    QCOMPARE(PortName::withRunDevice(store, QString()), store); // none given: as stored
     QCOMPARE(PortName::device("COM1", store), QStringLiteral("/dev/ttyS0"));
 }
 
