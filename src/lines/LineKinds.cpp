@@ -21,13 +21,8 @@ template <typename KindOfWatch> std::unique_ptr<ReturnWatch> watch(const QString
 // In the order they are asked; the last takes every address.
 const LineKind Kinds[] = {
     // A serial port behind a device server on the network: rfc2217://HOST:PORT.
-    {"rfc2217", &Rfc2217Address::isNetworkDevice,
-     [](const QString& address) {
-         QString why;
-         Rfc2217Address::parse(address, &why);
-         return why;
-     },
-     &make<Rfc2217Line>, &watch<ServerProbeWatch>},
+    {"rfc2217", &Rfc2217Address::isNetworkDevice, &Rfc2217Address::refusal, &make<Rfc2217Line>,
+     &watch<ServerProbeWatch>},
     // A local serial port: any path, checked when it opens.
     {"serial", [](const QString&) { return true; }, [](const QString&) { return QString(); },
      &make<SerialLine>, &watch<DeviceFolderWatch>},
