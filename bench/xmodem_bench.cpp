@@ -7,6 +7,7 @@
 // receiver is done. Prints each round, the medians, our median turnaround (bytes that end a
 // block in, ACK handed to the port) and, last, xmodem_time_ratio=<ours/lrzsz>.
 
+#include "PortName.h"
 #include "SenderPty.h"
 #include "TerminalEngine.h"
 #include "TimedLine.h"
@@ -76,7 +77,7 @@ Run runOurs(const QString& source, const QByteArray& data, const QString& target
     }
     TerminalEngine comm(timedLines(run.turnaroundsNs));
     comm.setLineSettings(QStringLiteral("115200,n,8,1"));
-    comm.open(QStringLiteral("COM1"), pty.slavePath());
+    comm.open(PortName::name(PortName::RunPort), pty.slavePath());
     bool finished = false, ok = false;
     QObject::connect(&comm, &TerminalEngine::receiveFinished,
                      [&](bool good, const QString& message) {

@@ -4,10 +4,8 @@
 //     screenshots DEVICE OUTPUT_FOLDER
 //
 // Run by scripts/screenshots under Xvfb, with DEVICE the simulator's pseudo-terminal.
-#include "AppSettings.h"
 #include "Clock.h"
 #include "DeploymentDialog.h"
-#include "PortName.h"
 #include "PropertiesDialog.h"
 #include "QtPrompter.h"
 #include "SerialDevices.h"
@@ -45,11 +43,11 @@ int main(int argc, char** argv) {
     }
     const QString device = QString::fromLocal8Bit(argv[1]);
     const QDir out(QString::fromLocal8Bit(argv[2]));
-    PortName::setOverride(QStringLiteral("COM1"), device);
 
     QtPrompter prompter;
     SystemClock clock;
     Session session(prompter, clock);
+    session.port().setRunDevice(device);
     SessionWindow window(session);
     prompter.setParentWidget(&window);
     app.setPrompter(&prompter);
@@ -63,8 +61,7 @@ int main(int argc, char** argv) {
     bool ok = save(window, out.filePath(QStringLiteral("main-window.png")));
 
     PropertiesDialog properties({session.port().name(), session.properties().echo(),
-                                 PortName::devices(AppSettings::loadPorts()),
-                                 SerialDevices::found()},
+                                 session.port().devices(), SerialDevices::found()},
                                 &window);
     properties.show();
     ok = save(properties, out.filePath(QStringLiteral("properties.png"))) && ok;

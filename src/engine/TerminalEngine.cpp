@@ -71,7 +71,7 @@ void TerminalEngine::close() {
 
 void TerminalEngine::attach(Line* line) {
     connect(line, &Line::received, this, &TerminalEngine::onReceived);
-    connect(line, &Line::lineError, this,
+    connect(line, &Line::lineEvent, this,
             [this](LineEvent event) { m_held.notify([this, event] { emit lineEvent(event); }); });
     connect(line, &Line::lost, this, &TerminalEngine::onLost);
 }

@@ -71,7 +71,7 @@ protected:
 signals:
     void received(const QByteArray& bytes);
     // A fault or a modem-signal change the line reports while it stays open.
-    void lineError(LineEvent event);
+    void lineEvent(LineEvent event);
     // The device went away; the line is already closed when this is emitted. The reason is
     // the cause alone, e.g. "the device was unplugged or switched off".
     void lost(const QString& reason);

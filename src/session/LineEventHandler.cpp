@@ -1,13 +1,11 @@
 #include "LineEventHandler.h"
 
-#include "PromptResponder.h"
 #include "Prompter.h"
 #include "SessionView.h"
 #include "TerminalEngine.h"
 
-LineEventHandler::LineEventHandler(TerminalEngine& terminal, Prompter& prompter,
-                                   PromptResponder& responder, SessionView& view)
-    : m_terminal(terminal), m_prompter(prompter), m_responder(responder), m_view(view) {
+LineEventHandler::LineEventHandler(TerminalEngine& terminal, Prompter& prompter, SessionView& view)
+    : m_terminal(terminal), m_prompter(prompter), m_view(view) {
     m_statusClearTimer.setObjectName(QStringLiteral("Timer2"));
     m_statusClearTimer.setInterval(StatusClearMs);
     QObject::connect(&m_statusClearTimer, &QTimer::timeout, [this] { clearStatus(); });
@@ -19,9 +17,6 @@ LineEventHandler::Reaction LineEventHandler::reactionTo(LineEvent event) {
     };
     auto error = [](const char* text) { return Reaction{Kind::Error, QString::fromLatin1(text)}; };
     switch (event) {
-    case LineEvent::SendThreshold:
-    case LineEvent::ReceiveThreshold:
-        return {Kind::None, {}};
     case LineEvent::CtsChange:
         return status("Change in CTS Detected");
     case LineEvent::DsrChange:
@@ -30,48 +25,26 @@ LineEventHandler::Reaction LineEventHandler::reactionTo(LineEvent event) {
         return status("Change in CD Detected");
     case LineEvent::Ring:
         return status("The Phone is Ringing");
-    case LineEvent::EndOfFile:
-        return status("End of File Detected");
-    case LineEvent::Prompt:
-        return {Kind::Prompt, {}};
     case LineEvent::Break:
         return error("Break Received");
-    case LineEvent::CtsTimeout:
-        return error("CTS Timeout");
-    case LineEvent::DsrTimeout:
-        return error("DSR Timeout");
     case LineEvent::FramingError:
         return error("Framing Error");
     case LineEvent::OverrunError:
         return error("Overrun Error");
-    case LineEvent::CdTimeout:
-        return error("Carrier Detect Timeout");
     case LineEvent::ReceiveOverflow:
         return error("Receive Buffer Overflow");
     case LineEvent::ParityError:
         return error("Parity Error");
-    case LineEvent::TransmitFull:
-        return error("Transmit Buffer Full");
-    case LineEvent::DcbError:
-        return error("Error retrieving DCB");
     }
     return error("Unknown error or event");
 }
 
 void LineEventHandler::handle(LineEvent event) {
     const Reaction reaction = reactionTo(event);
-    switch (reaction.kind) {
-    case Kind::None:
-        return;
-    case Kind::Prompt:
-        m_responder.respondToLast();
-        return;
-    case Kind::Status:
+    if (reaction.kind == Kind::Status) {
         m_view.showStatus(reaction.message);
         m_statusClearTimer.start();
         return;
-    case Kind::Error:
-        break;
     }
     m_view.showStatus(reaction.message);
     m_prompter.beep();

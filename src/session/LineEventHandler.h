@@ -6,16 +6,14 @@
 #include <QTimer>
 
 class Prompter;
-class PromptResponder;
 class SessionView;
 class TerminalEngine;
 
-// Turns the terminal's line events into a status message for two seconds, an error alert
-// that offers to close the line, or a run of the prompt responder. Its status-clear timer
-// (Timer2) clears the message again.
+// Turns the terminal's line events into a status message for two seconds or an error alert
+// that offers to close the line. Its status-clear timer (Timer2) clears the message again.
 class LineEventHandler {
 public:
-    enum class Kind { None, Status, Error, Prompt };
+    enum class Kind { Status, Error };
     struct Reaction {
         Kind kind;
         QString message;
@@ -23,10 +21,9 @@ public:
     static constexpr int StatusClearMs = 2000;
     static inline const QString AlertTitle = QStringLiteral("Click Cancel to quit, OK to ignore.");
 
-    LineEventHandler(TerminalEngine& terminal, Prompter& prompter, PromptResponder& responder,
-                     SessionView& view);
+    LineEventHandler(TerminalEngine& terminal, Prompter& prompter, SessionView& view);
 
-    // What a line event means to the program.
+    // What a line event means to the program; a code that is no event is an unknown error.
     static Reaction reactionTo(LineEvent event);
 
     // It handles no failure of the terminal: the caller does.
@@ -38,7 +35,6 @@ public:
 private:
     TerminalEngine& m_terminal;
     Prompter& m_prompter;
-    PromptResponder& m_responder;
     SessionView& m_view;
     QTimer m_statusClearTimer;
 };

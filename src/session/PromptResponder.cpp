@@ -14,14 +14,8 @@ PromptResponder::PromptResponder(TerminalEngine& terminal, CommandSender& sender
     : m_terminal(terminal), m_sender(sender), m_download(download), m_capture(capture),
       m_view(view) {}
 
-void PromptResponder::respondToLast() {
-    if (m_last)
-        respond(m_last->prompt, m_last->line);
-}
-
 void PromptResponder::respond(ZorvProtocol::Prompt prompt, const QString& line) {
     using ZorvProtocol::Prompt;
-    m_last = Found{prompt, line};
     switch (prompt) {
     case Prompt::Ok:
         m_capture.endTextDump();

@@ -3,7 +3,6 @@
 #include "ZorvPrompts.h"
 
 #include <QString>
-#include <optional>
 
 class CaptureControl;
 class CommandSender;
@@ -22,9 +21,6 @@ public:
     // The reaction to a prompt found, with the received line that it ends. It handles no
     // failure of the terminal: the caller does.
     void respond(ZorvProtocol::Prompt prompt, const QString& line);
-    // The reaction to the last prompt found, again (the line event for prompts); nothing
-    // before the first one.
-    void respondToLast();
 
 private:
     void sendAnswer(const QString& text);
@@ -34,9 +30,4 @@ private:
     DownloadActions& m_download;
     CaptureControl& m_capture;
     SessionView& m_view;
-    struct Found {
-        ZorvProtocol::Prompt prompt;
-        QString line;
-    };
-    std::optional<Found> m_last;
 };

@@ -33,7 +33,7 @@ bool Reconnection::begin(const QString& lostReason) {
     if (!m_enabled)
         return false;
     m_told.clear();
-    m_watch.start(CommPort::deviceFor(m_port.name()));
+    m_watch.start(m_port.device());
     m_terminal.showNote(lostReason + QStringLiteral(". Waiting for it to come back."),
                         TerminalEngine::Note::Captured);
     return true;
@@ -48,7 +48,7 @@ void Reconnection::awaitChangedPort() {
     if (!waiting())
         return;
     m_told.clear();
-    m_watch.start(CommPort::deviceFor(m_port.name()));
+    m_watch.start(m_port.device());
     m_view.showStatus(statusText());
 }
 

@@ -16,7 +16,7 @@ bool StartUp::run(Session& session, const AppSettings::Properties& stored) {
         attempt(prompter, [&] { terminal.setLineSettings(settings); });
 
     // The stored port is not read: the session always starts on COM1.
-    session.port().setName(PortName::name(1));
+    session.port().setName(PortName::name(PortName::RunPort));
 
     // Xon/Xoff always; a stored mode is only tested for being there.
     const auto xonXoff = [&] { terminal.setFlowControl(Handshaking::XonXoff); };

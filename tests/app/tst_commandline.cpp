@@ -1,5 +1,6 @@
 #include "AppSettings.h"
 #include "BuildInfo.h"
+#include "CommPort.h"
 #include "CommandLine.h"
 #include "PortListing.h"
 #include "PortName.h"
@@ -185,25 +186,23 @@ void TestCommandLine::qtOptions() {
 
 void TestCommandLine::portOverridesComOneForTheRun() {
     AppSettings::setPortDevice(1, "/dev/ttyS0");
-    const PortName::PortMap store = AppSettings::loadPorts();
+    const auto comOne = [](const CommandLine& line) {
+        return PortName::device("COM1", CommPort::portMap(line.port()));
+    };
 
     const CommandLine plain({"zorv-terminal"});
     QCOMPARE(plain.action(), CommandLine::Action::Run);
-    plain.applyPort();
-    QCOMPARE(PortName::device("COM1", store), QStringLiteral("/dev/ttyS0"));
+    QCOMPARE(comOne(plain), QStringLiteral("/dev/ttyS0"));
 
     const CommandLine line({"zorv-terminal", "--port", "/dev/pts/9"});
     QCOMPARE(line.action(), CommandLine::Action::Run);
-    line.applyPort();
-    QCOMPARE(PortName::device("COM1", store), QStringLiteral("/dev/pts/9"));
+    QCOMPARE(comOne(line), QStringLiteral("/dev/pts/9"));
     QCOMPARE(AppSettings::loadPorts().value(1), QStringLiteral("/dev/ttyS0")); // not saved
 
     // A port behind a device server is a device as well.
     const CommandLine network({"zorv-terminal", "--port", "rfc2217://[fe80::20]:4001"});
     QCOMPARE(network.action(), CommandLine::Action::Run);
-    network.applyPort();
-    QCOMPARE(PortName::device("COM1", store), QStringLiteral("rfc2217://[fe80::20]:4001"));
-    PortName::setOverride("COM1", QString());
+    QCOMPARE(comOne(network), QStringLiteral("rfc2217://[fe80::20]:4001"));
     AppSettings::setPortDevice(1, {});
 }
 
@@ -245,10 +244,8 @@ void TestCommandLine::listing() {
     QList<SerialDevice> devices;
     for (const QString& path : paths)
         devices.append(device(path));
-    PortName::setOverride("COM1", port);
-
-    const QString text = PortListing::text(devices, store, settingsFile);
-    PortName::setOverride("COM1", QString());
+    const QString text =
+        PortListing::text(devices, PortName::withRunDevice(store, port), settingsFile);
     const QStringList lines = text.split(u'\n');
     QStringList found;
     for (const QString& line : lines) {

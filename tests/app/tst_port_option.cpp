@@ -1,7 +1,6 @@
 #include "AppSettings.h"
 #include "CommPort.h"
 #include "CommandLine.h"
-#include "PortName.h"
 #include "SimFixture.h"
 #include "StoredSettings.h"
 #include "TerminalEngine.h"
@@ -21,14 +20,14 @@ private slots:
 
         const CommandLine line({"zorv-terminal", "--port", sim.device()});
         QCOMPARE(line.action(), CommandLine::Action::Run);
-        line.applyPort();
         TerminalEngine comm;
         comm.setLineSettings(QStringLiteral("9600,n,8,1"));
-        CommPort(comm).open(); // COM1, as the session opens it
+        CommPort port(comm);
+        port.setRunDevice(line.port());
+        port.open(); // COM1, as the session opens it
         comm.sendText(QStringLiteral("\r\r\rSTATUS\r"));
         QTRY_VERIFY(comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS   12\r\n")));
         comm.close();
-        PortName::setOverride(QStringLiteral("COM1"), QString());
 
         QCOMPARE(storedSettings()->value(QStringLiteral("Ports/COM1")).toString(),
                  QStringLiteral("/dev/zorv-no-such-device")); // the store is not changed

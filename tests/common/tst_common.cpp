@@ -17,12 +17,14 @@ private slots:
     void lineSettings();
     void unsupported_data();
     void unsupported();
+    void characterTime_data();
+    void characterTime();
     void portNumber_data();
     void portNumber();
     void portDevice();
     void portNumbersFor_data();
     void portNumbersFor();
-    void portOverride();
+    void portRunDevice();
     void settingsStore();
     void pattern_data();
     void pattern();
@@ -100,6 +102,25 @@ void TestCommon::unsupported() {
     QTEST(s->unsupported(), "refused");
 }
 
+void TestCommon::characterTime_data() {
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<qint64>("ns");
+    QTest::newRow("9600 8N1: ten bits") << "9600,n,8,1" << qint64(1'041'666);
+    QTest::newRow("capital N: no parity bit") << "115200,N,8,1" << qint64(86'805);
+    QTest::newRow("57600 8N1") << "57600,n,8,1" << qint64(173'611);
+    QTest::newRow("1200 7E2: eleven bits") << "1200,E,7,2" << qint64(9'166'666);
+    QTest::newRow("300 5O1.5: eight and a half") << "300,o,5,1.5" << qint64(28'333'333);
+    QTest::newRow("mark is a parity bit") << "2400,m,8,1" << qint64(4'583'333);
+    QTest::newRow("space is a parity bit") << "2400,S,6,2" << qint64(4'166'666);
+}
+
+void TestCommon::characterTime() {
+    QFETCH(QString, settings);
+    const std::optional<LineSettings> parsed = LineSettings::parse(settings);
+    QVERIFY(parsed);
+    QTEST(parsed->characterNs(), "ns");
+}
+
 void TestCommon::portNumber_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("number");
@@ -157,17 +178,17 @@ void TestCommon::portNumbersFor() {
     QCOMPARE(PortName::numbersFor(device, store), numbers);
 }
 
-void TestCommon::portOverride() {
+void TestCommon::portRunDevice() {
     const PortName::PortMap store{{1, "/dev/ttyS0"}, {2, "/dev/ttyS1"}};
 
-    PortName::setOverride("COM1", "/dev/pts/9");
-    QCOMPARE(PortName::device("COM1", store), QStringLiteral("/dev/pts/9"));
-    QCOMPARE(PortName::device("Com1", store), QStringLiteral("/dev/pts/9"));
-    QCOMPARE(PortName::device("COM2", store), QStringLiteral("/dev/ttyS1")); // others as stored
-    QCOMPARE(PortName::numbersFor("/dev/pts/9", store), QList<int>{1});
-    QCOMPARE(PortName::numbersFor("/dev/ttyS0", store), QList<int>{});
+    const PortName::PortMap run = PortName::withRunDevice(store, "/dev/pts/9");
+    QCOMPARE(PortName::device("COM1", run), QStringLiteral("/dev/pts/9"));
+    QCOMPARE(PortName::device("Com1", run), QStringLiteral("/dev/pts/9"));
+    QCOMPARE(PortName::device("COM2", run), QStringLiteral("/dev/ttyS1")); // others as stored
+    QCOMPARE(PortName::numbersFor("/dev/pts/9", run), QList<int>{1});
+    QCOMPARE(PortName::numbersFor("/dev/ttyS0", run), QList<int>{});
 
-    PortName::setOverride("COM1", QString());
+    QCOMPARE(PortName::withRunDevice(store, QString()), store); // none given: as stored
     QCOMPARE(PortName::device("COM1", store), QStringLiteral("/dev/ttyS0"));
 }
 

@@ -340,7 +340,7 @@ private slots:
         // DO COM-PORT-OPTION, then where the modem lines stand.
         ScriptedServer server(DoComPort + QByteArray::fromHex("fffa2c6b00fff0"));
         Rfc2217Line line;
-        QSignalSpy events(&line, &Line::lineError);
+        QSignalSpy events(&line, &Line::lineEvent);
         QVERIFY(line.open(server.address(), Console, Handshaking::None, nullptr));
         QTRY_VERIFY(line.modemSignals() == 0);
         // CTS and CD come up; a framing error.

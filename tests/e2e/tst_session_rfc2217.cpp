@@ -1,6 +1,7 @@
 #include "AppSettings.h"
 #include "LiveSession.h"
 #include "Ser2netFixture.h"
+#include "ServerProbeWatch.h"
 #include "SimFixture.h"
 
 #include <QTest>
@@ -95,7 +96,7 @@ void TestSessionRfc2217::serverRestartedIsReconnected() {
             .arg(address)));
 
     QVERIFY2(run.server->restart(), qPrintable(run.server->error()));
-    QTRY_VERIFY_WITH_TIMEOUT(s.comm.isOpen(), 3 * DeviceReturnWatch::NetworkRetryMs + 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(s.comm.isOpen(), 3 * ServerProbeWatch::RetryMs + 2000);
     QVERIFY(s.connected);
     QVERIFY(s.comm.screenText().contains(
         QStringLiteral("The line to COM1 (%1) is back.").arg(address)));

@@ -212,7 +212,7 @@ void TestSessionSim::alertLeftOpenDoesNotHoldTheDownload() {
     connect(&f.session.terminal(), &TerminalEngine::promptFound, &window, [&](int index) {
         if (index == 2 && !raised) { // after its "Y" went out
             raised = true;
-            emit f.session.terminal().line()->lineError(LineEvent::FramingError);
+            emit f.session.terminal().line()->lineEvent(LineEvent::FramingError);
         }
     });
     prompter.files.enqueue(target);

@@ -1,4 +1,6 @@
+#include "DeviceFolderWatch.h"
 #include "DeviceReturnWatch.h"
+#include "ServerProbeWatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +26,7 @@ private slots:
         QFETCH(QString, folder);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("dev")));
-        QCOMPARE(DeviceReturnWatch::folderToWatch(dir.filePath(device)), dir.filePath(folder));
+        QCOMPARE(DeviceFolderWatch::folderToWatch(dir.filePath(device)), dir.filePath(folder));
     }
 
     // udev makes /dev/serial/by-id and the link again, one after the other: the watch follows
@@ -41,16 +43,16 @@ private slots:
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("serial/by-id")));
         QFile device(node); // the node first, elsewhere: the link is not there yet
         QVERIFY(device.open(QIODevice::WriteOnly));
-        QTest::qWait(DeviceReturnWatch::SettleMs + 200);
+        QTest::qWait(DeviceFolderWatch::SettleMs + 200);
         QCOMPARE(back.size(), 0);
         QVERIFY(QFile::link(node, link));
-        QVERIFY(back.wait(DeviceReturnWatch::RetryMs / 2));
+        QVERIFY(back.wait(DeviceFolderWatch::RetryMs / 2));
         QCOMPARE(back.size(), 1);
 
         watch.stop();
         QVERIFY(!watch.active());
         QVERIFY(QFile::link(node, dir.filePath(QStringLiteral("serial/by-id/other"))));
-        QTest::qWait(DeviceReturnWatch::SettleMs + 200);
+        QTest::qWait(DeviceFolderWatch::SettleMs + 200);
         QCOMPARE(back.size(), 1);
     }
 
@@ -63,10 +65,10 @@ private slots:
         DeviceReturnWatch watch;
         QSignalSpy back(&watch, &DeviceReturnWatch::mayBeBack);
         watch.start(QStringLiteral("rfc2217://127.0.0.1:%1").arg(port));
-        QTest::qWait(DeviceReturnWatch::NetworkRetryMs + 300); // refused: nothing
+        QTest::qWait(ServerProbeWatch::RetryMs + 300); // refused: nothing
         QCOMPARE(back.size(), 0);
         QVERIFY(server.listen(QHostAddress::LocalHost, port));
-        QVERIFY(back.wait(2 * DeviceReturnWatch::NetworkRetryMs + 1000));
+        QVERIFY(back.wait(2 * ServerProbeWatch::RetryMs + 1000));
     }
 };
 

@@ -177,21 +177,21 @@ private slots:
     }
 
     // How long what was handed over takes on the server's line: a speed change waits for it.
+    // (A character's own time is the line settings' business.)
     void wireTime_data() {
         QTest::addColumn<QString>("settings");
-        QTest::addColumn<qint64>("characterNs");
-        QTest::newRow("9600 8N1: ten bits") << "9600,n,8,1" << qint64(1'041'666);
-        QTest::newRow("115200 8N1") << "115200,n,8,1" << qint64(86'805);
-        QTest::newRow("1200 7E2: eleven bits") << "1200,E,7,2" << qint64(9'166'666);
-        QTest::newRow("300 5O1.5: eight and a half") << "300,o,5,1.5" << qint64(28'333'333);
+        QTest::newRow("9600 8N1") << "9600,n,8,1";
+        QTest::newRow("115200 8N1") << "115200,n,8,1";
+        QTest::newRow("1200 7E2") << "1200,E,7,2";
+        QTest::newRow("300 5O1.5") << "300,o,5,1.5";
     }
     void wireTime() {
         QFETCH(QString, settings);
-        QFETCH(qint64, characterNs);
+        const LineSettings parsed = *LineSettings::parse(settings);
         WireTime wire;
-        wire.setSettings(*LineSettings::parse(settings));
-        QCOMPARE(wire.characterNs(), characterNs);
-        const qint64 c = characterNs;
+        wire.setSettings(parsed);
+        const qint64 c = parsed.characterNs();
+        QCOMPARE(wire.characterNs(), c);
         QCOMPARE(wire.bytesLeft(0), 0);
         wire.handedOver(100, 1000);
         wire.handedOver(100, 1000 + 50 * c); // queued behind the first hundred

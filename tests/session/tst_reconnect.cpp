@@ -1,4 +1,5 @@
 #include "AppSettings.h"
+#include "DeviceFolderWatch.h"
 #include "SessionFixture.h"
 #include "TestFiles.h"
 
@@ -130,7 +131,7 @@ void TestReconnect::refusedReturnToldOnce() {
         QVERIFY(other.open(QIODevice::WriteOnly));
     };
     touchFolder("other");
-    QTest::qWait(DeviceReturnWatch::SettleMs + 400);
+    QTest::qWait(DeviceFolderWatch::SettleMs + 400);
     QCOMPARE(r.screen().count(refusal), 1);
     QVERIFY(f.session.reconnection().waiting());
     QVERIFY(!f.comm.isOpen());
@@ -156,7 +157,7 @@ void TestReconnect::disconnectStopsWaiting() {
     QCOMPARE(f.view.panels.status, QStringLiteral("Status: "));
     const int opens = f.wire.openCount();
     r.plugIn();
-    QTest::qWait(DeviceReturnWatch::SettleMs + 300);
+    QTest::qWait(DeviceFolderWatch::SettleMs + 300);
     QVERIFY(!f.comm.isOpen());
     QCOMPARE(f.wire.openCount(), opens);
 

@@ -33,7 +33,7 @@ private slots:
     void transferDataFromThePanel();
     void xmodemTools();
     void commandsDuringADownload();
-    void lineErrorCancelShowsClosedState();
+    void lineEventCancelShowsClosedState();
     void statusEventClearedByTimer2();
     void snoozingShowsTheWakeWindow();
 
@@ -182,7 +182,7 @@ void TestSessionWindowResponder::commandsDuringADownload() {
     QCOMPARE(file.readAll(), data);
 }
 
-void TestSessionWindowResponder::lineErrorCancelShowsClosedState() {
+void TestSessionWindowResponder::lineEventCancelShowsClosedState() {
     open();
     QVERIFY(f->action(QStringLiteral("mnuOpen"))->isChecked());
     f->prompter.answers.enqueue(Prompter::Answer::Cancel);

@@ -61,6 +61,12 @@ std::optional<Rfc2217Address> Rfc2217Address::parse(const QString& device, QStri
     return Rfc2217Address{host, quint16(port)};
 }
 
+QString Rfc2217Address::refusal(const QString& device) {
+    QString why;
+    parse(device, &why);
+    return why;
+}
+
 QString Rfc2217Address::toString() const {
     if (host.contains(u':'))
         return QStringLiteral("[%1]:%2").arg(host).arg(port);

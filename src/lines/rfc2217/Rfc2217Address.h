@@ -13,6 +13,8 @@ struct Rfc2217Address {
     static bool isNetworkDevice(const QString& device);
     // Nothing, and *error saying how to write it, when the address is not HOST:PORT.
     static std::optional<Rfc2217Address> parse(const QString& device, QString* error = nullptr);
+    // Why the device is not HOST:PORT and how to write it; empty when it is.
+    static QString refusal(const QString& device);
     // HOST:PORT as a person writes it, an IPv6 address in brackets.
     QString toString() const;
 

@@ -219,13 +219,13 @@ void Rfc2217Line::onComPortAnswer(const QByteArray& payload) {
         if (before < 0 || !m_open)
             break; // the first report only tells where the lines stand
         for (LineEvent event : LineFaults::signalEvents(before, now))
-            emit lineError(event);
+            emit lineEvent(event);
         break;
     }
     case ComPortOption::Command::NotifyLineState:
         if (m_open)
             for (LineEvent event : ComPortOption::faultEvents(quint8(a->value)))
-                emit lineError(event);
+                emit lineEvent(event);
         break;
     default:
         break; // the echo of a setting, the signature, flow-control pauses

@@ -3,9 +3,7 @@
 #include <algorithm>
 
 void WireTime::setSettings(const LineSettings& s) {
-    const double stop = s.stopBits == u"1.5" ? 1.5 : s.stopBits == u"2" ? 2 : 1;
-    const double bits = 1 + s.dataBits + (s.parity.toLower() == u'n' ? 0 : 1) + stop;
-    m_characterNs = qint64(bits * 1e9 / std::max(1, s.speed));
+    m_characterNs = s.characterNs();
 }
 
 void WireTime::handedOver(qsizetype bytes, qint64 nowNs) {

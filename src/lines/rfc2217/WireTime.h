@@ -10,7 +10,7 @@
 class WireTime {
 public:
     void setSettings(const LineSettings& settings);
-    // One character's time: start bit, data bits, parity, stop bits.
+    // One character's time at the settings last given.
     qint64 characterNs() const { return m_characterNs; }
 
     void handedOver(qsizetype bytes, qint64 nowNs);

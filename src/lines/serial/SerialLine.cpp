@@ -18,6 +18,7 @@
 namespace {
 constexpr int HandOverChunk = 256;
 constexpr int PollMs = 100;
+constexpr qint64 DrainMarginTenths = 11;
 
 QString parityName(QChar p) {
     return QString(p.toLower());
@@ -303,10 +304,10 @@ void SerialLine::discardOutput() {
 void SerialLine::drain() {
     if (!isOpen())
         return;
-    // Bounded: a line held by flow control must not hang the program.
-    const qint64 bytes = pendingOutput();
-    const int perByteUs = std::max(1, 11'000'000 / std::max(1, m_settings.speed));
-    QDeadlineTimer deadline(2000 + bytes * perByteUs / 1000);
+    // Bounded: a line held by flow control must not hang the program. Each byte is given a
+    // tenth more than its time on the line, for gaps between characters (eleven bits at 8N1).
+    const qint64 perByteNs = m_settings.characterNs() * DrainMarginTenths / 10;
+    QDeadlineTimer deadline(2000 + pendingOutput() * perByteNs / 1'000'000);
     while (isOpen() && (!m_queue.isEmpty() || m_port.bytesToWrite() > 0) &&
            !deadline.hasExpired()) {
         handOver();
@@ -351,7 +352,7 @@ void SerialLine::poll() {
         m_signals = now;
         if (before >= 0)
             for (LineEvent event : LineFaults::signalEvents(before, now))
-                emit lineError(event);
+                emit lineEvent(event);
     }
 #if defined(Q_OS_LINUX) && defined(TIOCGICOUNT)
     if (!isOpen())
@@ -362,7 +363,7 @@ void SerialLine::poll() {
         if (m_faultsReadable)
             for (LineEvent event : LineFaults::faultEvents(m_faults, now))
                 if (isOpen()) // a handler may have closed the line
-                    emit lineError(event);
+                    emit lineEvent(event);
         m_faults = now;
         m_faultsReadable = true;
     }

@@ -5,7 +5,6 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <cmath>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -41,10 +40,7 @@ SerialReader::SerialReader(QSerialPort& port, QObject* parent) : QObject(parent)
 
 // Worked out once for each setting, not for every delivery.
 void SerialReader::setSettings(const LineSettings& settings) {
-    // A character on the wire: start bit, data bits, parity bit, stop bits.
-    const double bits = 1 + settings.dataBits + (settings.parity.toLower() == u'n' ? 0 : 1) +
-                        settings.stopBits.toDouble();
-    m_charNs = qint64(std::ceil(bits * 1e9 / std::max(1, settings.speed)));
+    m_charNs = settings.characterNs();
 }
 
 void SerialReader::start(const LineSettings& settings) {
