@@ -16,7 +16,7 @@ public:
     // The turnarounds are added to `turnarounds`, which must outlive the line.
     TimedLine(std::unique_ptr<Line> line, std::vector<qint64>& turnarounds);
 
-    bool open(const QString& device, const LineSettings& settings, Handshaking flow,
+    bool open(const QString& device, const LineSettings& settings, FlowControl flow,
               OpenFailure* failure) override {
         return m_line->open(device, settings, flow, failure);
     }
@@ -25,8 +25,8 @@ public:
     bool applySettings(const LineSettings& settings, QString* error) override {
         return m_line->applySettings(settings, error);
     }
-    bool applyHandshaking(Handshaking flow, QString* error) override {
-        return m_line->applyHandshaking(flow, error);
+    bool applyFlowControl(FlowControl flow, QString* error) override {
+        return m_line->applyFlowControl(flow, error);
     }
     bool canChangeSpeed(QString* why) const override { return m_line->canChangeSpeed(why); }
     void write(const QByteArray& bytes) override;

@@ -75,18 +75,18 @@ Run runOurs(const QString& source, const QByteArray& data, const QString& target
         fprintf(stderr, "%s\n", qPrintable(error));
         return run;
     }
-    TerminalEngine comm(timedLines(run.turnaroundsNs));
-    comm.setLineSettings(QStringLiteral("115200,n,8,1"));
-    comm.open(PortName::name(PortName::RunPort), pty.slavePath());
+    TerminalEngine terminal(timedLines(run.turnaroundsNs));
+    terminal.switchLineSettings(QStringLiteral("115200,n,8,1"));
+    terminal.open(PortName::name(PortName::RunPort), pty.slavePath());
     bool finished = false, ok = false;
-    QObject::connect(&comm, &TerminalEngine::receiveFinished,
+    QObject::connect(&terminal, &TerminalEngine::receiveFinished,
                      [&](bool good, const QString& message) {
                          finished = true;
                          ok = good;
                          if (!good)
                              fprintf(stderr, "ours: %s\n", qPrintable(message));
                      });
-    comm.receiveInto(target);
+    terminal.receiveInto(target);
     QElapsedTimer clock;
     clock.start();
     if (!pty.start({"sx", "-k", "-q", source}, &error)) {

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     window.load();
     window.show();
     settle(500);
-    session.terminal().setLineSettings(QStringLiteral("9600,n,8,1")); // the instrument's console
+    session.terminal().switchLineSettings(QStringLiteral("9600,n,8,1")); // the instrument's console
     session.toggleConnection();
     session.commands().showStatus();
     settle(1500); // the instrument's answer on the screen, the connect time ticking

@@ -168,15 +168,15 @@ void PropertiesDialog::fillChoices() {
     m_reconnectBox->setChecked(m_start.reconnect);
 
     // Selecting an option here counts as clicking it.
-    m_flowOptions[int(Handshaking::XonXoff)]->setChecked(true);
-    chooseFlow(int(Handshaking::XonXoff));
+    m_flowOptions[int(FlowControl::XonXoff)]->setChecked(true);
+    chooseFlow(int(FlowControl::XonXoff));
     const int echo = m_start.echo ? 1 : 0;
     m_echoOptions[echo]->setChecked(true);
     chooseEcho(echo);
 }
 
 void PropertiesDialog::chooseFlow(int index) {
-    m_flowChoice = Handshaking(index);
+    m_flowChoice = FlowControl(index);
 }
 
 void PropertiesDialog::chooseEcho(int index) {

@@ -95,15 +95,15 @@ void TerminalEngine::onLost(const QString& reason) {
     m_held.notify([this, told] { emit connectionChanged(false, told); });
 }
 
-void TerminalEngine::setLineSettings(const QString& text) {
+void TerminalEngine::switchLineSettings(const QString& text) {
     QString error;
     const std::optional<LineSettings> parsed = LineSettings::parse(text, &error);
     if (!parsed)
         throw TerminalError(TerminalError::InvalidSettings, error);
-    setLineSettings(*parsed);
+    switchLineSettings(*parsed);
 }
 
-void TerminalEngine::setLineSettings(const LineSettings& settings) {
+void TerminalEngine::switchLineSettings(const LineSettings& settings) {
     refuseWhileReceiving();
     if (isOpen()) {
         const HeldNotifications::Hold hold(m_held);
@@ -121,15 +121,15 @@ bool TerminalEngine::canChangeSpeed(QString* why) const {
     return !isOpen() || m_line->canChangeSpeed(why);
 }
 
-void TerminalEngine::setFlowControl(Handshaking flow) {
-    if (!isValidHandshaking(int(flow)))
+void TerminalEngine::switchFlowControl(FlowControl flow) {
+    if (!isValidFlowControl(int(flow)))
         throw TerminalError(
-            TerminalError::InvalidHandshaking,
+            TerminalError::InvalidFlowControl,
             QStringLiteral("Invalid handshaking %1: it must be 0 to 3").arg(int(flow)));
     refuseWhileReceiving();
     QString error;
-    if (isOpen() && !m_line->applyHandshaking(flow, &error))
-        throw TerminalError(TerminalError::InvalidHandshaking, error);
+    if (isOpen() && !m_line->applyFlowControl(flow, &error))
+        throw TerminalError(TerminalError::InvalidFlowControl, error);
     m_flow = flow;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Handshaking.h"
+#include "FlowControl.h"
 #include "HeldNotifications.h"
 #include "Line.h"
 #include "LineEvent.h"
@@ -44,16 +44,20 @@ public:
     void close();
     bool isOpen() const;
     Line* line() const; // the open line, or null (tests play the device through it)
-    // The settings in force, as they were written; refused while a receive runs, as is the
-    // flow control. The text is parsed first: one that is not a line settings string is refused.
+    // The settings in force, as they were written.
     LineSettings lineSettings() const { return m_lineSettings; }
-    void setLineSettings(const LineSettings& settings);
-    void setLineSettings(const QString& text);
+    // Switches the line to these settings: on an open line, what was sent first leaves at the
+    // old ones, then the device is reconfigured; a closed line takes them at its next open.
+    // Throws TerminalError when the line refuses them, or while a receive runs (as does
+    // switchFlowControl). The text is parsed first: one that is not a line settings string is
+    // refused.
+    void switchLineSettings(const LineSettings& settings);
+    void switchLineSettings(const QString& text);
     // Whether the open line can change its speed (a device server without RFC 2217 cannot); when
     // not, *why tells the user why and what to do. True while the line is closed.
     bool canChangeSpeed(QString* why = nullptr) const;
-    Handshaking flowControl() const { return m_flow; }
-    void setFlowControl(Handshaking flow);
+    FlowControl flowControl() const { return m_flow; }
+    void switchFlowControl(FlowControl flow);
 
     // ---- Output. With the line closed nothing is sent and nothing fails; while a receive runs
     // it fails with DownloadRunning, as a byte on the line would corrupt the transfer.
@@ -139,7 +143,7 @@ private:
     std::unique_ptr<CaptureFile> m_capture;
 
     LineSettings m_lineSettings;
-    Handshaking m_flow = Handshaking::None;
+    FlowControl m_flow = FlowControl::None;
     // The port and device of the open line, for telling what was lost.
     QString m_openedPort;
     QString m_openedDevice;

@@ -9,7 +9,7 @@ public:
     enum Code {
         PortOpenFailed = 8002,
         InvalidSettings = 8010,
-        InvalidHandshaking = 8011,
+        InvalidFlowControl = 8011,
         PortNotOpen = 8012,
         FileFailed = 8100,
         TransferBusy = 8101,

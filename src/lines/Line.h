@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Handshaking.h"
+#include "FlowControl.h"
 #include "LineEvent.h"
 #include "LineSettings.h"
 #include "OpenFailure.h"
@@ -18,13 +18,13 @@ public:
     using QObject::QObject;
 
     // Returns false and says why in *failure when the device cannot be opened and set up.
-    virtual bool open(const QString& device, const LineSettings& settings, Handshaking flow,
+    virtual bool open(const QString& device, const LineSettings& settings, FlowControl flow,
                       OpenFailure* failure) = 0;
     // The others return false and set *error (naming what failed and why) on failure.
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     virtual bool applySettings(const LineSettings& settings, QString* error) = 0;
-    virtual bool applyHandshaking(Handshaking flow, QString* error) = 0;
+    virtual bool applyFlowControl(FlowControl flow, QString* error) = 0;
     // Whether the line speed can be changed while the line is open. A network line to a
     // server without RFC 2217 cannot: then false, and *why (when given) tells the user why
     // and what to do, e.g. before a download that needs two speed switches.

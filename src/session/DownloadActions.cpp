@@ -4,7 +4,7 @@
 #include "CommandSender.h"
 #include "ConnectionGuard.h"
 #include "FailureReport.h"
-#include "Handshaking.h"
+#include "FlowControl.h"
 #include "Prompter.h"
 #include "SessionView.h"
 #include "TerminalEngine.h"
@@ -47,8 +47,8 @@ void DownloadActions::downloadSettingsByHand() {
 void DownloadActions::receiveFileByHand() {
     reportingFailures(m_prompter, [this] {
         m_port.setName(QStringLiteral("Com1"));
-        m_terminal.setLineSettings(ZorvProtocol::DownloadSettings);
-        m_terminal.setFlowControl(Handshaking::None);
+        m_terminal.switchLineSettings(ZorvProtocol::DownloadSettings);
+        m_terminal.switchFlowControl(FlowControl::None);
         m_prompter.message(
             QStringLiteral("Status of SaxComm1 = ") + m_terminal.lineSettings().toString() +
                 QStringLiteral(" ; ") + QString::number(int(m_terminal.flowControl())) +
@@ -64,8 +64,8 @@ void DownloadActions::receiveFileByHand() {
 }
 
 void DownloadActions::toDownloadSettings() {
-    m_terminal.setLineSettings(ZorvProtocol::DownloadSettings);
-    m_terminal.setFlowControl(Handshaking::None);
+    m_terminal.switchLineSettings(ZorvProtocol::DownloadSettings);
+    m_terminal.switchFlowControl(FlowControl::None);
     showLineSettings();
 }
 
@@ -73,11 +73,11 @@ void DownloadActions::lineLost() {
     if (!m_armed)
         return;
     m_armed = false;
-    m_terminal.setLineSettings(ZorvProtocol::NormalSettings);
+    m_terminal.switchLineSettings(ZorvProtocol::NormalSettings);
 }
 
 void DownloadActions::toConsoleSettings() {
-    m_terminal.setLineSettings(ZorvProtocol::NormalSettings);
+    m_terminal.switchLineSettings(ZorvProtocol::NormalSettings);
     showLineSettings();
 }
 

@@ -34,9 +34,9 @@ void PropertiesAction::run() {
         AppSettings::saveReconnect(choice->reconnect);
         changePort(choice->port, choice->device);
         // Each refusal below is told, and the rest of OK still applies.
-        attempt(m_prompter, [&] { m_terminal.setLineSettings(choice->settings); });
+        attempt(m_prompter, [&] { m_terminal.switchLineSettings(choice->settings); });
         m_view.showLineSettings(m_terminal.lineSettings().toString());
-        attempt(m_prompter, [&] { m_terminal.setFlowControl(choice->flow); });
+        attempt(m_prompter, [&] { m_terminal.switchFlowControl(choice->flow); });
         AppSettings::saveProperties(m_terminal.lineSettings().toString(), m_port.name(),
                                     int(m_terminal.flowControl()), m_echo);
     });

@@ -20,14 +20,14 @@ private slots:
 
         const CommandLine line({"zorv-terminal", "--port", sim.device()});
         QCOMPARE(line.action(), CommandLine::Action::Run);
-        TerminalEngine comm;
-        comm.setLineSettings(QStringLiteral("9600,n,8,1"));
-        CommPort port(comm);
+        TerminalEngine terminal;
+        terminal.switchLineSettings(QStringLiteral("9600,n,8,1"));
+        CommPort port(terminal);
         port.setRunDevice(line.port());
         port.open(); // COM1, as the session opens it
-        comm.sendText(QStringLiteral("\r\r\rSTATUS\r"));
-        QTRY_VERIFY(comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS   12\r\n")));
-        comm.close();
+        terminal.sendText(QStringLiteral("\r\r\rSTATUS\r"));
+        QTRY_VERIFY(terminal.screenText().contains(QStringLiteral("NUMBER RECORDS IS   12\r\n")));
+        terminal.close();
 
         QCOMPARE(storedSettings()->value(QStringLiteral("Ports/COM1")).toString(),
                  QStringLiteral("/dev/zorv-no-such-device")); // the store is not changed

@@ -267,7 +267,7 @@ void TestCommon::settingsStore() {
     AppSettings::Properties p = AppSettings::loadProperties();
     QCOMPARE(p.settings, QStringLiteral("9600,n,8,1")); // unquoted commas read as written
     QCOMPARE(p.echo, QStringLiteral("True"));
-    QVERIFY(p.commPort.isEmpty() && p.handshaking.isEmpty());
+    QVERIFY(p.commPort.isEmpty() && p.flowControl.isEmpty());
     QCOMPARE(AppSettings::loadPorts(),
              (PortName::PortMap{{1, "/dev/ttyACM0"}, {12, "/dev/serial/by-id/usb-FTDI,0"}}));
 
@@ -277,7 +277,7 @@ void TestCommon::settingsStore() {
     p = AppSettings::loadProperties();
     QCOMPARE(p.settings, QStringLiteral("57600,N,8,1"));
     QCOMPARE(p.commPort, QStringLiteral("COM2"));
-    QCOMPARE(p.handshaking, QStringLiteral("1"));
+    QCOMPARE(p.flowControl, QStringLiteral("1"));
     QCOMPARE(p.echo, QStringLiteral("False"));
     QCOMPARE(AppSettings::loadPorts(),
              (PortName::PortMap{{3, "/dev/pts/4"}, {12, "/dev/serial/by-id/usb-FTDI,0"}}));

@@ -30,7 +30,7 @@ bool connectAtConsoleSpeed(WindowFixture& f) {
     f.session.toggleConnection();
     if (!f.session.terminal().isOpen())
         return false;
-    f.session.terminal().setLineSettings(QStringLiteral("9600,n,8,1"));
+    f.session.terminal().switchLineSettings(QStringLiteral("9600,n,8,1"));
     return true;
 }
 } // namespace

@@ -36,7 +36,7 @@ private slots:
     void refusedSettingsKeepOld_data();
     void refusedSettingsKeepOld();
     void settingsApplyAtOnceWhenOpen();
-    void handshaking();
+    void flowControl();
     void collectWhileTakesOnlyWhatArrivesMeanwhile();
     void screenText();
     void captureHoldsRawBytes();
@@ -53,27 +53,27 @@ void TestTerminalEngine::initTestCase() {
 
 void TestTerminalEngine::openAndClose() {
     MemoryWire wire;
-    TerminalEngine comm(wire.factory());
-    QCOMPARE(comm.objectName(), QStringLiteral("SaxComm1"));
-    QCOMPARE(comm.lineSettings().toString(), QStringLiteral("57600,n,8,1"));
-    QCOMPARE(comm.flowControl(), Handshaking::None);
-    QSignalSpy announced(&comm, &TerminalEngine::connectionChanged);
-    comm.open(QStringLiteral("COM7"), QStringLiteral("/dev/pts/77"));
-    QVERIFY(comm.isOpen());
-    QVERIFY(comm.line());
+    TerminalEngine terminal(wire.factory());
+    QCOMPARE(terminal.objectName(), QStringLiteral("SaxComm1"));
+    QCOMPARE(terminal.lineSettings().toString(), QStringLiteral("57600,n,8,1"));
+    QCOMPARE(terminal.flowControl(), FlowControl::None);
+    QSignalSpy announced(&terminal, &TerminalEngine::connectionChanged);
+    terminal.open(QStringLiteral("COM7"), QStringLiteral("/dev/pts/77"));
+    QVERIFY(terminal.isOpen());
+    QVERIFY(terminal.line());
     QCOMPARE(wire.device(), QStringLiteral("/dev/pts/77"));
     QCOMPARE(wire.settings().toString(), QStringLiteral("57600,n,8,1"));
-    comm.close();
-    QVERIFY(!comm.isOpen());
+    terminal.close();
+    QVERIFY(!terminal.isOpen());
     QVERIFY(!wire.isOpen());
-    QVERIFY(!comm.line());
+    QVERIFY(!terminal.line());
     // Each change is announced once, without a reason: nothing went wrong.
     QCOMPARE(announced.count(), 2);
     QCOMPARE(announced.at(0), (QVariantList{true, QString()}));
     QCOMPARE(announced.at(1), (QVariantList{false, QString()}));
-    comm.close(); // closed already: no news
+    terminal.close(); // closed already: no news
     QCOMPARE(announced.count(), 2);
-    comm.open(QStringLiteral("COM2"), QStringLiteral("/dev/ttyUSB1"));
+    terminal.open(QStringLiteral("COM2"), QStringLiteral("/dev/ttyUSB1"));
     QCOMPARE(wire.device(), QStringLiteral("/dev/ttyUSB1"));
     QCOMPARE(wire.openCount(), 2);
 }
@@ -82,13 +82,13 @@ void TestTerminalEngine::openAndClose() {
 void TestTerminalEngine::commPortFindsTheDevice() {
     AppSettings::setPortDevice(7, QStringLiteral("/dev/pts/77"));
     MemoryWire wire;
-    TerminalEngine comm(wire.factory());
-    CommPort port(comm);
+    TerminalEngine terminal(wire.factory());
+    CommPort port(terminal);
     QCOMPARE(port.name(), QStringLiteral("COM1"));
     port.setName(QStringLiteral("COM7"));
     port.open();
     QCOMPARE(wire.device(), QStringLiteral("/dev/pts/77"));
-    comm.close();
+    terminal.close();
     port.setName(QStringLiteral("COM2"));
     port.open();
     QCOMPARE(wire.device(), QStringLiteral("/dev/ttyUSB1"));
@@ -96,27 +96,27 @@ void TestTerminalEngine::commPortFindsTheDevice() {
 
 void TestTerminalEngine::openFailureNamesPortAndReason() {
     MemoryWire wire;
-    TerminalEngine comm(wire.factory());
+    TerminalEngine terminal(wire.factory());
     wire.failOpen(QStringLiteral("Cannot open /dev/ttyUSB2: No such file or directory"));
-    QSignalSpy announced(&comm, &TerminalEngine::connectionChanged);
+    QSignalSpy announced(&terminal, &TerminalEngine::connectionChanged);
     const auto e = catchTerminalError(
-        [&] { comm.open(QStringLiteral("COM3"), QStringLiteral("/dev/ttyUSB2")); });
+        [&] { terminal.open(QStringLiteral("COM3"), QStringLiteral("/dev/ttyUSB2")); });
     QCOMPARE(announced.count(), 0); // it never opened
     QVERIFY(e);
     QCOMPARE(e->code(), int(TerminalError::PortOpenFailed));
     QVERIFY2(e->text().contains(u"COM3") && e->text().contains(u"/dev/ttyUSB2") &&
                  e->text().contains(u"No such file"),
              qPrintable(e->text()));
-    QVERIFY(!comm.isOpen());
+    QVERIFY(!terminal.isOpen());
 }
 
 void TestTerminalEngine::notificationsOutsidePauseAreImmediate() {
     MemoryWire wire;
-    TerminalEngine comm(wire.factory());
-    comm.watchPrompts({"OK", "SNOOZING"});
+    TerminalEngine terminal(wire.factory());
+    terminal.watchPrompts({"OK", "SNOOZING"});
     QList<int> seen;
-    connect(&comm, &TerminalEngine::promptFound, this, [&](int index) { seen.append(index); });
-    comm.open(Com1, Device);
+    connect(&terminal, &TerminalEngine::promptFound, this, [&](int index) { seen.append(index); });
+    terminal.open(Com1, Device);
     wire.receive("SNOOZ");
     QCOMPARE(seen, QList<int>{});
     wire.receive("ING\r\nOK\r\n");
@@ -125,43 +125,43 @@ void TestTerminalEngine::notificationsOutsidePauseAreImmediate() {
 
 void TestTerminalEngine::notificationDuringPauseWaitsUntilAfter() {
     MemoryWire wire;
-    TerminalEngine comm(wire.factory());
-    comm.watchPrompts({"OK", "SNOOZING"});
+    TerminalEngine terminal(wire.factory());
+    terminal.watchPrompts({"OK", "SNOOZING"});
     bool pausing = false;
     QList<int> seen;
-    connect(&comm, &TerminalEngine::promptFound, this, [&](int index) {
+    connect(&terminal, &TerminalEngine::promptFound, this, [&](int index) {
         QVERIFY(!pausing);
         seen.append(index);
     });
-    comm.open(Com1, Device);
+    terminal.open(Com1, Device);
     wire.receiveLater(10, "zzz SNOOZING\r\n");
     pausing = true;
-    comm.pause(80);
+    terminal.pause(80);
     pausing = false;
-    QVERIFY(comm.screenText().contains(u"SNOOZING")); // taken in during the pause
-    QCOMPARE(seen, QList<int>{});                     // not from inside the pause's caller either
+    QVERIFY(terminal.screenText().contains(u"SNOOZING")); // taken in during the pause
+    QCOMPARE(seen, QList<int>{}); // not from inside the pause's caller either
     QTRY_COMPARE(seen, QList<int>{1});
 }
 
 void TestTerminalEngine::handlerPauseDoesNotNestHandlers() {
     MemoryWire wire;
-    TerminalEngine comm(wire.factory());
-    comm.watchPrompts({"OK", "SNOOZING"});
+    TerminalEngine terminal(wire.factory());
+    terminal.watchPrompts({"OK", "SNOOZING"});
     int depth = 0;
     int deepest = 0;
     QList<int> seen;
-    connect(&comm, &TerminalEngine::promptFound, this, [&](int index) {
+    connect(&terminal, &TerminalEngine::promptFound, this, [&](int index) {
         deepest = std::max(deepest, ++depth);
         seen.append(index);
         if (index == 0) {
             wire.receiveLater(5, "SNOOZING");
-            comm.sendText(QStringLiteral("Y"));
-            comm.pause(40);
-            comm.sendText(QStringLiteral("\r"));
+            terminal.sendText(QStringLiteral("Y"));
+            terminal.pause(40);
+            terminal.sendText(QStringLiteral("\r"));
         }
         --depth;
     });
-    comm.open(Com1, Device);
+    terminal.open(Com1, Device);
     wire.receive("OK");
     QTRY_COMPARE(seen, (QList<int>{0, 1}));
     QCOMPARE(deepest, 1);
@@ -170,15 +170,15 @@ void TestTerminalEngine::handlerPauseDoesNotNestHandlers() {
 
 void TestTerminalEngine::failingHandlerLosesNoNotification() {
     MemoryWire wire;
-    TerminalEngine comm(wire.factory());
-    comm.watchPrompts({"OK", "SNOOZING"});
+    TerminalEngine terminal(wire.factory());
+    terminal.watchPrompts({"OK", "SNOOZING"});
     QList<int> seen;
-    connect(&comm, &TerminalEngine::promptFound, this, [&](int index) {
+    connect(&terminal, &TerminalEngine::promptFound, this, [&](int index) {
         seen.append(index);
         if (index == 0)
             throw TerminalError(TerminalError::PortNotOpen, QStringLiteral("handler failed"));
     });
-    comm.open(Com1, Device);
+    terminal.open(Com1, Device);
     const auto e = catchTerminalError([&] { wire.receive("OK\r\nSNOOZING"); });
     QVERIFY(e); // the failure reaches the caller, as an unhandled one does
     QCOMPARE(seen, QList<int>{0});
@@ -189,11 +189,11 @@ void TestTerminalEngine::failingHandlerLosesNoNotification() {
 
 void TestTerminalEngine::lineEvents() {
     MemoryWire wire;
-    TerminalEngine comm(wire.factory());
+    TerminalEngine terminal(wire.factory());
     QList<LineEvent> events;
-    connect(&comm, &TerminalEngine::lineEvent, this,
+    connect(&terminal, &TerminalEngine::lineEvent, this,
             [&](LineEvent event) { events.append(event); });
-    comm.open(Com1, Device);
+    terminal.open(Com1, Device);
     wire.lineEvent(LineEvent::FramingError);
     wire.setModemSignals(Line::Cts | Line::Cd);
     QCOMPARE(events, (QList<LineEvent>{LineEvent::FramingError, LineEvent::CtsChange,
@@ -202,22 +202,22 @@ void TestTerminalEngine::lineEvents() {
 
 void TestTerminalEngine::lossIsReportedOnceAndCloses() {
     MemoryWire wire;
-    TerminalEngine comm(wire.factory());
-    comm.open(Com1, Device);
-    QSignalSpy lost(&comm, &TerminalEngine::connectionChanged);
+    TerminalEngine terminal(wire.factory());
+    terminal.open(Com1, Device);
+    QSignalSpy lost(&terminal, &TerminalEngine::connectionChanged);
     wire.receiveLater(5, "x");
     QTimer::singleShot(10, &wire, [&] { wire.loseDevice(QStringLiteral("unplugged")); });
-    comm.pause(40);
+    terminal.pause(40);
     QCOMPARE(lost.count(), 0); // a handler may show a box: never inside a pause
-    QVERIFY(!comm.isOpen());
+    QVERIFY(!terminal.isOpen());
     QTRY_COMPARE(lost.count(), 1);
     QCOMPARE(lost.at(0).at(0).toBool(), false);
     QCOMPARE(lost.at(0).at(1).toString(),
              QStringLiteral("The connection to COM1 (%1) was lost: unplugged").arg(wire.device()));
-    comm.sendText(QStringLiteral("A")); // closed now: nothing happens
-    QCOMPARE(comm.pendingOutput(), 0);
-    comm.open(Com1, Device); // the toggle opens it again
-    QVERIFY(comm.isOpen());
+    terminal.sendText(QStringLiteral("A")); // closed now: nothing happens
+    QCOMPARE(terminal.pendingOutput(), 0);
+    terminal.open(Com1, Device); // the toggle opens it again
+    QVERIFY(terminal.isOpen());
     QCOMPARE(lost.count(), 2); // announced as opened, with no reason
     QCOMPARE(lost.at(1).at(0).toBool(), true);
     QVERIFY(lost.at(1).at(1).toString().isEmpty());
@@ -225,27 +225,27 @@ void TestTerminalEngine::lossIsReportedOnceAndCloses() {
 
 void TestTerminalEngine::discardDropsOnlyWaitingOutput() {
     MemoryWire wire;
-    TerminalEngine comm(wire.factory());
-    comm.open(Com1, Device);
-    comm.sendText(QStringLiteral("A"));
+    TerminalEngine terminal(wire.factory());
+    terminal.open(Com1, Device);
+    terminal.sendText(QStringLiteral("A"));
     wire.stallOutput(true);
-    comm.sendText(QStringLiteral("BCD"));
-    QCOMPARE(comm.pendingOutput(), 3);
-    comm.discardOutput();
-    QCOMPARE(comm.pendingOutput(), 0);
+    terminal.sendText(QStringLiteral("BCD"));
+    QCOMPARE(terminal.pendingOutput(), 3);
+    terminal.discardOutput();
+    QCOMPARE(terminal.pendingOutput(), 0);
     wire.stallOutput(false);
-    comm.sendText(QStringLiteral("E"));
-    comm.discardOutput(); // already handed over: it still goes out
+    terminal.sendText(QStringLiteral("E"));
+    terminal.discardOutput(); // already handed over: it still goes out
     QCOMPARE(wire.sent(), QByteArray("AE"));
 }
 
 void TestTerminalEngine::pausesSeparateWrites() {
     MemoryWire wire;
-    TerminalEngine comm(wire.factory());
-    comm.open(Com1, Device);
-    comm.sendText(QStringLiteral("A"));
-    comm.pause(30);
-    comm.sendText(QStringLiteral("B"));
+    TerminalEngine terminal(wire.factory());
+    terminal.open(Com1, Device);
+    terminal.sendText(QStringLiteral("A"));
+    terminal.pause(30);
+    terminal.sendText(QStringLiteral("B"));
     const auto writes = wire.writes();
     QCOMPARE(writes.size(), 2);
     QCOMPARE(writes[1].bytes, QByteArray("B"));
@@ -254,12 +254,12 @@ void TestTerminalEngine::pausesSeparateWrites() {
 
 void TestTerminalEngine::closedLineIgnoresOutput() {
     MemoryWire wire;
-    TerminalEngine comm(wire.factory());
-    comm.sendText(QStringLiteral("STATUS\r"));
-    comm.send("x");
-    comm.discardOutput();
-    comm.pause(5);
-    QCOMPARE(comm.pendingOutput(), 0);
+    TerminalEngine terminal(wire.factory());
+    terminal.sendText(QStringLiteral("STATUS\r"));
+    terminal.send("x");
+    terminal.discardOutput();
+    terminal.pause(5);
+    QCOMPARE(terminal.pendingOutput(), 0);
     QVERIFY(wire.sent().isEmpty());
     QCOMPARE(wire.openCount(), 0);
 }
@@ -282,96 +282,96 @@ void TestTerminalEngine::refusedSettingsKeepOld() {
     QFETCH(QString, text);
     QFETCH(QString, lineRefusal);
     MemoryWire wire;
-    TerminalEngine comm(wire.factory());
-    comm.setLineSettings(QStringLiteral("19200,E,7,1"));
+    TerminalEngine terminal(wire.factory());
+    terminal.switchLineSettings(QStringLiteral("19200,E,7,1"));
     if (open)
-        comm.open(Com1, Device);
+        terminal.open(Com1, Device);
     wire.refuseSettings(lineRefusal);
-    const auto e = catchTerminalError([&] { comm.setLineSettings(text); });
+    const auto e = catchTerminalError([&] { terminal.switchLineSettings(text); });
     QVERIFY(e);
     QCOMPARE(e->code(), int(TerminalError::InvalidSettings));
     QVERIFY2(e->text().contains(text), qPrintable(e->text()));
-    QCOMPARE(comm.lineSettings().toString(), QStringLiteral("19200,E,7,1"));
+    QCOMPARE(terminal.lineSettings().toString(), QStringLiteral("19200,E,7,1"));
     if (open)
         QCOMPARE(wire.settings().toString(), QStringLiteral("19200,E,7,1"));
 }
 
 void TestTerminalEngine::settingsApplyAtOnceWhenOpen() {
     MemoryWire wire;
-    TerminalEngine comm(wire.factory());
-    comm.open(Com1, Device);
-    comm.setLineSettings(QStringLiteral("115200,n,8,1"));
+    TerminalEngine terminal(wire.factory());
+    terminal.open(Com1, Device);
+    terminal.switchLineSettings(QStringLiteral("115200,n,8,1"));
     QCOMPARE(wire.settings().toString(), QStringLiteral("115200,n,8,1"));
     QCOMPARE(wire.drainCount(), 1); // what was sent leaves at the old speed
-    QCOMPARE(comm.lineSettings().toString(), QStringLiteral("115200,n,8,1"));
+    QCOMPARE(terminal.lineSettings().toString(), QStringLiteral("115200,n,8,1"));
 }
 
-void TestTerminalEngine::handshaking() {
+void TestTerminalEngine::flowControl() {
     MemoryWire wire;
-    TerminalEngine comm(wire.factory());
-    comm.setFlowControl(Handshaking(2));
-    comm.open(Com1, Device);
-    QCOMPARE(wire.handshaking(), Handshaking::Rts);
-    comm.setFlowControl(Handshaking(0));
-    QCOMPARE(wire.handshaking(), Handshaking::None);
-    QVERIFY_THROWS_EXCEPTION(TerminalError, comm.setFlowControl(Handshaking(4)));
-    QCOMPARE(int(comm.flowControl()), 0);
+    TerminalEngine terminal(wire.factory());
+    terminal.switchFlowControl(FlowControl(2));
+    terminal.open(Com1, Device);
+    QCOMPARE(wire.flowControl(), FlowControl::Rts);
+    terminal.switchFlowControl(FlowControl(0));
+    QCOMPARE(wire.flowControl(), FlowControl::None);
+    QVERIFY_THROWS_EXCEPTION(TerminalError, terminal.switchFlowControl(FlowControl(4)));
+    QCOMPARE(int(terminal.flowControl()), 0);
 }
 
 void TestTerminalEngine::collectWhileTakesOnlyWhatArrivesMeanwhile() {
     MemoryWire wire;
-    TerminalEngine comm(wire.factory());
-    comm.open(Com1, Device);
+    TerminalEngine terminal(wire.factory());
+    terminal.open(Com1, Device);
     wire.receive("old reply\r\n");
-    const QByteArray got = comm.collectWhile([&] {
+    const QByteArray got = terminal.collectWhile([&] {
         wire.receiveLater(10, "new reply\r\n");
-        comm.pause(60);
+        terminal.pause(60);
     });
     QCOMPARE(got, QByteArray("new reply\r\n"));
     wire.receive("later\r\n");
-    QCOMPARE(comm.collectWhile([] {}), QByteArray());
-    QVERIFY(comm.screenText().contains(u"later")); // the screen still shows everything
+    QCOMPARE(terminal.collectWhile([] {}), QByteArray());
+    QVERIFY(terminal.screenText().contains(u"later")); // the screen still shows everything
 }
 
 void TestTerminalEngine::screenText() {
     MemoryWire wire;
-    TerminalEngine comm(wire.factory());
-    comm.open(Com1, Device);
+    TerminalEngine terminal(wire.factory());
+    terminal.open(Com1, Device);
     wire.receive("NEPH SENSOR S/N IS 1234\r\nOK\r\n");
-    QCOMPARE(comm.screenText(), QStringLiteral("NEPH SENSOR S/N IS 1234\r\nOK\r\n"));
-    comm.showEnd();
-    comm.clearScreen();
-    QCOMPARE(comm.screenText(), QString());
+    QCOMPARE(terminal.screenText(), QStringLiteral("NEPH SENSOR S/N IS 1234\r\nOK\r\n"));
+    terminal.showEnd();
+    terminal.clearScreen();
+    QCOMPARE(terminal.screenText(), QString());
 }
 
 void TestTerminalEngine::captureHoldsRawBytes() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.DAT"));
     MemoryWire wire;
-    TerminalEngine comm(wire.factory());
-    comm.open(Com1, Device);
+    TerminalEngine terminal(wire.factory());
+    terminal.open(Com1, Device);
     wire.receive("before ");
-    comm.startCapture(path);
-    QCOMPARE(comm.capturePath(), path);
+    terminal.startCapture(path);
+    QCOMPARE(terminal.capturePath(), path);
     const QByteArray raw("a\0b\x1b[1m\xff\r\n", 10);
     wire.receive(raw);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), raw); // on disk while the capture is still open
-    comm.stopCapture();
-    QCOMPARE(comm.capturePath(), QString());
+    terminal.stopCapture();
+    QCOMPARE(terminal.capturePath(), QString());
     wire.receive("after");
     file.seek(0);
     QCOMPARE(file.readAll(), raw);
     // A capture into an existing file adds to it; replacing is the caller's choice.
-    comm.startCapture(path);
+    terminal.startCapture(path);
     wire.receive("more");
-    comm.stopCapture();
+    terminal.stopCapture();
     file.seek(0);
     QCOMPARE(file.readAll(), raw + "more");
 
     const auto e = catchTerminalError(
-        [&] { comm.startCapture(dir.filePath(QStringLiteral("no/such/folder/x.DAT"))); });
+        [&] { terminal.startCapture(dir.filePath(QStringLiteral("no/such/folder/x.DAT"))); });
     QVERIFY(e);
     QCOMPARE(e->code(), int(TerminalError::FileFailed));
     QVERIFY2(e->text().contains(u"x.DAT"), qPrintable(e->text()));

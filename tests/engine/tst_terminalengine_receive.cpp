@@ -41,18 +41,18 @@ void TestTerminalEngineReceive::initTestCase() {
 
 void TestTerminalEngineReceive::bytesGoToTheReceiverOnly() {
     MemoryWire wire;
-    TerminalEngine comm(wire.factory());
-    comm.open(QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0"));
-    comm.watchPrompts({"Start XMODEM 1K reception now.", "Setting to 9600 baud"});
-    comm.startCapture(path("capture.txt"));
-    QSignalSpy prompts(&comm, &TerminalEngine::promptFound);
-    QSignalSpy finished(&comm, &TerminalEngine::receiveFinished);
+    TerminalEngine terminal(wire.factory());
+    terminal.open(QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0"));
+    terminal.watchPrompts({"Start XMODEM 1K reception now.", "Setting to 9600 baud"});
+    terminal.startCapture(path("capture.txt"));
+    QSignalSpy prompts(&terminal, &TerminalEngine::promptFound);
+    QSignalSpy finished(&terminal, &TerminalEngine::receiveFinished);
 
     wire.receive("Start XMODEM 1K reception now.");
     QCOMPARE(prompts.size(), 1);
     const QString target = path("data.DATX");
-    comm.receiveInto(target);
-    QVERIFY(comm.receiving());
+    terminal.receiveInto(target);
+    QVERIFY(terminal.receiving());
     QCOMPARE(wire.sent(), QByteArray("C"));
 
     // The data holds both prompts' texts: no one but the receiver may see them.
@@ -60,11 +60,12 @@ void TestTerminalEngineReceive::bytesGoToTheReceiverOnly() {
     data = data.leftJustified(1500, 'x');
     wire.receive("\r\n" + blocks(data, {1024, 1024}));
     QCOMPARE(wire.sent(), QByteArray("C") + QByteArray(2, ACK));
-    QVERIFY(!comm.screenText().contains('x'));
+    QVERIFY(!terminal.screenText().contains('x'));
     // Output and a speed change would garble the transfer: refused, and said why.
     for (const auto& refused : std::initializer_list<std::function<void()>>{
-             [&] { comm.sendText("typed meanwhile"); }, [&] { comm.setLineSettings("9600,n,8,1"); },
-             [&] { comm.setFlowControl(Handshaking(1)); }}) {
+             [&] { terminal.sendText("typed meanwhile"); },
+             [&] { terminal.switchLineSettings("9600,n,8,1"); },
+             [&] { terminal.switchFlowControl(FlowControl(1)); }}) {
         const auto e = catchTerminalError(refused);
         QVERIFY(e);
         QCOMPARE(e->text(), TerminalEngine::DownloadRunning);
@@ -78,35 +79,35 @@ void TestTerminalEngineReceive::bytesGoToTheReceiverOnly() {
     const QString told =
         QStringLiteral("Received 2048 bytes into %1").arg(QDir::toNativeSeparators(target));
     QCOMPARE(finished[0][1].toString(), told);
-    QVERIFY(!comm.receiving());
+    QVERIFY(!terminal.receiving());
     QCOMPARE(readAll(target), data + QByteArray(2048 - 1500, 0x1A));
 
     QCOMPARE(prompts.size(), 2); // "Setting to 9600 baud" after the end, once
     QCOMPARE(prompts[1][0].toInt(), 1);
-    comm.sendText("\r");
+    terminal.sendText("\r");
     QVERIFY(wire.sent().endsWith(QByteArray(1, ACK) + "\r"));
-    const QString screen = comm.screenText();
+    const QString screen = terminal.screenText();
     QVERIFY2(screen.contains(told + "\r\n") && screen.indexOf(told) < screen.lastIndexOf("Setting"),
              qPrintable(screen));
     QCOMPARE(screen.count("Setting to 9600 baud"), 1);
-    comm.stopCapture();
+    terminal.stopCapture();
     QCOMPARE(readAll(path("capture.txt")),
              QByteArray("Start XMODEM 1K reception now.\r\nSetting to 9600 baud\r\n"));
 }
 
 void TestTerminalEngineReceive::finalAckLeavesBeforeSpeedChange() {
     MemoryWire wire;
-    TerminalEngine comm(wire.factory());
-    comm.open(QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0"));
-    comm.watchPrompts({"Setting to 9600 baud"});
+    TerminalEngine terminal(wire.factory());
+    terminal.open(QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0"));
+    terminal.watchPrompts({"Setting to 9600 baud"});
     QByteArray sentWhenSwitching;
     int drainsBefore = -1;
-    connect(&comm, &TerminalEngine::promptFound, this, [&] {
+    connect(&terminal, &TerminalEngine::promptFound, this, [&] {
         sentWhenSwitching = wire.sent();
         drainsBefore = wire.drainCount();
-        comm.setLineSettings("9600,n,8,1");
+        terminal.switchLineSettings("9600,n,8,1");
     });
-    comm.receiveInto(path("speed.DATX"));
+    terminal.receiveInto(path("speed.DATX"));
     wire.receive(blocks(QByteArray(1024, 'd'), {1024}) + EndOfTransfer +
                  "Setting to 9600 baud\r\n");
     QCOMPARE(sentWhenSwitching, QByteArray("C") + ACK + NAK + ACK);
@@ -129,15 +130,15 @@ void TestTerminalEngineReceive::endOfLineFails() {
         f.write("earlier data");
     }
     MemoryWire wire;
-    TerminalEngine comm(wire.factory());
-    comm.open(QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0"));
-    QSignalSpy finished(&comm, &TerminalEngine::receiveFinished);
-    comm.receiveInto(target);
+    TerminalEngine terminal(wire.factory());
+    terminal.open(QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0"));
+    QSignalSpy finished(&terminal, &TerminalEngine::receiveFinished);
+    terminal.receiveInto(target);
     wire.receive(blocks(QByteArray(2000, 'n'), {1024}));
     if (lost)
         wire.loseDevice("the adapter was unplugged");
     else
-        comm.close();
+        terminal.close();
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished[0][0].toBool(), false);
     const QString message = finished[0][1].toString();
@@ -145,32 +146,32 @@ void TestTerminalEngineReceive::endOfLineFails() {
                                      : "Receive failed: the line was closed"),
              qPrintable(message));
     QVERIFY(message.endsWith(QDir::toNativeSeparators(target) + " was left unchanged"));
-    QVERIFY(comm.screenText().contains(message));
+    QVERIFY(terminal.screenText().contains(message));
     QCOMPARE(readAll(target), QByteArray("earlier data"));
-    QVERIFY(!comm.receiving());
+    QVERIFY(!terminal.receiving());
 }
 
 void TestTerminalEngineReceive::refusals() {
     MemoryWire wire;
-    TerminalEngine comm(wire.factory());
-    auto e = catchTerminalError([&] { comm.receiveInto(path("closed.DATX")); });
+    TerminalEngine terminal(wire.factory());
+    auto e = catchTerminalError([&] { terminal.receiveInto(path("closed.DATX")); });
     QVERIFY(e);
     QCOMPARE(e->code(), int(TerminalError::PortNotOpen));
 
-    comm.open(QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0"));
-    e = catchTerminalError([&] { comm.receiveInto(path("no/such/folder/x.DATX")); });
+    terminal.open(QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0"));
+    e = catchTerminalError([&] { terminal.receiveInto(path("no/such/folder/x.DATX")); });
     QVERIFY(e);
     QCOMPARE(e->code(), int(TerminalError::FileFailed));
     QVERIFY2(e->text().contains("x.DATX"), qPrintable(e->text()));
-    QVERIFY(!comm.receiving());
+    QVERIFY(!terminal.receiving());
     QCOMPARE(wire.sent(), Cancel); // the waiting sender is told at once, not left to wait
     wire.clearSent();
 
-    comm.receiveInto(path("first.DATX"));
-    e = catchTerminalError([&] { comm.receiveInto(path("second.DATX")); });
+    terminal.receiveInto(path("first.DATX"));
+    e = catchTerminalError([&] { terminal.receiveInto(path("second.DATX")); });
     QVERIFY(e);
     QCOMPARE(e->code(), int(TerminalError::TransferBusy));
-    QVERIFY(comm.receiving());
+    QVERIFY(terminal.receiving());
     QCOMPARE(wire.sent(), QByteArray("C"));
 }
 

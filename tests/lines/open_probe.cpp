@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     const QString device = QString::fromLocal8Bit(argv[1]);
     SerialLine line;
     OpenFailure failure;
-    if (line.open(device, LineSettings{}, Handshaking::None, &failure)) {
+    if (line.open(device, LineSettings{}, FlowControl::None, &failure)) {
         std::printf("opened\n");
         return 0;
     }

@@ -117,7 +117,7 @@ private slots:
         const auto setting =
             ComPortOption::settingsCommands(*LineSettings::parse(settings), &error);
         QVERIFY2(setting, qPrintable(error));
-        const auto flowCommand = ComPortOption::flowCommand(Handshaking(flow), &error);
+        const auto flowCommand = ComPortOption::flowCommand(FlowControl(flow), &error);
         QCOMPARE(flowCommand.has_value(), !commands.isEmpty());
         if (!flowCommand) {
             QVERIFY2(error.contains(QStringLiteral("one flow control")), qPrintable(error));

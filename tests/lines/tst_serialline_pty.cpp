@@ -92,97 +92,98 @@ termios TestSerialLinePty::masterTermios() {
 }
 
 void TestSerialLinePty::opensAtGivenSettings() {
-    TerminalEngine comm;
+    TerminalEngine terminal;
     // A pseudo-terminal keeps speed and stop bits; the kernel forces 8 bits, no parity.
-    comm.setLineSettings(QStringLiteral("9600,n,8,2"));
-    comm.open(QStringLiteral("COM9"), m_slave);
-    QVERIFY(comm.isOpen());
+    terminal.switchLineSettings(QStringLiteral("9600,n,8,2"));
+    terminal.open(QStringLiteral("COM9"), m_slave);
+    QVERIFY(terminal.isOpen());
     const termios t = masterTermios();
     QCOMPARE(cfgetospeed(&t), speed_t(B9600));
     QCOMPARE(t.c_cflag & CSIZE, tcflag_t(CS8));
     QVERIFY(t.c_cflag & CSTOPB);
 
-    comm.setFlowControl(Handshaking(3)); // both RTS/CTS and Xon/Xoff, at once on the open line
+    terminal.switchFlowControl(
+        FlowControl(3)); // both RTS/CTS and Xon/Xoff, at once on the open line
     termios h = masterTermios();
     QVERIFY(h.c_cflag & CRTSCTS);
     QVERIFY((h.c_iflag & IXON) && (h.c_iflag & IXOFF));
-    comm.setFlowControl(Handshaking(0));
+    terminal.switchFlowControl(FlowControl(0));
     h = masterTermios();
     QVERIFY(!(h.c_cflag & CRTSCTS));
     QVERIFY(!(h.c_iflag & IXON));
 
     // A pseudo-terminal has no modem lines: not an error, and no line events.
-    QCOMPARE(comm.line()->modemSignals(), -1);
+    QCOMPARE(terminal.line()->modemSignals(), -1);
 }
 
 void TestSerialLinePty::bytesBothWays() {
-    TerminalEngine comm;
-    comm.open(QStringLiteral("COM9"), m_slave);
+    TerminalEngine terminal;
+    terminal.open(QStringLiteral("COM9"), m_slave);
     QByteArray all(8192, '\0');
     for (int i = 0; i < all.size(); ++i)
         all[i] = char(i * 7);
-    comm.send(all);
+    terminal.send(all);
     QCOMPARE(readMaster(int(all.size())), all);
-    QTRY_COMPARE(comm.pendingOutput(), 0);
+    QTRY_COMPARE(terminal.pendingOutput(), 0);
 
     writeMaster("STATUS OK\r\n\xb0"
                 "C");
-    QTRY_COMPARE(comm.screenText(), QString::fromLatin1("STATUS OK\r\n\xb0"
-                                                        "C"));
+    QTRY_COMPARE(terminal.screenText(), QString::fromLatin1("STATUS OK\r\n\xb0"
+                                                            "C"));
 }
 
 void TestSerialLinePty::speedChangeReachesTheLine() {
-    TerminalEngine comm;
-    comm.open(QStringLiteral("COM9"), m_slave);
+    TerminalEngine terminal;
+    terminal.open(QStringLiteral("COM9"), m_slave);
     termios t = masterTermios();
     QCOMPARE(cfgetospeed(&t), speed_t(B57600));
-    comm.sendText(QStringLiteral("Y"));
-    comm.setLineSettings(QStringLiteral("115200,n,8,1"));
+    terminal.sendText(QStringLiteral("Y"));
+    terminal.switchLineSettings(QStringLiteral("115200,n,8,1"));
     t = masterTermios();
     QCOMPARE(cfgetospeed(&t), speed_t(B115200));
-    comm.sendText(QStringLiteral("\r"));
+    terminal.sendText(QStringLiteral("\r"));
     QCOMPARE(readMaster(2), QByteArray("Y\r"));
-    comm.setLineSettings(QStringLiteral("9600,n,8,1"));
+    terminal.switchLineSettings(QStringLiteral("9600,n,8,1"));
     t = masterTermios();
     QCOMPARE(cfgetospeed(&t), speed_t(B9600));
-    QCOMPARE(comm.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(terminal.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
 }
 
 void TestSerialLinePty::refusedSettingsKeepTheLine() {
-    TerminalEngine comm;
-    comm.setLineSettings(QStringLiteral("19200,n,8,2"));
-    comm.open(QStringLiteral("COM9"), m_slave);
+    TerminalEngine terminal;
+    terminal.switchLineSettings(QStringLiteral("19200,n,8,2"));
+    terminal.open(QStringLiteral("COM9"), m_slave);
     for (const QString& text : {QStringLiteral("9600,n,8,1.5"), QStringLiteral("9600,n,4,1")}) {
-        const auto e = catchTerminalError([&] { comm.setLineSettings(text); });
+        const auto e = catchTerminalError([&] { terminal.switchLineSettings(text); });
         QVERIFY(e);
         QCOMPARE(e->code(), int(TerminalError::InvalidSettings));
         QVERIFY2(e->text().contains(text), qPrintable(e->text()));
-        QCOMPARE(comm.lineSettings().toString(), QStringLiteral("19200,n,8,2"));
+        QCOMPARE(terminal.lineSettings().toString(), QStringLiteral("19200,n,8,2"));
         const termios t = masterTermios();
         QCOMPARE(cfgetospeed(&t), speed_t(B19200));
         QVERIFY(t.c_cflag & CSTOPB);
     }
-    comm.sendText(QStringLiteral("still"));
+    terminal.sendText(QStringLiteral("still"));
     QCOMPARE(readMaster(5), QByteArray("still"));
 }
 
 void TestSerialLinePty::pauseTakesInTextAndDefersNotification() {
-    TerminalEngine comm;
-    comm.watchPrompts({"OK", "SNOOZING"});
-    comm.open(QStringLiteral("COM9"), m_slave);
-    QSignalSpy events(&comm, &TerminalEngine::lineEvent);
+    TerminalEngine terminal;
+    terminal.watchPrompts({"OK", "SNOOZING"});
+    terminal.open(QStringLiteral("COM9"), m_slave);
+    QSignalSpy events(&terminal, &TerminalEngine::lineEvent);
     bool pausing = false;
     QList<int> seen;
-    connect(&comm, &TerminalEngine::promptFound, this, [&](int index) {
+    connect(&terminal, &TerminalEngine::promptFound, this, [&](int index) {
         QVERIFY(!pausing);
         seen.append(index);
     });
     QTimer::singleShot(20, this, [&] { writeMaster("Logging stopped\r\nSNOOZ"); });
     QTimer::singleShot(60, this, [&] { writeMaster("ING\r\n"); });
     pausing = true;
-    comm.pause(250);
+    terminal.pause(250);
     pausing = false;
-    QCOMPARE(comm.screenText(), QStringLiteral("Logging stopped\r\nSNOOZING\r\n"));
+    QCOMPARE(terminal.screenText(), QStringLiteral("Logging stopped\r\nSNOOZING\r\n"));
     QCOMPARE(seen, QList<int>{});
     QTRY_COMPARE(seen, QList<int>{1});
     QCOMPARE(events.count(), 0); // nothing on a pseudo-terminal raises a line event
@@ -191,9 +192,9 @@ void TestSerialLinePty::pauseTakesInTextAndDefersNotification() {
 void TestSerialLinePty::captureHoldsExactlyTheReceivedBytes() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.DAT"));
-    TerminalEngine comm;
-    comm.open(QStringLiteral("COM9"), m_slave);
-    comm.startCapture(path);
+    TerminalEngine terminal;
+    terminal.open(QStringLiteral("COM9"), m_slave);
+    terminal.startCapture(path);
     QByteArray raw;
     for (int i = 0; i < 256; ++i)
         raw.append(char(i));
@@ -207,20 +208,20 @@ void TestSerialLinePty::captureHoldsExactlyTheReceivedBytes() {
     // What has arrived on the line when the capture stops still goes into it.
     writeMaster("tail");
     ::usleep(50'000); // no event handled meanwhile
-    comm.stopCapture();
+    terminal.stopCapture();
     QCOMPARE(content(), raw + "tail");
 }
 
 void TestSerialLinePty::failedOpenNamesPortDeviceAndReason() {
-    TerminalEngine comm;
+    TerminalEngine terminal;
     const auto e = catchTerminalError(
-        [&] { comm.open(QStringLiteral("COM8"), QStringLiteral("/nonexistent/ttyZ")); });
+        [&] { terminal.open(QStringLiteral("COM8"), QStringLiteral("/nonexistent/ttyZ")); });
     QVERIFY(e);
     QCOMPARE(e->code(), int(TerminalError::PortOpenFailed));
     QCOMPARE(e->text(), QStringLiteral("No device at /nonexistent/ttyZ (COM8). Plug in the "
                                        "instrument's cable, or choose its device in ZORV \u203A "
                                        "Properties."));
-    QVERIFY(!comm.isOpen());
+    QVERIFY(!terminal.isOpen());
 }
 
 void TestSerialLinePty::openErrorsSayWhatToDo() {
@@ -229,8 +230,8 @@ void TestSerialLinePty::openErrorsSayWhatToDo() {
         QSerialPort other;
         other.setPortName(m_slave);
         QVERIFY(other.open(QIODevice::ReadWrite));
-        TerminalEngine comm;
-        const auto e = catchTerminalError([&] { comm.open(QStringLiteral("COM9"), m_slave); });
+        TerminalEngine terminal;
+        const auto e = catchTerminalError([&] { terminal.open(QStringLiteral("COM9"), m_slave); });
         QVERIFY(e);
         QCOMPARE(e->text(), QStringLiteral("%1 (COM9) is in use by another program. Close that "
                                            "program, or its connection to the device, then "
@@ -275,16 +276,16 @@ static double processCpuSeconds() {
 }
 
 void TestSerialLinePty::masterClosingIsReportedOnceWithoutSpinning() {
-    TerminalEngine comm;
-    comm.open(QStringLiteral("COM9"), m_slave);
-    QSignalSpy lost(&comm, &TerminalEngine::connectionChanged);
+    TerminalEngine terminal;
+    terminal.open(QStringLiteral("COM9"), m_slave);
+    QSignalSpy lost(&terminal, &TerminalEngine::connectionChanged);
     writeMaster("bye\r\n");
-    QTRY_VERIFY(comm.screenText().contains(u"bye"));
+    QTRY_VERIFY(terminal.screenText().contains(u"bye"));
     ::close(m_master);
     m_master = -1;
     QTRY_COMPARE(lost.count(), 1);
-    QVERIFY(!comm.isOpen());
-    QVERIFY(!comm.line());
+    QVERIFY(!terminal.isOpen());
+    QVERIFY(!terminal.line());
     // Once, with the port, its device and the real cause: whatever errno QSerialPort happened
     // to see is not news to the user.
     QCOMPARE(lost.at(0).at(0).toBool(), false);
@@ -299,7 +300,7 @@ void TestSerialLinePty::masterClosingIsReportedOnceWithoutSpinning() {
     const double used = processCpuSeconds() - before;
     QVERIFY2(used < 0.2, qPrintable(QStringLiteral("%1 s of CPU while idle").arg(used)));
     QCOMPARE(lost.count(), 1);
-    comm.sendText(QStringLiteral("x")); // closed: does nothing
+    terminal.sendText(QStringLiteral("x")); // closed: does nothing
 }
 
 QTEST_MAIN(TestSerialLinePty)

@@ -35,8 +35,8 @@ private:
     void writePaced(const QByteArray& bytes, int piece, double bytesPerMs);
     QByteArray readMaster(int count, int timeoutMs = 2000);
     // Opens the control on the pseudo-terminal at 115200 baud and starts a receive.
-    void startReceive(TerminalEngine& comm, const QString& target);
-    bool waitInOwnLoop(TerminalEngine& comm, const QByteArray& text);
+    void startReceive(TerminalEngine& terminal, const QString& target);
+    bool waitInOwnLoop(TerminalEngine& terminal, const QByteArray& text);
 
     QTemporaryDir m_config;
     QTemporaryDir m_dir;
@@ -104,41 +104,41 @@ QByteArray TestSerialLineReceive::readMaster(int count, int timeoutMs) {
     return got;
 }
 
-void TestSerialLineReceive::startReceive(TerminalEngine& comm, const QString& target) {
-    comm.setLineSettings(QStringLiteral("115200,n,8,1"));
-    comm.watchPrompts({"Setting to 9600 baud"});
-    comm.open(QStringLiteral("COM1"), m_pty->slavePath());
-    comm.receiveInto(target);
+void TestSerialLineReceive::startReceive(TerminalEngine& terminal, const QString& target) {
+    terminal.switchLineSettings(QStringLiteral("115200,n,8,1"));
+    terminal.watchPrompts({"Setting to 9600 baud"});
+    terminal.open(QStringLiteral("COM1"), m_pty->slavePath());
+    terminal.receiveInto(target);
     QCOMPARE(readMaster(1), QByteArray("C"));
 }
 
 // As a message box would: writes `text` to the line, and runs an event loop of its own until
 // the text is on the screen (or three seconds have passed). Whether it was.
-bool TestSerialLineReceive::waitInOwnLoop(TerminalEngine& comm, const QByteArray& text) {
+bool TestSerialLineReceive::waitInOwnLoop(TerminalEngine& terminal, const QByteArray& text) {
     writeMaster(text);
     const QString shown = QString::fromLatin1(text);
     QEventLoop loop;
     QTimer look;
     connect(&look, &QTimer::timeout, &loop, [&] {
-        if (comm.screenText().contains(shown))
+        if (terminal.screenText().contains(shown))
             loop.quit();
     });
     look.start(5);
     QTimer::singleShot(3000, &loop, &QEventLoop::quit);
     loop.exec();
-    return comm.screenText().contains(shown);
+    return terminal.screenText().contains(shown);
 }
 
 // A handler that opens a message box runs inside the delivery of the text that called it; the
 // box's event loop must still see what arrives meanwhile.
 void TestSerialLineReceive::handlerWithItsOwnLoopSeesNewText() {
-    TerminalEngine comm;
-    comm.watchPrompts({"ALERT"});
-    comm.open(QStringLiteral("COM1"), m_pty->slavePath());
+    TerminalEngine terminal;
+    terminal.watchPrompts({"ALERT"});
+    terminal.open(QStringLiteral("COM1"), m_pty->slavePath());
     bool seenInside = false;
-    QSignalSpy prompts(&comm, &TerminalEngine::promptFound);
-    connect(&comm, &TerminalEngine::promptFound, this,
-            [&] { seenInside = waitInOwnLoop(comm, "after\r\n"); });
+    QSignalSpy prompts(&terminal, &TerminalEngine::promptFound);
+    connect(&terminal, &TerminalEngine::promptFound, this,
+            [&] { seenInside = waitInOwnLoop(terminal, "after\r\n"); });
     writeMaster("ALERT\r\n");
     QTRY_COMPARE(prompts.size(), 1);
     QTRY_VERIFY(seenInside);
@@ -161,10 +161,10 @@ void TestSerialLineReceive::pacedBlocksArriveWhole() {
     QFETCH(int, piece);
     QFETCH(double, bytesPerMs);
     const QString target = m_dir.filePath(QStringLiteral("paced.DATX"));
-    TerminalEngine comm;
-    QSignalSpy finished(&comm, &TerminalEngine::receiveFinished);
-    QSignalSpy prompts(&comm, &TerminalEngine::promptFound);
-    startReceive(comm, target);
+    TerminalEngine terminal;
+    QSignalSpy finished(&terminal, &TerminalEngine::receiveFinished);
+    QSignalSpy prompts(&terminal, &TerminalEngine::promptFound);
+    startReceive(terminal, target);
 
     const QByteArray data = source(2000);
     for (int number : {1, 2}) {
@@ -179,15 +179,15 @@ void TestSerialLineReceive::pacedBlocksArriveWhole() {
     QVERIFY2(finished[0][0].toBool(), qPrintable(finished[0][1].toString()));
     QCOMPARE(test_files::readAll(target), padded(data, 2048));
     QTRY_COMPARE(prompts.size(), 1);
-    QVERIFY2(comm.screenText().endsWith(QStringLiteral("Setting to 9600 baud\r\n")),
-             qPrintable(comm.screenText()));
+    QVERIFY2(terminal.screenText().endsWith(QStringLiteral("Setting to 9600 baud\r\n")),
+             qPrintable(terminal.screenText()));
 }
 
 void TestSerialLineReceive::stallInABlockIsAnsweredAfterTheCharacterTimeout() {
     const QString target = m_dir.filePath(QStringLiteral("stalled.DATX"));
-    TerminalEngine comm;
-    QSignalSpy finished(&comm, &TerminalEngine::receiveFinished);
-    startReceive(comm, target);
+    TerminalEngine terminal;
+    QSignalSpy finished(&terminal, &TerminalEngine::receiveFinished);
+    startReceive(terminal, target);
 
     const QByteArray first = block(1, source(1024));
     writePaced(first.left(500), 14, 11.52); // and the sender stops in the middle
@@ -212,12 +212,12 @@ void TestSerialLineReceive::stallInABlockIsAnsweredAfterTheCharacterTimeout() {
 // loop, in which more text is read. What followed the end must still reach the screen whole.
 void TestSerialLineReceive::textAfterTheEndOutlivesAHandlersOwnLoop() {
     const QString target = m_dir.filePath(QStringLiteral("short.DATX"));
-    TerminalEngine comm;
-    QSignalSpy prompts(&comm, &TerminalEngine::promptFound);
+    TerminalEngine terminal;
+    QSignalSpy prompts(&terminal, &TerminalEngine::promptFound);
     bool seenInside = false;
-    connect(&comm, &TerminalEngine::receiveFinished, this,
-            [&] { seenInside = waitInOwnLoop(comm, "meanwhile\r\n"); });
-    startReceive(comm, target);
+    connect(&terminal, &TerminalEngine::receiveFinished, this,
+            [&] { seenInside = waitInOwnLoop(terminal, "meanwhile\r\n"); });
+    startReceive(terminal, target);
     writeMaster(block(1, source(100), 128));
     QCOMPARE(readMaster(1), QByteArray(1, ACK));
     writeMaster(QByteArray(1, EOT));
@@ -225,8 +225,8 @@ void TestSerialLineReceive::textAfterTheEndOutlivesAHandlersOwnLoop() {
     writeMaster(EOT + QByteArray("\r\nSetting to 9600 baud\r\n"));
     QTRY_VERIFY(seenInside);
     QTRY_COMPARE(prompts.size(), 1);
-    QVERIFY2(comm.screenText().contains(QStringLiteral("\r\nSetting to 9600 baud\r\n")),
-             qPrintable(comm.screenText()));
+    QVERIFY2(terminal.screenText().contains(QStringLiteral("\r\nSetting to 9600 baud\r\n")),
+             qPrintable(terminal.screenText()));
 }
 
 QTEST_MAIN(TestSerialLineReceive)

@@ -47,7 +47,7 @@ private slots:
         f.view.properties = [&](const PortPropertiesStart& start) {
             offered = start.portDevices;
             return PortPropertiesChoice{
-                port, QStringLiteral("9600,N,8,1"), Handshaking::XonXoff, false, device, true};
+                port, QStringLiteral("9600,N,8,1"), FlowControl::XonXoff, false, device, true};
         };
         f.session.properties().run();
         QCOMPARE(offered.value(0), QStringLiteral("/dev/pts/9")); // COM1 as this run has it

@@ -80,7 +80,7 @@ void TestLineEvents::event() {
         // The panel first, then the beep, then the alert.
         QCOMPARE(f.view.log, (QStringList{QStringLiteral("status:") + text, QStringLiteral("beep"),
                                           QStringLiteral("alert:") + text}));
-        QVERIFY(f.comm.isOpen()); // OK ignores the fault
+        QVERIFY(f.terminal.isOpen()); // OK ignores the fault
     }
     QCOMPARE(f.timer2.isActive(), timer2);
     QCOMPARE(f.closedShown(), 0);
@@ -100,7 +100,7 @@ void TestLineEvents::cancelClosesTheLine() {
     // Timer2 starts only once the alert is answered.
     f.alerts.answers.enqueue(Prompter::Answer::Ok);
     f.wire.lineEvent(LineEvent::FramingError);
-    QVERIFY(!f.comm.isOpen());
+    QVERIFY(!f.terminal.isOpen());
     QVERIFY(!f.wire.isOpen());
     QCOMPARE(f.closedShown(), 1); // the window follows the line
     QVERIFY(!f.view.connected);
@@ -118,7 +118,7 @@ void TestLineEvents::cancelClosesTheLine() {
     f.wire.lineEvent(LineEvent::FramingError);
     QCOMPARE(f.alerts.messages.size(), 3);
     QCOMPARE(f.alerts.beeps, 3);
-    QVERIFY(f.comm.isOpen());
+    QVERIFY(f.terminal.isOpen());
     QCOMPARE(f.closedShown(), 1);
 }
 

@@ -32,7 +32,7 @@ struct ReconnectFixture {
         QFile::remove(device);
         f->wire.loseDevice(reason);
     }
-    QString screen() const { return f->comm.screenText(); }
+    QString screen() const { return f->terminal.screenText(); }
 };
 
 } // namespace
@@ -64,7 +64,7 @@ void TestReconnect::lossIsALineAndTheDeviceIsAwaited() {
     ReconnectFixture r;
     SessionFixture& f = *r.f;
     const QString capture = r.dir.filePath(QStringLiteral("data.DAT"));
-    f.comm.startCapture(capture);
+    f.terminal.startCapture(capture);
     f.wire.receive("RECORD 1\r\n");
     r.unplug();
     QTRY_VERIFY(f.session.reconnection().waiting());
@@ -78,7 +78,7 @@ void TestReconnect::lossIsALineAndTheDeviceIsAwaited() {
                              .arg(r.device);
     QVERIFY2(r.screen().endsWith(note + "\r\n"), qPrintable(r.screen()));
     QCOMPARE(test_files::readAll(capture), QByteArray("RECORD 1\r\n") + note.toLatin1() + "\r\n");
-    QCOMPARE(f.comm.capturePath(), capture);
+    QCOMPARE(f.terminal.capturePath(), capture);
 }
 
 // The device back: the line opens with the settings it had, the window shows it connected,
@@ -86,14 +86,14 @@ void TestReconnect::lossIsALineAndTheDeviceIsAwaited() {
 void TestReconnect::returnOpensAsConnectDoes() {
     ReconnectFixture r;
     SessionFixture& f = *r.f;
-    f.comm.setLineSettings(QStringLiteral("9600,e,7,2"));
+    f.terminal.switchLineSettings(QStringLiteral("9600,e,7,2"));
     f.view.log.clear();
     r.unplug();
     QTRY_VERIFY(f.session.reconnection().waiting());
     f.wire.clearSent();
     r.plugIn();
 
-    QTRY_VERIFY_WITH_TIMEOUT(f.comm.isOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.terminal.isOpen(), 5000);
     QVERIFY(!f.session.reconnection().waiting());
     QCOMPARE(f.wire.device(), r.device);
     QCOMPARE(f.wire.settings().toString(), QStringLiteral("9600,e,7,2"));
@@ -134,12 +134,12 @@ void TestReconnect::refusedReturnToldOnce() {
     QTest::qWait(DeviceFolderWatch::SettleMs + 400);
     QCOMPARE(r.screen().count(refusal), 1);
     QVERIFY(f.session.reconnection().waiting());
-    QVERIFY(!f.comm.isOpen());
+    QVERIFY(!f.terminal.isOpen());
     QVERIFY(f.prompter.messages.isEmpty());
 
     f.wire.failOpen(QString()); // the other program let it go
     touchFolder("another");
-    QTRY_VERIFY_WITH_TIMEOUT(f.comm.isOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.terminal.isOpen(), 5000);
     QVERIFY(f.view.connected);
 }
 
@@ -158,11 +158,11 @@ void TestReconnect::disconnectStopsWaiting() {
     const int opens = f.wire.openCount();
     r.plugIn();
     QTest::qWait(DeviceFolderWatch::SettleMs + 300);
-    QVERIFY(!f.comm.isOpen());
+    QVERIFY(!f.terminal.isOpen());
     QCOMPARE(f.wire.openCount(), opens);
 
     f.session.toggleConnection(); // and Connect opens it again
-    QVERIFY(f.comm.isOpen());
+    QVERIFY(f.terminal.isOpen());
 }
 
 // Properties gives the port another device while the session waits: that one is awaited.
@@ -174,14 +174,14 @@ void TestReconnect::anotherDeviceChosenWhileWaiting() {
     const QString other = r.dir.filePath(QStringLiteral("ttyOther"));
     f.view.properties = [&](const PortPropertiesStart&) {
         return PortPropertiesChoice{
-            1, QStringLiteral("9600,N,8,1"), Handshaking::XonXoff, false, other, true};
+            1, QStringLiteral("9600,N,8,1"), FlowControl::XonXoff, false, other, true};
     };
     f.session.properties().run();
     QCOMPARE(f.view.panels.status,
              QStringLiteral("Status: Waiting for COM1 (%1) to come back").arg(other));
     QFile device(other);
     QVERIFY(device.open(QIODevice::WriteOnly));
-    QTRY_VERIFY_WITH_TIMEOUT(f.comm.isOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.terminal.isOpen(), 5000);
     QCOMPARE(f.wire.device(), other);
 }
 

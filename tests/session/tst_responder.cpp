@@ -129,18 +129,18 @@ void TestResponder::respond() {
     f.wire.receive(text);
 
     if (receives) {
-        QVERIFY(f.comm.receiving());
+        QVERIFY(f.terminal.receiving());
         QVERIFY(!f.wire.sent().contains('Y'));
         QVERIFY(!f.wire.sent().contains('\r'));
     } else {
         QCOMPARE(f.wire.sent(), sent);
-        QVERIFY(!f.comm.receiving());
+        QVERIFY(!f.terminal.receiving());
     }
     QCOMPARE(f.capture.textDumpActive(), textDumpAfter);
     QCOMPARE(f.download.armed(), downloadAfter);
     QCOMPARE(f.download.file(), download ? binary : QString());
-    QCOMPARE(f.comm.lineSettings().toString(), lineAfter);
-    QCOMPARE(int(f.comm.flowControl()), flowAfter);
+    QCOMPARE(f.terminal.lineSettings().toString(), lineAfter);
+    QCOMPARE(int(f.terminal.flowControl()), flowAfter);
     QCOMPARE(f.wire.settings().toString(), lineAfter);
     if (panel.isEmpty())
         QVERIFY(!f.view.log.join('\n').contains(QStringLiteral("settings:")));
@@ -154,11 +154,11 @@ void TestResponder::respond() {
         QCOMPARE(f.prompter.messages[0].buttons, Prompter::Buttons::Ok);
         QVERIFY(!f.capture.capturing());
         QVERIFY(!f.view.capturing);
-        QVERIFY(f.comm.capturePath().isEmpty());
+        QVERIFY(f.terminal.capturePath().isEmpty());
     } else {
         QVERIFY(f.prompter.messages.isEmpty());
         QVERIFY(f.capture.capturing());
-        QCOMPARE(f.comm.capturePath(), capturePath);
+        QCOMPARE(f.terminal.capturePath(), capturePath);
     }
 }
 
@@ -232,7 +232,7 @@ void TestResponder::transferData() {
         QCOMPARE(request.filter, QStringLiteral("Log Files (*.DATX)|*.datX|All Files (*.*)|*.*"));
         QCOMPARE(request.fileName, QStringLiteral("data.DATX"));
     }
-    QVERIFY(!f.comm.receiving());
+    QVERIFY(!f.terminal.receiving());
     QCOMPARE(existing.size(), qint64(4)); // the program never touches the named file itself
 }
 
@@ -246,13 +246,13 @@ void TestResponder::downloadSettingsByHand() {
     QFETCH(bool, lineOpen);
     SessionFixture f(lineOpen);
     f.download.downloadSettingsByHand();
-    QCOMPARE(f.comm.lineSettings().toString(), QStringLiteral("115200,n,8,1"));
-    QCOMPARE(int(f.comm.flowControl()), 0);
+    QCOMPARE(f.terminal.lineSettings().toString(), QStringLiteral("115200,n,8,1"));
+    QCOMPARE(int(f.terminal.flowControl()), 0);
     QCOMPARE(f.view.panels.settings, QStringLiteral("Settings: 115200,n,8,1"));
-    QCOMPARE(f.comm.isOpen(), lineOpen);
+    QCOMPARE(f.terminal.isOpen(), lineOpen);
     if (lineOpen) {
         QCOMPARE(f.wire.settings().toString(), QStringLiteral("115200,n,8,1"));
-        QCOMPARE(f.wire.handshaking(), Handshaking::None);
+        QCOMPARE(f.wire.flowControl(), FlowControl::None);
     }
     QVERIFY(f.wire.sent().isEmpty());
     QVERIFY(f.prompter.messages.isEmpty());
@@ -310,10 +310,10 @@ void TestResponder::receiveFileByHandThenReceive() {
     const QString target = m_dir.filePath(QStringLiteral("chosen.DATX"));
     f.prompter.files.enqueue(target);
     f.download.receiveFileByHand();
-    QVERIFY(f.comm.receiving());
+    QVERIFY(f.terminal.receiving());
     QCOMPARE(f.wire.sent(), QByteArray("C"));
     f.wire.receive(xmodem_test::blocks(QByteArray(100, 'c'), {128}) + xmodem_test::EndOfTransfer);
-    QVERIFY(!f.comm.receiving());
+    QVERIFY(!f.terminal.receiving());
     QCOMPARE(test_files::readAll(target), QByteArray(100, 'c') + QByteArray(28, 0x1A));
 }
 
@@ -330,12 +330,12 @@ void TestResponder::announcedSize() {
     QFETCH(QByteArray, question);
     QFETCH(bool, ok);
     SessionFixture f;
-    QSignalSpy finished(&f.comm, &TerminalEngine::receiveFinished);
+    QSignalSpy finished(&f.terminal, &TerminalEngine::receiveFinished);
     const QString target = m_dir.filePath(QTest::currentDataTag() + QStringLiteral(".DATX"));
     f.prompter.files.enqueue(target);
     f.download.transferData();
     f.wire.receive("READ.DATA\r\n" + question + "Y\r\nStart XMODEM 1K reception now.\r\n");
-    QTRY_VERIFY(f.comm.receiving());
+    QTRY_VERIFY(f.terminal.receiving());
     using namespace xmodem_test;
     f.wire.receive(blocks(source(2048), {1024, 1024}) + EndOfTransfer);
     QTRY_COMPARE(finished.size(), 1);
@@ -353,11 +353,11 @@ void TestResponder::lineLostDuringADownload() {
     SessionFixture f;
     f.prompter.files.enqueue(m_dir.filePath(QStringLiteral("data.DATX")));
     f.download.transferData();
-    f.comm.setLineSettings(ZorvProtocol::DownloadSettings);
+    f.terminal.switchLineSettings(ZorvProtocol::DownloadSettings);
     f.wire.loseDevice(QStringLiteral("the device was unplugged"));
-    QTRY_VERIFY(!f.comm.isOpen());
+    QTRY_VERIFY(!f.terminal.isOpen());
     QTRY_VERIFY(!f.download.armed());
-    QCOMPARE(f.comm.lineSettings().toString(), ZorvProtocol::NormalSettings);
+    QCOMPARE(f.terminal.lineSettings().toString(), ZorvProtocol::NormalSettings);
     f.session.port().open();
     QCOMPARE(f.wire.settings().toString(), ZorvProtocol::NormalSettings);
 }

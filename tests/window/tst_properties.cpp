@@ -31,8 +31,8 @@ struct Bench : SessionFixture {
     // The line as a download leaves it: 9600 baud without flow control.
     Bench(const QString& port, bool open) : SessionFixture(false) {
         session.port().setName(port);
-        comm.setLineSettings(QStringLiteral("9600,n,8,1"));
-        comm.setFlowControl(Handshaking(0));
+        terminal.switchLineSettings(QStringLiteral("9600,n,8,1"));
+        terminal.switchFlowControl(FlowControl(0));
         if (open)
             session.port().open();
         wire.clearSent();
@@ -55,10 +55,10 @@ struct Bench : SessionFixture {
     // What the store holds now, "key=value" in the order the keys are written.
     static QStringList saved() {
         const AppSettings::Properties p = AppSettings::loadProperties();
-        if (p.settings.isEmpty() && p.commPort.isEmpty() && p.handshaking.isEmpty() &&
+        if (p.settings.isEmpty() && p.commPort.isEmpty() && p.flowControl.isEmpty() &&
             p.echo.isEmpty())
             return {};
-        return {"Settings=" + p.settings, "CommPort=" + p.commPort, "Handshaking=" + p.handshaking,
+        return {"Settings=" + p.settings, "CommPort=" + p.commPort, "Handshaking=" + p.flowControl,
                 "Echo=" + p.echo};
     }
 };
@@ -129,8 +129,8 @@ void TestProperties::presets() {
     QCOMPARE(d->parityList()->currentText(), QStringLiteral("None"));
     QCOMPARE(d->dataBitsList()->currentText(), QStringLiteral("8"));
     QCOMPARE(d->stopBitsList()->currentText(), QStringLiteral("1"));
-    QVERIFY(d->flowOption(Handshaking::XonXoff)->isChecked());
-    QCOMPARE(d->choice().flow, Handshaking::XonXoff);
+    QVERIFY(d->flowOption(FlowControl::XonXoff)->isChecked());
+    QCOMPARE(d->choice().flow, FlowControl::XonXoff);
     QVERIFY(d->echoOption(echo ? 1 : 0)->isChecked());
     QCOMPARE(d->choice().echo, echo);
 }
@@ -141,12 +141,12 @@ void TestProperties::okWithoutChange() {
     const int opens = b.wire.openCount();
     b.session.properties().run();
     QCOMPARE(b.view.propertiesAsked, 1);
-    QCOMPARE(b.comm.lineSettings().toString(), QStringLiteral("57600,N,8,1"));
-    QCOMPARE(int(b.comm.flowControl()), 1);
+    QCOMPARE(b.terminal.lineSettings().toString(), QStringLiteral("57600,N,8,1"));
+    QCOMPARE(int(b.terminal.flowControl()), 1);
     QCOMPARE(b.wire.settings().speed, 57600);
-    QCOMPARE(b.wire.handshaking(), Handshaking::XonXoff);
+    QCOMPARE(b.wire.flowControl(), FlowControl::XonXoff);
     QCOMPARE(b.wire.openCount(), opens); // the same port: the line is left alone
-    QVERIFY(b.comm.isOpen());
+    QVERIFY(b.terminal.isOpen());
     QCOMPARE(b.view.log, QStringList{"settings:57600,N,8,1"});
     QCOMPARE(b.saved(),
              (QStringList{"Settings=57600,N,8,1", "CommPort=COM1", "Handshaking=1", "Echo=False"}));
@@ -179,7 +179,7 @@ void TestProperties::portChange() {
     };
     b.session.properties().run();
     QCOMPARE(b.session.port().name(), to);
-    QCOMPARE(b.comm.isOpen(), open);
+    QCOMPARE(b.terminal.isOpen(), open);
     QCOMPARE(b.wire.openCount(), opens + (open ? 1 : 0));
     QVERIFY(b.wire.sent().isEmpty()); // no carriage returns after reopening
     QVERIFY(b.prompter.messages.isEmpty());
@@ -207,14 +207,14 @@ void TestProperties::refusedPort() {
     QVERIFY2(b.prompter.messages[0].text.contains("no such device"),
              qPrintable(b.prompter.messages[0].text));
     QCOMPARE(b.prompter.messages[0].icon, Prompter::Icon::Warning);
-    QVERIFY(!b.comm.isOpen());
+    QVERIFY(!b.terminal.isOpen());
     // The window shows the line closed, not the connection it had.
     QCOMPARE(b.view.log.filter("connection:0").size(), 1);
     QVERIFY(!b.view.connected);
     QCOMPARE(b.view.panels.status, QStringLiteral("Status: "));
     QVERIFY(!b.session.connectClock().running());
     // The rest of OK still applies and saves.
-    QCOMPARE(b.comm.lineSettings().toString(), QStringLiteral("57600,N,8,1"));
+    QCOMPARE(b.terminal.lineSettings().toString(), QStringLiteral("57600,N,8,1"));
     QCOMPARE(b.saved().value(1), QStringLiteral("CommPort=COM5"));
 }
 
@@ -226,22 +226,22 @@ void TestProperties::choicesApplied() {
         d.parityList()->setCurrentText(QStringLiteral("Even"));
         d.dataBitsList()->setCurrentText(QStringLiteral("7"));
         d.stopBitsList()->setCurrentText(QStringLiteral("2"));
-        d.flowOption(Handshaking::Rts)->click();
+        d.flowOption(FlowControl::Rts)->click();
         d.echoOption(1)->click();
-        QCOMPARE(d.choice().flow, Handshaking::Rts);
+        QCOMPARE(d.choice().flow, FlowControl::Rts);
         QVERIFY(d.choice().echo);
         d.okButton()->click();
     };
     b.session.properties().run();
-    QCOMPARE(b.comm.lineSettings().toString(), QStringLiteral("9600,E,7,2"));
-    QCOMPARE(int(b.comm.flowControl()), 2);
+    QCOMPARE(b.terminal.lineSettings().toString(), QStringLiteral("9600,E,7,2"));
+    QCOMPARE(int(b.terminal.flowControl()), 2);
     QVERIFY(b.session.properties().echo());
     QCOMPARE(b.saved(),
              (QStringList{"Settings=9600,E,7,2", "CommPort=COM1", "Handshaking=2", "Echo=True"}));
     // The echo choice comes back at the next opening; flow control does not.
     auto again = b.dialog();
     QVERIFY(again->echoOption(1)->isChecked());
-    QVERIFY(again->flowOption(Handshaking::XonXoff)->isChecked());
+    QVERIFY(again->flowOption(FlowControl::XonXoff)->isChecked());
 }
 
 void TestProperties::refusedCombination_data() {
@@ -275,17 +275,17 @@ void TestProperties::refusedCombination() {
         d.dataBitsList()->setCurrentText(dataBits);
         d.stopBitsList()->setCurrentText(stopBits);
         d.echoOption(1)->click();
-        d.flowOption(Handshaking::Rts)->click();
+        d.flowOption(FlowControl::Rts)->click();
         d.okButton()->click();
     };
     b.session.properties().run();
     QCOMPARE(b.prompter.messages.size(), 1);
     QVERIFY2(b.prompter.messages[0].text.contains(named), qPrintable(b.prompter.messages[0].text));
     QCOMPARE(b.prompter.messages[0].icon, Prompter::Icon::Warning);
-    QCOMPARE(b.comm.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
-    QCOMPARE(int(b.comm.flowControl()), 0);
+    QCOMPARE(b.terminal.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(int(b.terminal.flowControl()), 0);
     QCOMPARE(b.session.port().name(), QStringLiteral("COM1"));
-    QCOMPARE(b.comm.isOpen(), open);
+    QCOMPARE(b.terminal.isOpen(), open);
     QCOMPARE(b.wire.openCount(), opens);
     QVERIFY(!b.session.properties().echo());
     QVERIFY(b.saved().isEmpty());
@@ -302,10 +302,10 @@ void TestProperties::refusedDuringDownload_data() {
 void TestProperties::refusedDuringDownload() {
     QFETCH(bool, receiving);
     Bench b(QStringLiteral("COM1"), true);
-    b.comm.setLineSettings(QStringLiteral("115200,n,8,1"));
+    b.terminal.switchLineSettings(QStringLiteral("115200,n,8,1"));
     QTemporaryDir dir;
     if (receiving) {
-        b.comm.receiveInto(dir.filePath(QStringLiteral("data.DATX")));
+        b.terminal.receiveInto(dir.filePath(QStringLiteral("data.DATX")));
     } else { // Transfer Data
         b.prompter.files.enqueue(dir.filePath(QStringLiteral("data.DATX")));
         b.session.download().transferData();
@@ -315,11 +315,11 @@ void TestProperties::refusedDuringDownload() {
     QCOMPARE(b.prompter.messages.size(), 1);
     QVERIFY2(b.prompter.messages[0].text.contains(QStringLiteral("download")),
              qPrintable(b.prompter.messages[0].text));
-    QCOMPARE(b.comm.lineSettings().toString(), QStringLiteral("115200,n,8,1"));
-    QCOMPARE(int(b.comm.flowControl()), 0);
-    QCOMPARE(b.comm.receiving(), receiving);
+    QCOMPARE(b.terminal.lineSettings().toString(), QStringLiteral("115200,n,8,1"));
+    QCOMPARE(int(b.terminal.flowControl()), 0);
+    QCOMPARE(b.terminal.receiving(), receiving);
     QVERIFY(b.saved().isEmpty());
-    b.comm.cancelReceive();
+    b.terminal.cancelReceive();
 }
 
 void TestProperties::cancelAndKeys() {
@@ -336,7 +336,7 @@ void TestProperties::cancelAndKeys() {
         QCOMPARE(d.result(), int(QDialog::Rejected));
     };
     b.session.properties().run();
-    QCOMPARE(b.comm.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(b.terminal.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
     QCOMPARE(b.session.port().name(), QStringLiteral("COM1"));
     QVERIFY(!b.session.properties().echo());
     QVERIFY(b.saved().isEmpty() && b.view.log.isEmpty());
@@ -348,7 +348,7 @@ void TestProperties::cancelAndKeys() {
         QCOMPARE(d.result(), int(QDialog::Accepted));
     };
     b.session.properties().run();
-    QCOMPARE(b.comm.lineSettings().toString(), QStringLiteral("57600,N,8,1"));
+    QCOMPARE(b.terminal.lineSettings().toString(), QStringLiteral("57600,N,8,1"));
 }
 
 void TestProperties::savedInTheStore() {
@@ -448,7 +448,7 @@ void TestProperties::deviceChange() {
     QTEST(stored.value(1), "storedCom1");
     QTEST(stored.value(2), "storedCom2");
     QCOMPARE(b.wire.openCount(), opens + reopened);
-    QCOMPARE(b.comm.isOpen(), open);
+    QCOMPARE(b.terminal.isOpen(), open);
     if (reopened)
         QCOMPARE(b.wire.device(), device);
     QVERIFY(b.view.log.filter("connection:0").isEmpty());

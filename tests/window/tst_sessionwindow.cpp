@@ -406,7 +406,7 @@ void TestSessionWindow::startUp_data() {
     QTest::newRow("empty store") << QVariantMap{} << "57600,n,8,1" << false << "ZORV" << 0;
     QTest::newRow("stored settings applied")
         << QVariantMap{{"Settings", "9600,E,7,1"}} << "9600,E,7,1" << false << "ZORV" << 0;
-    QTest::newRow("stored Handshaking 0 still gives 1")
+    QTest::newRow("stored FlowControl 0 still gives 1")
         << QVariantMap{{"Handshaking", "0"}} << "57600,n,8,1" << false << "ZORV" << 0;
     QTest::newRow("stored CommPort COM3 still gives COM1")
         << QVariantMap{{"CommPort", "COM3"}} << "57600,n,8,1" << false << "ZORV" << 0;

@@ -131,7 +131,7 @@ void TestSessionWindowResponder::transferDataFromThePanel() {
     f->wire.receive("Y\r\nEnter CR when ready");
     QTRY_COMPARE(f->wire.sent(), QByteArray("YY\r"));
     QCOMPARE(f->wire.settings().toString(), QStringLiteral("115200,n,8,1"));
-    QCOMPARE(f->wire.handshaking(), Handshaking::None);
+    QCOMPARE(f->wire.flowControl(), FlowControl::None);
     QCOMPARE(panel("Settings"), QStringLiteral("Settings: 115200,n,8,1"));
     f->wire.receive("\r\nSetting to 9600 baud\r\n");
     QTRY_COMPARE(int(f->session.download().armed()), 0);

@@ -64,15 +64,15 @@ std::optional<QList<QByteArray>> ComPortOption::settingsCommands(const LineSetti
                              command(Command::SetStopSize, stop)};
 }
 
-std::optional<QByteArray> ComPortOption::flowCommand(Handshaking flow, QString* error) {
+std::optional<QByteArray> ComPortOption::flowCommand(FlowControl flow, QString* error) {
     switch (flow) {
-    case Handshaking::None:
+    case FlowControl::None:
         return command(Command::SetControl, 1);
-    case Handshaking::XonXoff:
+    case FlowControl::XonXoff:
         return command(Command::SetControl, 2);
-    case Handshaking::Rts:
+    case FlowControl::Rts:
         return command(Command::SetControl, 3);
-    case Handshaking::XonRts:
+    case FlowControl::XonRts:
         break;
     }
     if (error)

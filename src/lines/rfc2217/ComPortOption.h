@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Handshaking.h"
+#include "FlowControl.h"
 #include "LineEvent.h"
 #include "LineSettings.h"
 
@@ -51,7 +51,7 @@ public:
                                                              QString* error = nullptr);
     // SET-CONTROL for the flow control; nothing, and *error, for Xon/Xoff with RTS/CTS at once,
     // which the option cannot say (one mode for both directions).
-    static std::optional<QByteArray> flowCommand(Handshaking flow, QString* error = nullptr);
+    static std::optional<QByteArray> flowCommand(FlowControl flow, QString* error = nullptr);
     // SET-LINESTATE-MASK: which line faults the server reports.
     static QByteArray lineStateMask(quint8 mask);
 

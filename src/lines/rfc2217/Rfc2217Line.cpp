@@ -48,7 +48,7 @@ Rfc2217Line::~Rfc2217Line() {
     close();
 }
 
-bool Rfc2217Line::open(const QString& device, const LineSettings& settings, Handshaking flow,
+bool Rfc2217Line::open(const QString& device, const LineSettings& settings, FlowControl flow,
                        OpenFailure* failure) {
     close();
     const auto fail = [&](OpenFailure f) {
@@ -128,7 +128,7 @@ bool Rfc2217Line::waitFor(const std::function<bool()>& done, int timeoutMs) {
     return done();
 }
 
-bool Rfc2217Line::sendLineSetup(const LineSettings& settings, Handshaking flow, QString* why) {
+bool Rfc2217Line::sendLineSetup(const LineSettings& settings, FlowControl flow, QString* why) {
     const auto commands = ComPortOption::settingsCommands(settings, why);
     if (!commands)
         return false;
@@ -286,7 +286,7 @@ bool Rfc2217Line::applySettings(const LineSettings& settings, QString* error) {
     return true;
 }
 
-bool Rfc2217Line::applyHandshaking(Handshaking flow, QString* error) {
+bool Rfc2217Line::applyFlowControl(FlowControl flow, QString* error) {
     if (!m_open || (!m_comPort && flow == m_flow)) {
         m_flow = flow;
         return true;

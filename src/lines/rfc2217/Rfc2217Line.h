@@ -28,12 +28,12 @@ public:
     explicit Rfc2217Line(QObject* parent = nullptr);
     ~Rfc2217Line() override;
 
-    bool open(const QString& device, const LineSettings& settings, Handshaking flow,
+    bool open(const QString& device, const LineSettings& settings, FlowControl flow,
               OpenFailure* failure) override;
     void close() override;
     bool isOpen() const override { return m_open; }
     bool applySettings(const LineSettings& settings, QString* error) override;
-    bool applyHandshaking(Handshaking flow, QString* error) override;
+    bool applyFlowControl(FlowControl flow, QString* error) override;
     bool canChangeSpeed(QString* why) const override;
 
     void write(const QByteArray& bytes) override;
@@ -52,7 +52,7 @@ private:
     void lose(const QString& reason);
     QByteArray takeIncoming();
     void onComPortAnswer(const QByteArray& payload);
-    bool sendLineSetup(const LineSettings& settings, Handshaking flow, QString* why);
+    bool sendLineSetup(const LineSettings& settings, FlowControl flow, QString* why);
     void sendProtocol();
     void handOver();
     bool waitFor(const std::function<bool()>& done, int timeoutMs);
@@ -62,7 +62,7 @@ private:
     std::unique_ptr<TelnetStream> m_telnet;
     Rfc2217Address m_address;
     LineSettings m_settings;
-    Handshaking m_flow = Handshaking::None;
+    FlowControl m_flow = FlowControl::None;
     bool m_open = false;
     bool m_opening = false;
     bool m_lost = false;

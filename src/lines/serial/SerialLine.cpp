@@ -41,7 +41,7 @@ SerialLine::~SerialLine() {
     close();
 }
 
-bool SerialLine::open(const QString& device, const LineSettings& settings, Handshaking flow,
+bool SerialLine::open(const QString& device, const LineSettings& settings, FlowControl flow,
                       OpenFailure* failure) {
     close();
     m_device = device;
@@ -162,11 +162,11 @@ bool SerialLine::configure(const LineSettings& s, QString* error) {
     return true;
 }
 
-bool SerialLine::configureFlow(Handshaking flow, QString* error) {
+bool SerialLine::configureFlow(FlowControl flow, QString* error) {
     QSerialPort::FlowControl qtFlow = QSerialPort::NoFlowControl;
-    if (flow == Handshaking::XonXoff)
+    if (flow == FlowControl::XonXoff)
         qtFlow = QSerialPort::SoftwareControl;
-    else if (flow == Handshaking::Rts || flow == Handshaking::XonRts)
+    else if (flow == FlowControl::Rts || flow == FlowControl::XonRts)
         qtFlow = QSerialPort::HardwareControl;
     if (!m_port.setFlowControl(qtFlow)) {
         if (error)
@@ -175,7 +175,7 @@ bool SerialLine::configureFlow(Handshaking flow, QString* error) {
                          .arg(m_port.errorString());
         return false;
     }
-    if (flow == Handshaking::XonRts) {
+    if (flow == FlowControl::XonRts) {
         // QSerialPort has no mode for both at once; add Xon/Xoff to the RTS/CTS it set.
         termios t{};
         if (::tcgetattr(m_port.handle(), &t) == 0) {
@@ -215,7 +215,7 @@ bool SerialLine::applySettings(const LineSettings& settings, QString* error) {
     return true;
 }
 
-bool SerialLine::applyHandshaking(Handshaking flow, QString* error) {
+bool SerialLine::applyFlowControl(FlowControl flow, QString* error) {
     if (!isOpen()) {
         m_flow = flow;
         return true;

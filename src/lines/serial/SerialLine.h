@@ -19,12 +19,12 @@ public:
     explicit SerialLine(QObject* parent = nullptr);
     ~SerialLine() override;
 
-    bool open(const QString& device, const LineSettings& settings, Handshaking flow,
+    bool open(const QString& device, const LineSettings& settings, FlowControl flow,
               OpenFailure* failure) override;
     void close() override;
     bool isOpen() const override { return m_port.isOpen(); }
     bool applySettings(const LineSettings& settings, QString* error) override;
-    bool applyHandshaking(Handshaking flow, QString* error) override;
+    bool applyFlowControl(FlowControl flow, QString* error) override;
 
     void write(const QByteArray& bytes) override;
     qint64 pendingOutput() const override;
@@ -41,14 +41,14 @@ private:
     void poll();
     void lose(const QString& reason);
     bool configure(const LineSettings& settings, QString* error);
-    bool configureFlow(Handshaking flow, QString* error);
+    bool configureFlow(FlowControl flow, QString* error);
     qint64 kernelOutput() const;
     void purgeInput();
 
     QSerialPort m_port;
     QString m_device;
     LineSettings m_settings;
-    Handshaking m_flow = Handshaking::None;
+    FlowControl m_flow = FlowControl::None;
     QByteArray m_queue; // not yet handed to the port
     SerialReader m_reader{m_port};
     bool m_handingOver = false;
