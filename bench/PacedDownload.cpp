@@ -9,7 +9,7 @@
 #include "TerminalError.h"
 #include "TerminalWidget.h"
 #include "TimedLine.h"
-#include "ZorvProtocol.h"
+#include "ZorvPrompts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -74,10 +74,10 @@ PacedDownload::Result PacedDownload::run(int records, const QStringList& simArgu
 
     // The session's own wiring runs the responder; its lines time the ACKs.
     LiveSession s(timedLines(r.turnaroundsNs));
-    TerminalEngine& comm = s.comm;
+    TerminalEngine& terminal = s.terminal;
     std::unique_ptr<TerminalWidget> view;
     if (shown) {
-        view = std::make_unique<TerminalWidget>(comm);
+        view = std::make_unique<TerminalWidget>(terminal);
         view->resize(800, 500);
         view->show();
     }
@@ -92,7 +92,7 @@ PacedDownload::Result PacedDownload::run(int records, const QStringList& simArgu
     QString message;
     // The phase starts with the receive: marked right after the responder started it, before
     // the first block can have been read.
-    QObject::connect(&comm, &TerminalEngine::promptFound, &comm, [&](int index) {
+    QObject::connect(&terminal, &TerminalEngine::promptFound, &terminal, [&](int index) {
         if (ZorvProtocol::promptAt(index) == ZorvProtocol::Prompt::StartXmodem && startNs < 0) {
             poll.stop();
             startNs = clock.nsecsElapsed();
@@ -102,7 +102,7 @@ PacedDownload::Result PacedDownload::run(int records, const QStringList& simArgu
             startSimCpu = CpuTime::ofProcess(sim.processId());
         }
     });
-    QObject::connect(&comm, &TerminalEngine::receiveFinished, &comm,
+    QObject::connect(&terminal, &TerminalEngine::receiveFinished, &terminal,
                      [&](bool done, const QString& m) {
                          tellProfiler("disable\n");
                          endNs = clock.nsecsElapsed();
@@ -148,8 +148,8 @@ PacedDownload::Result PacedDownload::run(int records, const QStringList& simArgu
     r.phaseCpuS = endCpu - startCpu;
     r.phaseWakeUps = endWakeUps - startWakeUps;
     r.simCpuS = endSimCpu - startSimCpu;
-    r.lineAfter = comm.lineSettings().toString();
-    r.panel = s.settings;
+    r.lineAfter = terminal.lineSettings().toString();
+    r.panel = s.panels.settings;
     r.ok = true;
     return r;
 }

@@ -2,32 +2,43 @@
 
 #include "Line.h"
 #include "TerminalEngine.h"
-#include "XmodemReceiver.h"
 
 #include <QElapsedTimer>
 #include <memory>
 #include <vector>
 
-// A line with a stopwatch, for the benchmarks: for each write that holds an ACK, the
-// nanoseconds since the line last delivered what it received (the bytes that completed the
-// block). The receiver answers inside that delivery, so this is its ACK turnaround.
-template <typename BaseLine> class TimedLine : public BaseLine {
+// A line with a stopwatch, for the benchmarks: the line its device needs, wrapped. For each
+// write that holds an ACK, the nanoseconds since the line last delivered what it received (the
+// bytes that completed the block). The receiver answers inside that delivery, so this is its
+// ACK turnaround.
+class TimedLine : public Line {
 public:
     // The turnarounds are added to `turnarounds`, which must outlive the line.
-    explicit TimedLine(std::vector<qint64>& turnarounds) : m_turnarounds(turnarounds) {
-        m_clock.start();
-        // Connected before the terminal attaches to the line: it notes the time first.
-        QObject::connect(this, &Line::received, this,
-                         [this] { m_deliveredNs = m_clock.nsecsElapsed(); });
-    }
+    TimedLine(std::unique_ptr<Line> line, std::vector<qint64>& turnarounds);
 
-    void write(const QByteArray& bytes) override {
-        if (m_deliveredNs >= 0 && bytes.contains(XmodemReceiver::ACK))
-            m_turnarounds.push_back(m_clock.nsecsElapsed() - m_deliveredNs);
-        BaseLine::write(bytes);
+    bool open(const QString& device, const LineSettings& settings, FlowControl flow,
+              OpenFailure* failure) override {
+        return m_line->open(device, settings, flow, failure);
     }
+    void close() override { m_line->close(); }
+    bool isOpen() const override { return m_line->isOpen(); }
+    bool applySettings(const LineSettings& settings, QString* error) override {
+        return m_line->applySettings(settings, error);
+    }
+    bool applyFlowControl(FlowControl flow, QString* error) override {
+        return m_line->applyFlowControl(flow, error);
+    }
+    bool canChangeSpeed(QString* why) const override { return m_line->canChangeSpeed(why); }
+    void write(const QByteArray& bytes) override;
+    qint64 pendingOutput() const override { return m_line->pendingOutput(); }
+    void discardOutput() override { m_line->discardOutput(); }
+    void drain() override { m_line->drain(); }
+    int modemSignals() const override { return m_line->modemSignals(); }
+    void readPending() override { m_line->readPending(); }
+    void expect(qsizetype count) override { m_line->expect(count); }
 
 private:
+    std::unique_ptr<Line> m_line;
     std::vector<qint64>& m_turnarounds;
     QElapsedTimer m_clock;
     qint64 m_deliveredNs = -1;

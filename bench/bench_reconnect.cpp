@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     }
     LiveSession s;
     s.open();
-    if (!s.comm.isOpen()) {
+    if (!s.terminal.isOpen()) {
         std::fprintf(stderr, "bench_reconnect: cannot connect: %s\n",
                      qPrintable(s.prompter.texts().join(' ')));
         return 1;
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     qint64 openedAt = 0;
-    QObject::connect(&s.comm, &TerminalEngine::connectionChanged, &s.comm, [&](bool open) {
+    QObject::connect(&s.terminal, &TerminalEngine::connectionChanged, &s.terminal, [&](bool open) {
         if (open)
             openedAt = clock.nsecsElapsed();
     });
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         ms.append(double(openedAt - plugged) / 1e6);
-        waitFor([&] { return !s.comm.pausing(); }, 2000); // the connect sequence is out
+        waitFor([&] { return !s.terminal.pausing(); }, 2000); // the connect sequence is out
         idleFor(200);
     }
     std::sort(ms.begin(), ms.end());

@@ -2,7 +2,7 @@
 // the chunk size a serial read delivers; prints the rate and the peak memory.
 #include "PromptWatcher.h"
 #include "Screen.h"
-#include "ZorvProtocol.h"
+#include "ZorvPrompts.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

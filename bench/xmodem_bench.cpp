@@ -7,6 +7,7 @@
 // receiver is done. Prints each round, the medians, our median turnaround (bytes that end a
 // block in, ACK handed to the port) and, last, xmodem_time_ratio=<ours/lrzsz>.
 
+#include "PortName.h"
 #include "SenderPty.h"
 #include "TerminalEngine.h"
 #include "TimedLine.h"
@@ -74,18 +75,18 @@ Run runOurs(const QString& source, const QByteArray& data, const QString& target
         fprintf(stderr, "%s\n", qPrintable(error));
         return run;
     }
-    TerminalEngine comm(timedLines(run.turnaroundsNs));
-    comm.setLineSettings(QStringLiteral("115200,n,8,1"));
-    comm.open(QStringLiteral("COM1"), pty.slavePath());
+    TerminalEngine terminal(timedLines(run.turnaroundsNs));
+    terminal.switchLineSettings(QStringLiteral("115200,n,8,1"));
+    terminal.open(PortName::name(PortName::RunPort), pty.slavePath());
     bool finished = false, ok = false;
-    QObject::connect(&comm, &TerminalEngine::receiveFinished,
+    QObject::connect(&terminal, &TerminalEngine::receiveFinished,
                      [&](bool good, const QString& message) {
                          finished = true;
                          ok = good;
                          if (!good)
                              fprintf(stderr, "ours: %s\n", qPrintable(message));
                      });
-    comm.receiveInto(target);
+    terminal.receiveInto(target);
     QElapsedTimer clock;
     clock.start();
     if (!pty.start({"sx", "-k", "-q", source}, &error)) {

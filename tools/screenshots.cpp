@@ -4,10 +4,8 @@
 //     screenshots DEVICE OUTPUT_FOLDER
 //
 // Run by scripts/screenshots under Xvfb, with DEVICE the simulator's pseudo-terminal.
-#include "AppSettings.h"
 #include "Clock.h"
 #include "DeploymentDialog.h"
-#include "PortName.h"
 #include "PropertiesDialog.h"
 #include "QtPrompter.h"
 #include "SerialDevices.h"
@@ -45,26 +43,25 @@ int main(int argc, char** argv) {
     }
     const QString device = QString::fromLocal8Bit(argv[1]);
     const QDir out(QString::fromLocal8Bit(argv[2]));
-    PortName::setOverride(QStringLiteral("COM1"), device);
 
     QtPrompter prompter;
     SystemClock clock;
     Session session(prompter, clock);
+    session.port().setRunDevice(device);
     SessionWindow window(session);
     prompter.setParentWidget(&window);
     app.setPrompter(&prompter);
     window.load();
     window.show();
     settle(500);
-    session.terminal().setLineSettings(QStringLiteral("9600,n,8,1")); // the instrument's console
+    session.terminal().switchLineSettings(QStringLiteral("9600,n,8,1")); // the instrument's console
     session.toggleConnection();
     session.commands().showStatus();
     settle(1500); // the instrument's answer on the screen, the connect time ticking
     bool ok = save(window, out.filePath(QStringLiteral("main-window.png")));
 
     PropertiesDialog properties({session.port().name(), session.properties().echo(),
-                                 PortName::devices(AppSettings::loadPorts()),
-                                 SerialDevices::found()},
+                                 session.port().devices(), SerialDevices::found()},
                                 &window);
     properties.show();
     ok = save(properties, out.filePath(QStringLiteral("properties.png"))) && ok;

@@ -2,9 +2,8 @@
 
 #include "AppSettings.h"
 #include "BuildInfo.h"
-#include "PortName.h"
+#include "LineKinds.h"
 #include "QtOptions.h"
-#include "Rfc2217Address.h"
 
 CommandLine::CommandLine(const QStringList& arguments)
     : m_listPorts(QStringLiteral("list-ports"),
@@ -81,8 +80,7 @@ CommandLine::CommandLine(const QStringList& arguments)
     } else if (m_parser.isSet(m_port) && port().isEmpty()) {
         m_action = Action::Fail;
         m_error = QStringLiteral("--port needs a device, for example --port /dev/ttyUSB0.");
-    } else if (QString why;
-               Rfc2217Address::isNetworkDevice(port()) && !Rfc2217Address::parse(port(), &why)) {
+    } else if (const QString why = LineKinds::refusal(port()); !why.isEmpty()) {
         m_action = Action::Fail;
         m_error = QStringLiteral("--port: %1.").arg(why);
     } else if (m_parser.isSet(help)) {
@@ -136,11 +134,6 @@ QString CommandLine::readJob() {
 
 QString CommandLine::port() const {
     return m_parser.value(m_port);
-}
-
-void CommandLine::applyPort() const {
-    if (!port().isEmpty())
-        PortName::setOverride(QStringLiteral("COM1"), port());
 }
 
 QString CommandLine::versionText() {

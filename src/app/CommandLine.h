@@ -16,11 +16,9 @@ public:
     explicit CommandLine(const QStringList& arguments); // arguments[0] is the program
     Action action() const { return m_action; }
     QString error() const { return m_error; } // what was wrong, when the action is Fail
-    QString port() const;                     // --port's device; empty when not given
+    QString port() const; // --port's device, COM1's for this run; empty when not given
     // The job to run without a window, when the action is Job.
     JobRequest job() const { return m_job; }
-    // COM1 is --port's device for this run; nothing when --port was not given.
-    void applyPort() const;
 
     static QString versionText();
     QString helpText() const; // names the program: needs a QCoreApplication

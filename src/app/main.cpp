@@ -1,6 +1,7 @@
 #include "AppSettings.h"
 #include "CliPrompter.h"
 #include "Clock.h"
+#include "CommPort.h"
 #include "CommandLine.h"
 #include "CommandLineJob.h"
 #include "JobView.h"
@@ -17,10 +18,11 @@
 namespace {
 
 // A job without a window: the session and its procedures in a QCoreApplication, no display.
-int runJob(const JobRequest& request) {
+int runJob(const JobRequest& request, const QString& port) {
     CliPrompter prompter(request.file, request.force);
     SystemClock clock;
     Session session(prompter, clock);
+    session.port().setRunDevice(port);
     session.setProgramEnder({}); // the job ends the program when it has ended
     JobView view;
     session.setView(&view);
@@ -42,7 +44,6 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine line(arguments);
-    line.applyPort();
     if (line.action() == CommandLine::Action::Run)
         return WindowModule::open(argc, argv, line.port());
 
@@ -56,11 +57,11 @@ int main(int argc, char** argv) {
         print(stdout, CommandLine::versionText());
         return 0;
     case CommandLine::Action::ListPorts:
-        print(stdout, PortListing::text(SerialDevices::found(), AppSettings::loadPorts(),
+        print(stdout, PortListing::text(SerialDevices::found(), CommPort::portMap(line.port()),
                                         AppSettings::fileName()));
         return 0;
     case CommandLine::Action::Job:
-        return runJob(line.job());
+        return runJob(line.job(), line.port());
     case CommandLine::Action::Fail:
     case CommandLine::Action::Run:
         break;

@@ -31,13 +31,13 @@ AppSettings::Properties AppSettings::loadProperties() {
             asWritten(store->value(QStringLiteral("Echo")))};
 }
 
-void AppSettings::saveProperties(const QString& settings, const QString& commPort, int handshaking,
+void AppSettings::saveProperties(const QString& settings, const QString& commPort, int flowControl,
                                  bool echo) {
     auto store = openStore();
     store->beginGroup(PropertiesSection);
     store->setValue(QStringLiteral("Settings"), settings);
     store->setValue(QStringLiteral("CommPort"), commPort);
-    store->setValue(QStringLiteral("Handshaking"), QString::number(handshaking));
+    store->setValue(QStringLiteral("Handshaking"), QString::number(flowControl));
     store->setValue(QStringLiteral("Echo"),
                     echo ? QStringLiteral("True") : QStringLiteral("False"));
 }

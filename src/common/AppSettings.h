@@ -19,12 +19,12 @@ public:
     struct Properties {
         QString settings;    // line settings string
         QString commPort;    // port name
-        QString handshaking; // handshaking mode in decimal
+        QString flowControl; // key Handshaking: the flow control mode in decimal
         QString echo;        // "True" or "False"
     };
     static Properties loadProperties();
     // Writes the four keys in the order Settings, CommPort, Handshaking, Echo.
-    static void saveProperties(const QString& settings, const QString& commPort, int handshaking,
+    static void saveProperties(const QString& settings, const QString& commPort, int flowControl,
                                bool echo);
 
     // Section Properties, key Reconnect: whether a lost line is opened again when its device

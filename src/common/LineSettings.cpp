@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 // A refused text is quoted only in part: a stored value may be any length, and a message box
 // laying out all of it would freeze the window.
@@ -62,4 +64,10 @@ QString LineSettings::unsupported() const {
     if (stopBits == u"1.5" && dataBits != 5)
         return QStringLiteral("1.5 stop bits with %1 data bits").arg(dataBits);
     return QString();
+}
+
+qint64 LineSettings::characterNs() const {
+    const double stop = stopBits == u"1.5" ? 1.5 : stopBits == u"2" ? 2 : 1;
+    const double bits = 1 + dataBits + (parity.toLower() == u'n' ? 0 : 1) + stop;
+    return qint64(bits * 1e9 / std::max(1, speed));
 }

@@ -20,6 +20,9 @@ struct LineSettings {
     // with 8 data bits"; empty when it takes them all. A UART sends 5 to 8 data bits, and
     // 1.5 stop bits only with 5 of them.
     QString unsupported() const;
+    // One character's time on the line, in whole nanoseconds: start bit, data bits, the parity
+    // bit when there is one, stop bits (1.5 counts as one and a half).
+    qint64 characterNs() const;
 
     bool operator==(const LineSettings&) const = default;
 };

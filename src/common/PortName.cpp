@@ -1,17 +1,5 @@
 #include "PortName.h"
 
-#include <QHash>
-
-namespace {
-
-// Set from the command line before any port opens; read on every open.
-QHash<int, QString>& overrides() {
-    static QHash<int, QString> map;
-    return map;
-}
-
-} // namespace
-
 QString PortName::name(int number) {
     return QStringLiteral("COM%1").arg(number);
 }
@@ -31,8 +19,6 @@ QString PortName::device(const QString& port, const PortMap& ports) {
     const int n = number(port);
     if (n <= 0)
         return port;
-    if (const auto it = overrides().constFind(n); it != overrides().constEnd())
-        return *it;
     const QString mapped = ports.value(n);
     if (!mapped.isEmpty())
         return mapped;
@@ -61,12 +47,8 @@ QList<int> PortName::numbersFor(const QString& device, const PortMap& ports) {
     return numbers;
 }
 
-void PortName::setOverride(const QString& name, const QString& device) {
-    const int n = number(name);
-    if (n <= 0)
-        return;
-    if (device.isEmpty())
-        overrides().remove(n);
-    else
-        overrides().insert(n, device);
+PortName::PortMap PortName::withRunDevice(PortMap ports, const QString& device) {
+    if (!device.isEmpty())
+        ports.insert(RunPort, device);
+    return ports;
 }

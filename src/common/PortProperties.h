@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Handshaking.h"
+#include "FlowControl.h"
 #include "SerialDevice.h"
 
 #include <QList>
@@ -20,7 +20,7 @@ struct PortPropertiesStart {
 struct PortPropertiesChoice {
     int port = 0;     // n of COMn; 0 when no port is selected
     QString settings; // line settings string, parity as a capital: "57600,N,8,1"
-    Handshaking flow = Handshaking::XonXoff;
+    FlowControl flow = FlowControl::XonXoff;
     bool echo = false;
     QString device; // the device the chosen port is to stand for
     bool reconnect = true;

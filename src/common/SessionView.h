@@ -7,8 +7,8 @@
 #include <optional>
 
 // What the session shows and asks on its window. The window implements it; tests implement
-// it with a recorder. Texts come without the panels' prefixes, which the window adds with
-// statusPanel() and settingsPanel().
+// it with a recorder. Texts come without the panels' prefixes: what the status bar's panels
+// show after each call is StatusPanels' rule.
 class SessionView {
 public:
     virtual ~SessionView() = default;
@@ -32,12 +32,4 @@ public:
     virtual std::optional<PortPropertiesChoice> askProperties(const PortPropertiesStart& start) = 0;
     // The deployment dialog, modal, editing the parameters.
     virtual DeploymentOutcome askDeployment(DeploymentParameters& parameters) = 0;
-
-    // The Status and Settings panels' texts for a message or a settings string.
-    static QString statusPanel(const QString& message) {
-        return QStringLiteral("Status: ") + message;
-    }
-    static QString settingsPanel(const QString& settings) {
-        return QStringLiteral("Settings: ") + settings;
-    }
 };

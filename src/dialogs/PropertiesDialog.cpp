@@ -1,6 +1,7 @@
 #include "PropertiesDialog.h"
 
 #include "AppSettings.h"
+#include "LineSettings.h"
 #include "PropertiesIcon.h"
 #include "PropertyChoices.h"
 #include "Twips.h"
@@ -29,7 +30,7 @@ PropertiesDialog::PropertiesDialog(PortPropertiesStart start, QWidget* parent)
 
     // Load step.
     WindowPlacement::centre(*this);
-    loadPropertySettings();
+    fillChoices();
 }
 
 void PropertiesDialog::buildControls() {
@@ -140,7 +141,7 @@ void PropertiesDialog::buildControls() {
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void PropertiesDialog::loadPropertySettings() {
+void PropertiesDialog::fillChoices() {
     m_portList->clear();
     m_portList->addItems(PropertyChoices::ports());
     m_speedList->clear();
@@ -153,7 +154,8 @@ void PropertiesDialog::loadPropertySettings() {
     m_stopBitsList->addItems(PropertyChoices::stopBits());
 
     // Always the preset, not the line's own settings.
-    const PropertyChoices::Positions p = PropertyChoices::positionsFrom(AppSettings::LinePreset);
+    const PropertyChoices::Positions p =
+        PropertyChoices::positionsFrom(LineSettings::parse(AppSettings::LinePreset).value());
     m_speedList->setCurrentIndex(p.speed);
     m_parityList->setCurrentIndex(p.parity);
     m_dataBitsList->setCurrentIndex(p.dataBits);
@@ -166,15 +168,15 @@ void PropertiesDialog::loadPropertySettings() {
     m_reconnectBox->setChecked(m_start.reconnect);
 
     // Selecting an option here counts as clicking it.
-    m_flowOptions[int(Handshaking::XonXoff)]->setChecked(true);
-    chooseFlow(int(Handshaking::XonXoff));
+    m_flowOptions[int(FlowControl::XonXoff)]->setChecked(true);
+    chooseFlow(int(FlowControl::XonXoff));
     const int echo = m_start.echo ? 1 : 0;
     m_echoOptions[echo]->setChecked(true);
     chooseEcho(echo);
 }
 
 void PropertiesDialog::chooseFlow(int index) {
-    m_flowChoice = Handshaking(index);
+    m_flowChoice = FlowControl(index);
 }
 
 void PropertiesDialog::chooseEcho(int index) {

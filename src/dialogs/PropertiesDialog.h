@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Handshaking.h"
+#include "FlowControl.h"
 #include "PortProperties.h"
 #include "SerialDevice.h"
 
@@ -24,7 +24,7 @@ public:
     explicit PropertiesDialog(PortPropertiesStart start, QWidget* parent = nullptr);
 
     // Fills the lists and sets the presets; run each time the dialog opens.
-    void loadPropertySettings();
+    void fillChoices();
     PortPropertiesChoice choice() const;
 
     QTabWidget* tabs() const { return m_tabs; }
@@ -41,7 +41,7 @@ public:
     static constexpr int ReconnectRowUnits = 300; // and the reconnect check box below it
     QCheckBox* reconnectBox() const { return m_reconnectBox; }
     QRadioButton* echoOption(int index) const { return m_echoOptions[index]; } // 0 Off, 1 On
-    QRadioButton* flowOption(Handshaking mode) const { return m_flowOptions[int(mode)]; }
+    QRadioButton* flowOption(FlowControl mode) const { return m_flowOptions[int(mode)]; }
     QPushButton* okButton() const { return m_okButton; }
     QPushButton* cancelButton() const { return m_cancelButton; }
 
@@ -57,7 +57,7 @@ private:
     QString chosenDevice() const;
 
     PortPropertiesStart m_start;
-    Handshaking m_flowChoice = Handshaking::XonXoff;
+    FlowControl m_flowChoice = FlowControl::XonXoff;
     bool m_echoChoice = false;
 
     QTabWidget* m_tabs = nullptr;

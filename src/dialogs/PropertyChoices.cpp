@@ -26,20 +26,16 @@ QStringList PropertyChoices::stopBits() {
     return {"1", "1.5", "2"};
 }
 
-PropertyChoices::Positions PropertyChoices::positionsFrom(const QString& settings) {
+PropertyChoices::Positions PropertyChoices::positionsFrom(const LineSettings& settings) {
     Positions p;
-    const qsizetype len = settings.size();
-    const qsizetype k = settings.contains(u'.') ? 2 : 0;
-    if (len < 7 + k)
-        return p; // too short to hold the four fields
-    p.speed = speeds().indexOf(settings.left(len - 6 - k));
-    const QChar parity = settings[len - 4 - k - 1].toUpper();
+    p.speed = speeds().indexOf(QString::number(settings.speed));
+    const QChar parity = settings.parity.toUpper();
     const QStringList names = parities();
     for (int i = 0; i < names.size(); ++i)
         if (names[i].front() == parity)
             p.parity = i;
-    p.dataBits = dataBits().indexOf(settings.mid(len - 2 - k - 1, 1));
-    p.stopBits = stopBits().indexOf(settings.right(k + 1));
+    p.dataBits = dataBits().indexOf(QString::number(settings.dataBits));
+    p.stopBits = stopBits().indexOf(settings.stopBits);
     return p;
 }
 

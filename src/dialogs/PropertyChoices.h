@@ -1,9 +1,11 @@
 #pragma once
 
+#include "LineSettings.h"
+
 #include <QString>
 #include <QStringList>
 
-// The lists of the port properties dialog, the presets taken from a line settings string,
+// The lists of the port properties dialog, the presets taken from line settings,
 // and the settings string built from what is chosen.
 class PropertyChoices {
 public:
@@ -13,15 +15,14 @@ public:
     static QStringList parities(); // "Even", "Odd", "None", "Mark", "Space"
     static QStringList stopBits();
 
-    // The list positions a settings string selects (-1: nothing), taken apart by position
-    // from its end as the dialog has always done.
+    // The list positions line settings select (-1: a value that is not in its list).
     struct Positions {
         int speed = -1;
         int parity = -1;
         int dataBits = -1;
         int stopBits = -1;
     };
-    static Positions positionsFrom(const QString& settings);
+    static Positions positionsFrom(const LineSettings& settings);
     // The port list position for a port name (-1 when its number is not in the list).
     static int portIndex(const QString& commPort);
 

@@ -10,7 +10,7 @@
 WakeWindow::WakeWindow(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_pic(new QToolButton(this)) {
+      m_wakeButton(new QToolButton(this)) {
     setObjectName(QStringLiteral("WakeZORV"));
     setWindowTitle(Caption);
     // The program's icon, as the session window carries it.
@@ -20,16 +20,16 @@ WakeWindow::WakeWindow(QWidget* parent)
     const Twips twips = Twips::forWidget(parent ? parent : this);
     resize(twips.size(ClientWidth, ClientHeight));
 
-    m_pic->setObjectName(QStringLiteral("WakeUpPic"));
-    m_pic->setGeometry(twips.rect(PicLeft, PicTop, PicWidth, PicHeight));
-    m_pic->setAutoRaise(true);
-    m_pic->setFocusPolicy(Qt::StrongFocus);
-    m_pic->setIcon(QIcon(wakePicture()));
-    m_pic->setIconSize(m_pic->size() - QSize(2, 2));
-    m_pic->setCursor(Qt::PointingHandCursor);
-    m_pic->setToolTip(tr("Click to wake the sensor"));
-    m_pic->setAccessibleName(tr("Wake the sensor"));
-    connect(m_pic, &QToolButton::clicked, this, &WakeWindow::pictureClicked);
+    m_wakeButton->setObjectName(QStringLiteral("WakeUpPic"));
+    m_wakeButton->setGeometry(twips.rect(ButtonLeft, ButtonTop, ButtonWidth, ButtonHeight));
+    m_wakeButton->setAutoRaise(true);
+    m_wakeButton->setFocusPolicy(Qt::StrongFocus);
+    m_wakeButton->setIcon(QIcon(wakePicture()));
+    m_wakeButton->setIconSize(m_wakeButton->size() - QSize(2, 2));
+    m_wakeButton->setCursor(Qt::PointingHandCursor);
+    m_wakeButton->setToolTip(tr("Click to wake the sensor"));
+    m_wakeButton->setAccessibleName(tr("Wake the sensor"));
+    connect(m_wakeButton, &QToolButton::clicked, this, &WakeWindow::pictureClicked);
 }
 
 void WakeWindow::pictureClicked() {

@@ -14,9 +14,10 @@ public:
     static inline const QString Caption = QStringLiteral("WAKE the Sleeping Sensor");
     // Sizes in 1/1440 inch.
     static constexpr int ClientWidth = 3948, ClientHeight = 600;
-    static constexpr int PicLeft = 1680, PicTop = 96, PicWidth = 432, PicHeight = 420;
+    static constexpr int ButtonLeft = 1680, ButtonTop = 96, ButtonWidth = 432, ButtonHeight = 420;
 
-    QToolButton* wakeUpPic() const { return m_pic; }
+    // The button that shows the picture.
+    QToolButton* wakeButton() const { return m_wakeButton; }
     // The picture a click on which wakes the instrument (32 by 32, drawn here).
     static QPixmap wakePicture();
 
@@ -27,5 +28,5 @@ signals:
 private:
     void pictureClicked();
 
-    QToolButton* m_pic;
+    QToolButton* m_wakeButton;
 };

@@ -7,7 +7,8 @@
 #include "JobView.h"
 #include "Session.h"
 #include "XmodemTransfer.h"
-#include "ZorvProtocol.h"
+#include "ZorvCommands.h"
+#include "ZorvPrompts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -389,6 +390,6 @@ void CommandLineJob::restartSilence() {
 }
 
 QString CommandLineJob::where() const {
-    const QString port = m_session.port().name();
-    return QStringLiteral("%1 (%2)").arg(CommPort::deviceFor(port), port);
+    const CommPort& port = m_session.port();
+    return QStringLiteral("%1 (%2)").arg(port.device(), port.name());
 }

@@ -9,7 +9,7 @@
 #include "SerialNumberReader.h"
 #include "SessionView.h"
 #include "TerminalEngine.h"
-#include "ZorvProtocol.h"
+#include "ZorvCommands.h"
 
 QString ConfigureAction::querySerialNumber() {
     // Only what arrives from now on is the answer: the screen may still hold an earlier
@@ -54,6 +54,6 @@ void ConfigureAction::sendDeployment() {
     m_sender.sendDeploymentLine(DeploymentText::startTimeLine(d.startTime));
     m_sender.sendDeploymentLine(DeploymentText::intervalLine(d.sampleInterval));
     m_sender.sendDeploymentLine(DeploymentText::serialLine(d.nephSerialNumber));
-    CommandSender::busyWait(0.4);
+    CommandSender::waitWithoutEvents(0.4);
     m_sender.sendDeploymentLine(ZorvProtocol::Log);
 }

@@ -6,7 +6,8 @@
 #include "Prompter.h"
 #include "Reconnection.h"
 #include "TerminalEngine.h"
-#include "ZorvProtocol.h"
+#include "ZorvCommands.h"
+#include "ZorvPrompts.h"
 
 void ConnectionToggle::run() {
     m_terminal.requestFocus();

@@ -4,11 +4,11 @@
 #include "CommPort.h"
 #include "DownloadActions.h"
 #include "FailureReport.h"
+#include "LineKinds.h"
 #include "LineSettings.h"
 #include "PortName.h"
 #include "Prompter.h"
 #include "Reconnection.h"
-#include "Rfc2217Address.h"
 #include "SerialDevices.h"
 #include "SessionView.h"
 #include "TerminalEngine.h"
@@ -25,19 +25,18 @@ void PropertiesAction::run() {
     reportingFailures(m_prompter, [this] {
         if (refusedDuringDownload())
             return;
-        const auto choice = m_view.askProperties({m_port.name(), m_echo,
-                                                  PortName::devices(AppSettings::loadPorts()),
-                                                  m_findDevices(), m_reconnection.enabled()});
+        const auto choice = m_view.askProperties(
+            {m_port.name(), m_echo, m_port.devices(), m_findDevices(), m_reconnection.enabled()});
         if (!choice || refusedSettings(choice->settings) || refusedDevice(choice->device))
             return;
         m_echo = choice->echo;
-        m_reconnection.setEnabled(choice->reconnect);
+        m_reconnection.setEnabledEndingWait(choice->reconnect);
         AppSettings::saveReconnect(choice->reconnect);
         changePort(choice->port, choice->device);
         // Each refusal below is told, and the rest of OK still applies.
-        attempt(m_prompter, [&] { m_terminal.setLineSettings(choice->settings); });
+        attempt(m_prompter, [&] { m_terminal.switchLineSettings(choice->settings); });
         m_view.showLineSettings(m_terminal.lineSettings().toString());
-        attempt(m_prompter, [&] { m_terminal.setFlowControl(choice->flow); });
+        attempt(m_prompter, [&] { m_terminal.switchFlowControl(choice->flow); });
         AppSettings::saveProperties(m_terminal.lineSettings().toString(), m_port.name(),
                                     int(m_terminal.flowControl()), m_echo);
     });
@@ -75,8 +74,8 @@ bool PropertiesAction::refusedSettings(const QString& settings) {
 // An address that would only fail at the next Connect is refused while the user still has it
 // in front of them.
 bool PropertiesAction::refusedDevice(const QString& device) {
-    QString why;
-    if (!Rfc2217Address::isNetworkDevice(device) || Rfc2217Address::parse(device, &why))
+    const QString why = LineKinds::refusal(device);
+    if (why.isEmpty())
         return false;
     m_prompter.message(QStringLiteral("The device %1 cannot be used: %2. Nothing was changed: "
                                       "correct the device in Properties.")
@@ -91,10 +90,9 @@ void PropertiesAction::changePort(int chosen, const QString& device) {
     const QString port = PortName::name(chosen);
     const int current = PortName::number(m_port.name());
     bool deviceChanged = false;
-    if (!device.isEmpty() && device != CommPort::deviceFor(port)) {
+    if (!device.isEmpty() && device != m_port.deviceFor(port)) {
         // The user's choice is for good: stored, and it ends what --port said for this run.
-        AppSettings::setPortDevice(chosen, device);
-        PortName::setOverride(port, QString());
+        m_port.chooseDevice(chosen, device);
         deviceChanged = true;
     }
     if (chosen == current && !deviceChanged)
@@ -102,7 +100,7 @@ void PropertiesAction::changePort(int chosen, const QString& device) {
     m_port.setName(port);
     if (m_terminal.isOpen())
         reopen();
-    m_reconnection.follow();
+    m_reconnection.awaitChangedPort();
 }
 
 void PropertiesAction::reopen() {

@@ -21,7 +21,7 @@ Reconnection::Reconnection(TerminalEngine& terminal, CommPort& port, ConnectionT
     connect(&m_watch, &DeviceReturnWatch::mayBeBack, this, &Reconnection::tryOpen);
 }
 
-void Reconnection::setEnabled(bool enabled) {
+void Reconnection::setEnabledEndingWait(bool enabled) {
     m_enabled = enabled;
     if (!enabled && waiting()) {
         stop();
@@ -33,7 +33,7 @@ bool Reconnection::begin(const QString& lostReason) {
     if (!m_enabled)
         return false;
     m_told.clear();
-    m_watch.start(CommPort::deviceFor(m_port.name()));
+    m_watch.start(m_port.device());
     m_terminal.showNote(lostReason + QStringLiteral(". Waiting for it to come back."),
                         TerminalEngine::Note::Captured);
     return true;
@@ -44,11 +44,11 @@ void Reconnection::stop() {
     m_told.clear();
 }
 
-void Reconnection::follow() {
+void Reconnection::awaitChangedPort() {
     if (!waiting())
         return;
     m_told.clear();
-    m_watch.start(CommPort::deviceFor(m_port.name()));
+    m_watch.start(m_port.device());
     m_view.showStatus(statusText());
 }
 

@@ -23,15 +23,18 @@ public:
 
     // The Properties choice "Reconnect when the device returns".
     bool enabled() const { return m_enabled; }
-    void setEnabled(bool enabled);
+    // Sets the choice; turned off while waiting, it also ends the waiting and empties the
+    // Status panel.
+    void setEnabledEndingWait(bool enabled);
 
     // The line was lost, for this reason: with reconnecting on, says so in the terminal and
     // starts waiting; true when it waits.
     bool begin(const QString& lostReason);
     // No more waiting; the line stays as it is.
     void stop();
-    // The port or its device was changed (Properties): while waiting, that one is awaited.
-    void follow();
+    // The port or its device was changed (Properties): while waiting, the new one is awaited
+    // instead.
+    void awaitChangedPort();
     bool waiting() const { return m_watch.active(); }
     // What the Status panel says while waiting, naming the port and its device.
     QString statusText() const;

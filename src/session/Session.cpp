@@ -4,7 +4,7 @@
 #include "FailureReport.h"
 #include "Prompter.h"
 #include "StartUp.h"
-#include "ZorvProtocol.h"
+#include "ZorvPrompts.h"
 
 #include <QCoreApplication>
 
@@ -14,7 +14,7 @@ Session::Session(Prompter& prompter, const Clock& clock, TerminalEngine::LineFac
       m_capture(m_terminal, m_sender, prompter, m_view),
       m_download(m_terminal, m_port, m_sender, prompter, m_view),
       m_responder(m_terminal, m_sender, m_download, m_capture, m_view),
-      m_lineEvents(m_terminal, prompter, m_responder, m_view), m_connectClock(clock, m_view),
+      m_lineEvents(m_terminal, prompter, m_view), m_connectClock(clock, m_view),
       m_toggle(m_terminal, m_port, prompter, m_sender, m_reconnection),
       m_reconnection(m_terminal, m_port, m_toggle, prompter, m_view),
       m_properties(m_terminal, m_port, m_download, m_reconnection, prompter, m_view),

@@ -48,7 +48,6 @@ public:
     PanelCommands& commands() { return m_commands; }
     CaptureControl& capture() { return m_capture; }
     DownloadActions& download() { return m_download; }
-    PromptResponder& responder() { return m_responder; }
     LineEventHandler& lineEvents() { return m_lineEvents; }
     ConnectClock& connectClock() { return m_connectClock; }
     ShutDown& shutDown() { return m_shutDown; }

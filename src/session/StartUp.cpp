@@ -8,20 +8,20 @@
 bool StartUp::run(Session& session, const AppSettings::Properties& stored) {
     TerminalEngine& terminal = session.terminal();
     Prompter& prompter = session.prompter();
-    session.reconnection().setEnabled(AppSettings::loadReconnect());
+    session.reconnection().setEnabledEndingWait(AppSettings::loadReconnect());
     const QString& settings = stored.settings;
     // Refused settings are told, and the line keeps its own; the rest of the start-up still
     // runs, or a typo in the file would leave handshaking, echo and the deployment unset.
     if (!settings.isEmpty())
-        attempt(prompter, [&] { terminal.setLineSettings(settings); });
+        attempt(prompter, [&] { terminal.switchLineSettings(settings); });
 
     // The stored port is not read: the session always starts on COM1.
-    session.port().setName(PortName::name(1));
+    session.port().setName(PortName::name(PortName::RunPort));
 
     // Xon/Xoff always; a stored mode is only tested for being there.
-    const auto xonXoff = [&] { terminal.setFlowControl(Handshaking::XonXoff); };
+    const auto xonXoff = [&] { terminal.switchFlowControl(FlowControl::XonXoff); };
     skippingFailure(xonXoff);
-    if (!stored.handshaking.isEmpty() && !attempt(prompter, xonXoff))
+    if (!stored.flowControl.isEmpty() && !attempt(prompter, xonXoff))
         return false;
 
     const QString echo = stored.echo.trimmed();

@@ -1,5 +1,6 @@
 #include "SessionStatusBar.h"
 
+#include "StatusPanels.h"
 #include "Units.h"
 
 #include <QLabel>
@@ -9,18 +10,17 @@ SessionStatusBar::SessionStatusBar(double dpi, QWidget* parent) : QStatusBar(par
     struct Design {
         QLabel*& label;
         const char* key;
-        const char* text;
         const char* tooltip;
         int width;    // units; 0: takes what the others leave
         int minWidth; // units
     };
     const Design panels[] = {
-        {m_status, "Status", "Status:", "Communications Port Status", 1440, 1440},
-        {m_settings, "Settings", "Settings:", "Communications Port Settings", 0, 1},
-        {m_connectTime, "ConnectTime", "", "Connect Time", 708, 705},
+        {m_status, "Status", "Communications Port Status", 1440, 1440},
+        {m_settings, "Settings", "Communications Port Settings", 0, 1},
+        {m_connectTime, "ConnectTime", "Connect Time", 708, 705},
     };
     for (const Design& d : panels) {
-        auto* label = new QLabel(QString::fromLatin1(d.text), this);
+        auto* label = new QLabel(this);
         label->setObjectName(QString::fromLatin1(d.key));
         label->setToolTip(QString::fromLatin1(d.tooltip));
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -36,16 +36,11 @@ SessionStatusBar::SessionStatusBar(double dpi, QWidget* parent) : QStatusBar(par
         }
         d.label = label;
     }
+    showPanels(StatusPanels()); // the design's texts
 }
 
-void SessionStatusBar::setStatus(const QString& text) {
-    m_status->setText(text);
-}
-
-void SessionStatusBar::setSettings(const QString& text) {
-    m_settings->setText(text);
-}
-
-void SessionStatusBar::setConnectTime(const QString& text) {
-    m_connectTime->setText(text);
+void SessionStatusBar::showPanels(const StatusPanels& panels) {
+    m_status->setText(panels.status);
+    m_settings->setText(panels.settings);
+    m_connectTime->setText(panels.connectTime);
 }

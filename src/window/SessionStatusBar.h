@@ -3,6 +3,7 @@
 #include <QStatusBar>
 
 class QLabel;
+struct StatusPanels;
 
 // sbrStatus: the three panels "Status", "Settings" and "ConnectTime" (their object names).
 class SessionStatusBar : public QStatusBar {
@@ -10,9 +11,8 @@ class SessionStatusBar : public QStatusBar {
 public:
     explicit SessionStatusBar(double dpi, QWidget* parent = nullptr);
 
-    void setStatus(const QString& text);
-    void setSettings(const QString& text);
-    void setConnectTime(const QString& text);
+    // The panels' texts.
+    void showPanels(const StatusPanels& panels);
 
 private:
     QLabel* m_status = nullptr;

@@ -40,9 +40,9 @@ constexpr ToolButton Items[] = {
      [](Session& s) { s.properties().run(); }},
     {nullptr, nullptr, nullptr, P::OpenFolder, true, nullptr},
     {"SettingsForXModem", "SettingsForXModem", "Change Comm port settings for XModem data transfer",
-     P::Lightning, true, [](Session& s) { s.download().settingsForXModem(); }},
+     P::Lightning, true, [](Session& s) { s.download().downloadSettingsByHand(); }},
     {"XModemDataTransfer", "XModemDataTransfer", "Initiate XModem Data Transfer", P::Globe, true,
-     [](Session& s) { s.download().xmodemDataTransfer(); }},
+     [](Session& s) { s.download().receiveFileByHand(); }},
 };
 } // namespace
 
@@ -91,10 +91,10 @@ SessionToolBar::SessionToolBar(double dpi, Session& session, QWidget* parent) : 
         img->setGeometry(0, 0, side, side);
         return img;
     };
-    m_imgConnected = makeImage(true);
-    m_imgNot = makeImage(false);
+    m_connectedImage = makeImage(true);
+    m_notConnectedImage = makeImage(false);
     m_indicatorFrame->raise();
-    for (IndicatorImage* img : {m_imgConnected, m_imgNot})
+    for (IndicatorImage* img : {m_connectedImage, m_notConnectedImage})
         connect(img, &IndicatorImage::clicked, this, [&session] { session.toggleConnection(); });
 }
 
@@ -112,5 +112,5 @@ void SessionToolBar::setIndicator(bool connected) {
 }
 
 bool SessionToolBar::indicatorShowsConnected() const {
-    return !m_imgConnected->isHidden() && m_imgNot->isHidden();
+    return !m_connectedImage->isHidden() && m_notConnectedImage->isHidden();
 }

@@ -29,7 +29,9 @@ public:
     SessionToolBar(double dpi, Session& session, QWidget* parent = nullptr);
 
     QWidget* indicatorFrame() const { return m_indicatorFrame; }
-    IndicatorImage* image(bool connected) const { return connected ? m_imgConnected : m_imgNot; }
+    IndicatorImage* image(bool connected) const {
+        return connected ? m_connectedImage : m_notConnectedImage;
+    }
     void setIndicator(bool connected); // brings that image to the front
     bool indicatorShowsConnected() const;
     // Open Log File while no capture runs, Close Log File while one does.
@@ -39,6 +41,6 @@ private:
     QAction* m_openLog = nullptr;
     QAction* m_closeLog = nullptr;
     QWidget* m_indicatorFrame = nullptr;
-    IndicatorImage* m_imgConnected = nullptr;
-    IndicatorImage* m_imgNot = nullptr;
+    IndicatorImage* m_connectedImage = nullptr;
+    IndicatorImage* m_notConnectedImage = nullptr;
 };

@@ -4,9 +4,7 @@
 #include "Clock.h"
 #include "ClockText.h"
 #include "CommandPanel.h"
-#include "DeploymentDialog.h"
 #include "IconPainter.h"
-#include "PropertiesDialog.h"
 #include "Session.h"
 #include "SessionStatusBar.h"
 #include "SessionToolBar.h"
@@ -32,7 +30,8 @@ constexpr int DesignClientHeight = 5544;
 } // namespace
 
 SessionWindow::SessionWindow(Session& session, QWidget* parent)
-    : QMainWindow(parent), m_session(session), m_dpi(screenDpi()) {
+    : QMainWindow(parent), m_session(session), m_dpi(screenDpi()),
+      m_dialogs(session.prompter(), this) {
     setObjectName(QStringLiteral("frmTerminal"));
     setWindowTitle(AppSettings::Name);
     setWindowIcon(IconPainter::windowIcon());
@@ -197,22 +196,23 @@ void SessionWindow::showConnection(bool open, const QString& port, const QString
     m_connectItem->setChecked(open);
     m_sendTextItem->setEnabled(open);
     m_toolBar->setIndicator(open);
-    m_statusBar->setStatus(statusPanel(port));
-    m_statusBar->setSettings(settingsPanel(settings));
-    if (!open)
-        showConnectTime(QString());
+    m_panelTexts.showConnection(open, port, settings);
+    m_statusBar->showPanels(m_panelTexts);
 }
 
 void SessionWindow::showLineSettings(const QString& settings) {
-    m_statusBar->setSettings(settingsPanel(settings));
+    m_panelTexts.showLineSettings(settings);
+    m_statusBar->showPanels(m_panelTexts);
 }
 
 void SessionWindow::showStatus(const QString& message) {
-    m_statusBar->setStatus(statusPanel(message));
+    m_panelTexts.showStatus(message);
+    m_statusBar->showPanels(m_panelTexts);
 }
 
 void SessionWindow::showConnectTime(const QString& text) {
-    m_statusBar->setConnectTime(text);
+    m_panelTexts.showConnectTime(text);
+    m_statusBar->showPanels(m_panelTexts);
 }
 
 void SessionWindow::showCapture(bool capturing, const QString& fileTitle) {
@@ -232,14 +232,9 @@ void SessionWindow::showWakeWindow() {
 }
 
 std::optional<PortPropertiesChoice> SessionWindow::askProperties(const PortPropertiesStart& start) {
-    PropertiesDialog dialog(start, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.choice();
+    return m_dialogs.askProperties(start);
 }
 
 DeploymentOutcome SessionWindow::askDeployment(DeploymentParameters& parameters) {
-    DeploymentDialog dialog(parameters, m_session.prompter(), this);
-    dialog.exec();
-    return dialog.outcome();
+    return m_dialogs.askDeployment(parameters);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "LayoutRule.h"
+#include "SessionDialogs.h"
 #include "SessionView.h"
+#include "StatusPanels.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -66,6 +68,8 @@ private:
 
     Session& m_session;
     double m_dpi = 96;
+    SessionDialogs m_dialogs;
+    StatusPanels m_panelTexts; // what the status bar shows
     QWidget* m_client = nullptr;
     TerminalWidget* m_terminal = nullptr;
     CommandPanel* m_panel = nullptr;

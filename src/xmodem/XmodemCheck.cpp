@@ -31,3 +31,18 @@ quint8 XmodemCheck::checksum(const char* data, qsizetype size) {
         sum += quint8(data[i]);
     return quint8(sum);
 }
+
+QString XmodemCheck::blockFault(const char* block, qsizetype size, bool crc) {
+    const qsizetype length = size - 3 - (crc ? 2 : 1);
+    const char* payload = block + 3;
+    if (quint8(block[1] ^ block[2]) != 0xFF)
+        return QStringLiteral("damaged block number");
+    if (crc) {
+        const quint16 got = quint16((quint8(payload[length]) << 8) | quint8(payload[length + 1]));
+        if (crc16(payload, length) != got)
+            return QStringLiteral("bad CRC");
+    } else if (checksum(payload, length) != quint8(payload[length])) {
+        return QStringLiteral("bad checksum");
+    }
+    return {};
+}

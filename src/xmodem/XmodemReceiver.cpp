@@ -122,35 +122,9 @@ qsizetype XmodemReceiver::take(const char* p, qsizetype n, qint64 nowMs) {
         case State::Starting:
         case State::AwaitHeader: {
             const char c = p[i++];
-            if (checkSenderCancel(c))
-                return i;
-            if (c == SOH || c == STX) {
-                if (m_eotAnswered) { // the EOT was noise after all
-                    m_eotAnswered = false;
-                    if (m_eotAnsweredWithNak)
-                        m_owedRepeat = m_expected;
-                }
-                m_holdingText = false;
-                beginBlock(c);
-            } else if (c == EOT) {
-                endOfTransmission(nowMs);
-                if (finished())
-                    return i;
-            } else if (c == CAN) {
-                m_holdingText = false;
-            } else if (m_eotAnswered && m_state == State::AwaitHeader) {
-                const qsizetype left = afterAnsweredEot(c, i);
-                if (left >= 0)
-                    return left;
-            } else if (m_state == State::AwaitHeader) {
-                error(nowMs, QStringLiteral("unexpected byte 0x%1 before block %2")
-                                 .arg(quint8(c), 2, 16, QLatin1Char('0'))
-                                 .arg(m_progress.blocks + 1));
-            } else if (m_startText.size() < StartTextMax) {
-                // Before the sender answers, text (the end of its announcement, or why it
-                // will not send) is kept aside to tell the user if nothing comes.
-                m_startText.append(c);
-            }
+            const qsizetype end = headerByte(c, i, nowMs);
+            if (end >= 0)
+                return end;
             break;
         }
         case State::InBlock:
@@ -197,6 +171,40 @@ qsizetype XmodemReceiver::take(const char* p, qsizetype n, qint64 nowMs) {
     return i;
 }
 
+// A byte where the sender's start or a block's header is awaited. Returns the bytes of this
+// feed that were the transfer's once it has ended, else -1; `next` is where the feed goes on
+// after `c`.
+qsizetype XmodemReceiver::headerByte(char c, qsizetype next, qint64 nowMs) {
+    if (checkSenderCancel(c))
+        return next;
+    if (c == SOH || c == STX) {
+        if (m_eotAnswered) { // the EOT was noise after all
+            m_eotAnswered = false;
+            if (m_eotAnsweredWithNak)
+                m_owedRepeat = m_expected;
+        }
+        m_holdingText = false;
+        beginBlock(c);
+    } else if (c == EOT) {
+        endOfTransmission(nowMs);
+        if (finished())
+            return next;
+    } else if (c == CAN) {
+        m_holdingText = false;
+    } else if (m_eotAnswered && m_state == State::AwaitHeader) {
+        return afterAnsweredEot(c, next);
+    } else if (m_state == State::AwaitHeader) {
+        error(nowMs, QStringLiteral("unexpected byte 0x%1 before block %2")
+                         .arg(quint8(c), 2, 16, QLatin1Char('0'))
+                         .arg(m_progress.blocks + 1));
+    } else if (m_startText.size() < StartTextMax) {
+        // Before the sender answers, text (the end of its announcement, or why it will not
+        // send) is kept aside to tell the user if nothing comes.
+        m_startText.append(c);
+    }
+    return -1;
+}
+
 // After the NAKed EOT, a byte that is no header, EOT or CAN. Two characters of text in a row
 // (a block's number and complement never are) are the sender's closing words instead of a
 // second EOT; anything else is the rest of a block whose header the line made into that EOT,
@@ -234,7 +242,7 @@ void XmodemReceiver::endTail(qint64 nowMs) {
     m_tailLeft = 0;
     m_state = State::AwaitHeader;
     const char first = m_blockFill > m_tailFrom ? m_block[m_tailFrom] : 0;
-    if ((first != SOH && first != STX) || (m_blockFill == m_blockSize && intact(nullptr)))
+    if ((first != SOH && first != STX) || (m_blockFill == m_blockSize && blockFault().isEmpty()))
         return;
     const QByteArray again(m_block.data() + m_tailFrom, m_blockFill - m_tailFrom);
     take(again.data(), again.size(), nowMs);
@@ -271,29 +279,13 @@ void XmodemReceiver::endOfData() {
         m_state = State::Done;
 }
 
-// Whether the whole block in m_block checks out; if not, *why says what is wrong.
-bool XmodemReceiver::intact(QString* why) const {
-    const qsizetype length = m_blockSize - 3 - (m_crc ? 2 : 1);
-    const char* payload = m_block.data() + 3;
-    QString wrong;
-    if (quint8(m_block[1] ^ m_block[2]) != 0xFF) {
-        wrong = QStringLiteral("damaged block number");
-    } else if (m_crc) {
-        const quint16 got = quint16((quint8(payload[length]) << 8) | quint8(payload[length + 1]));
-        if (XmodemCheck::crc16(payload, length) != got)
-            wrong = QStringLiteral("bad CRC");
-    } else if (XmodemCheck::checksum(payload, length) != quint8(payload[length])) {
-        wrong = QStringLiteral("bad checksum");
-    }
-    if (why)
-        *why = wrong;
-    return wrong.isEmpty();
+QString XmodemReceiver::blockFault() const {
+    return XmodemCheck::blockFault(m_block.data(), m_blockSize, m_crc);
 }
 
 void XmodemReceiver::blockComplete(qint64 nowMs) {
     m_lastWasCan = false;
-    QString why;
-    if (!intact(&why)) {
+    if (const QString why = blockFault(); !why.isEmpty()) {
         error(nowMs, why);
         return;
     }

@@ -103,9 +103,11 @@ private:
     void beginBlock(char header);
     void request(qint64 nowMs);
     void error(qint64 nowMs, const QString& why);
-    bool intact(QString* why) const;
+    // What is wrong with the whole block in m_block; empty when it checks out.
+    QString blockFault() const;
     void blockComplete(qint64 nowMs);
     void endTail(qint64 nowMs);
+    qsizetype headerByte(char c, qsizetype next, qint64 nowMs);
     qsizetype afterAnsweredEot(char c, qsizetype next);
     void fail(const QString& reason);
     bool checkSenderCancel(char byte);

@@ -20,11 +20,11 @@ void TestDialogsSim::configureDeployment() {
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     LiveSession s; // COM1, which the fixture maps to the simulator
     QVERIFY2(s.open(), qPrintable(s.seen()));
-    TerminalEngine& comm = s.comm;
+    TerminalEngine& terminal = s.terminal;
     // No flow control, as the user may choose it: with Xon/Xoff on a pseudo-terminal the far
     // end now and then reads a character late on a busy machine, which the pacing check below
     // would take for the program's fault.
-    comm.setFlowControl(Handshaking(0));
+    terminal.switchFlowControl(FlowControl(0));
     CommandSender& sender = s.session.sender();
     s.session.deployment() = {QDate(2025, 3, 7), QTime(14, 30, 0), QTime(0, 0, 5), 0};
 
@@ -32,8 +32,8 @@ void TestDialogsSim::configureDeployment() {
     sender.sendDeploymentLine(QStringLiteral("NEPH.SN= 1111\r"));
     sender.sendPaced(QStringLiteral("\r"));
     sender.sendDeploymentLine(QStringLiteral("NEPH.SN= 2207\r"));
-    comm.pause(100);
-    QVERIFY(comm.screenText().contains(QStringLiteral("NEPH.SN= 1111")));
+    terminal.pause(100);
+    QVERIFY(terminal.screenText().contains(QStringLiteral("NEPH.SN= 1111")));
     const QByteArray earlier = "\r\r\rNEPH.SN= 1111\r\rNEPH.SN= 2207\r"; // after connecting
     sim.waitToHear(earlier);
     QCOMPARE(sim.receivedBytes(), earlier);
@@ -50,7 +50,7 @@ void TestDialogsSim::configureDeployment() {
         d.okButton()->click();
         return d.outcome();
     };
-    const PaceRecorder pace(comm);
+    const PaceRecorder pace(terminal);
     s.session.configuration().run();
     QCOMPARE(serialShown, QStringLiteral("2207"));
     QVERIFY2(s.prompter.messages.isEmpty(), qPrintable(s.prompter.texts().join(u'\n')));
@@ -79,17 +79,18 @@ void TestDialogsSim::configureDeployment() {
     QVERIFY2(beforeLog >= 400000 / 2, qPrintable(QString::number(beforeLog)));
 
     // The instrument reports the new deployment.
-    comm.clearScreen();
+    terminal.clearScreen();
     sender.sendPaced(QStringLiteral("STATUS\r"));
     QDeadlineTimer deadline(3000);
-    while (!comm.screenText().contains(QStringLiteral("NUMBER RECORDS")) && !deadline.hasExpired())
-        comm.pause(50);
-    const QString status = comm.screenText();
+    while (!terminal.screenText().contains(QStringLiteral("NUMBER RECORDS")) &&
+           !deadline.hasExpired())
+        terminal.pause(50);
+    const QString status = terminal.screenText();
     QVERIFY2(status.contains(QStringLiteral("START 12/31/30 06:15:45  INTERVAL 00:10:00")),
              qPrintable(status));
     QVERIFY2(status.contains(QStringLiteral("NEPH S/N 31337")), qPrintable(status));
     QVERIFY2(status.contains(QStringLiteral("WAITING FOR START")), qPrintable(status));
-    comm.close();
+    terminal.close();
 }
 
 QTEST_MAIN(TestDialogsSim)

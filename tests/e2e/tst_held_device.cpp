@@ -20,7 +20,7 @@ namespace {
 // What the person is told when the line opens on `device`; "opened" when it does.
 QString opening(SerialLine& line, const QString& device) {
     OpenFailure failure;
-    if (line.open(device, LineSettings{}, Handshaking::None, &failure))
+    if (line.open(device, LineSettings{}, FlowControl::None, &failure))
         return QStringLiteral("opened");
     return failure.message(QStringLiteral("COM1"), device);
 }

@@ -38,7 +38,7 @@ void TestReconnectSim::unplugAndReturn() {
     const QString file = dir.filePath(QStringLiteral("data.DAT"));
     LiveSession s;
     s.open();
-    QVERIFY(s.comm.isOpen());
+    QVERIFY(s.terminal.isOpen());
     if (during == Capturing) {
         s.prompter.files.enqueue(file);
         s.capture.openLogFile();
@@ -50,35 +50,35 @@ void TestReconnectSim::unplugAndReturn() {
         earlier.close();
         s.prompter.files.enqueue(file);
         s.download.transferData();
-        QTRY_VERIFY_WITH_TIMEOUT(s.comm.receiving(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.terminal.receiving(), 10000);
     }
 
     sim.unplug();
     QCOMPARE(sim.nextEvent(), QStringLiteral("unplugged"));
-    QTRY_VERIFY_WITH_TIMEOUT(!s.comm.isOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!s.terminal.isOpen(), 5000);
     QTRY_VERIFY(s.session.reconnection().waiting());
     QVERIFY2(s.prompter.messages.isEmpty(), qPrintable(s.prompter.texts().join('\n')));
     QVERIFY(!s.connected);
-    QCOMPARE(s.status,
+    QCOMPARE(s.panels.status,
              QStringLiteral("Status: Waiting for COM1 (%1) to come back").arg(sim.device()));
-    QVERIFY(s.comm.screenText().contains(
+    QVERIFY(s.terminal.screenText().contains(
         QStringLiteral("The connection to COM1 (%1) was lost").arg(sim.device())));
     if (during == Downloading) {
         QVERIFY(s.finished);
         QVERIFY(!s.finishedOk);
         QVERIFY(!s.download.armed());
         QCOMPARE(test_files::readAll(file), QByteArray("the last deployment"));
-        QCOMPARE(s.comm.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
+        QCOMPARE(s.terminal.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
     }
 
-    const int prompts = int(s.comm.screenText().count(QStringLiteral("ZORV>")));
+    const int prompts = int(s.terminal.screenText().count(QStringLiteral("ZORV>")));
     sim.plugIn();
     QVERIFY(sim.nextEvent().startsWith(QStringLiteral("back on /dev/pts/")));
-    QTRY_VERIFY_WITH_TIMEOUT(s.comm.isOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(s.terminal.isOpen(), 5000);
     QVERIFY(s.connected);
-    QCOMPARE(s.status, QStringLiteral("Status: COM1"));
-    QCOMPARE(s.settings, QStringLiteral("Settings: 9600,n,8,1"));
-    QVERIFY(s.comm.screenText().contains(
+    QCOMPARE(s.panels.status, QStringLiteral("Status: COM1"));
+    QCOMPARE(s.panels.settings, QStringLiteral("Settings: 9600,n,8,1"));
+    QVERIFY(s.terminal.screenText().contains(
         QStringLiteral("The line to COM1 (%1) is back.").arg(sim.device())));
     QVERIFY2(s.prompter.messages.isEmpty(), qPrintable(s.prompter.texts().join('\n')));
     if (during == Downloading) {
@@ -89,10 +89,10 @@ void TestReconnectSim::unplugAndReturn() {
         return;
     }
     // The connect sequence, each carriage return answered with a prompt at the same speed.
-    QTRY_VERIFY_WITH_TIMEOUT(s.comm.screenText().count(QStringLiteral("ZORV>")) >= prompts + 3,
+    QTRY_VERIFY_WITH_TIMEOUT(s.terminal.screenText().count(QStringLiteral("ZORV>")) >= prompts + 3,
                              5000);
     s.session.commands().showStatus();
-    QTRY_VERIFY_WITH_TIMEOUT(s.comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS")),
+    QTRY_VERIFY_WITH_TIMEOUT(s.terminal.screenText().contains(QStringLiteral("NUMBER RECORDS IS")),
                              5000);
     QVERIFY2(s.prompter.messages.isEmpty(), qPrintable(s.prompter.texts().join('\n')));
 

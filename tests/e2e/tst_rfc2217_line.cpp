@@ -55,7 +55,7 @@ struct ServedRun {
         s->prompter.files.enqueue(target);
         return QString();
     }
-    Rfc2217Line* line() const { return qobject_cast<Rfc2217Line*>(s->comm.line()); }
+    Rfc2217Line* line() const { return qobject_cast<Rfc2217Line*>(s->terminal.line()); }
 };
 
 // A device server played by the test on the loopback address, on a thread of its own so that
@@ -168,14 +168,14 @@ private slots:
         LiveSession& s = *run.s;
         QVERIFY(run.line()->canChangeSpeed(nullptr));
         const auto statusShown = [&] {
-            return s.comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS   16384"));
+            return s.terminal.screenText().contains(QStringLiteral("NUMBER RECORDS IS   16384"));
         };
         s.session.commands().showStatus();
         QVERIFY2(s.waitForDialogue(statusShown, 10000), qPrintable(s.seen()));
 
-        s.comm.clearScreen();
+        s.terminal.clearScreen();
         s.download.transferData();
-        QVERIFY2(s.waitForDialogue([&] { return s.comm.receiving() || s.finished; }, 10000),
+        QVERIFY2(s.waitForDialogue([&] { return s.terminal.receiving() || s.finished; }, 10000),
                  qPrintable(QStringLiteral("no receive started; ") + s.seen()));
         // 256 KiB at 115200 baud take 23 s.
         QVERIFY2(s.waitFor([&] { return s.finished; }, 90000), qPrintable(s.seen()));
@@ -188,9 +188,9 @@ private slots:
         QByteArray expected = SimRecords::binaryImage(records, SimRecords::DefaultSeed);
         expected += QByteArray((1024 - expected.size() % 1024) % 1024, '\x1A');
         QVERIFY(f.readAll() == expected);
-        QCOMPARE(s.comm.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
+        QCOMPARE(s.terminal.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
 
-        s.comm.clearScreen();
+        s.terminal.clearScreen();
         s.session.commands().showStatus();
         QVERIFY2(s.waitForDialogue(statusShown, 10000), qPrintable(s.seen()));
         QTRY_COMPARE(run.line()->confirmedSpeed(), 9600u);
@@ -213,16 +213,16 @@ private slots:
         const QString failed = run.start();
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         LiveSession& s = *run.s;
-        s.session.reconnection().setEnabled(false); // the loss is told in a box
+        s.session.reconnection().setEnabledEndingWait(false); // the loss is told in a box
         s.download.transferData();
-        QVERIFY2(s.waitForDialogue([&] { return s.comm.receiving() || s.finished; }, 10000),
+        QVERIFY2(s.waitForDialogue([&] { return s.terminal.receiving() || s.finished; }, 10000),
                  qPrintable(QStringLiteral("no receive started; ") + s.seen()));
         QTRY_VERIFY_WITH_TIMEOUT(run.sim.receivedBytes().count('\x06') >= 3, 10000); // 3 blocks
         run.server->stop();
 
         QTRY_VERIFY_WITH_TIMEOUT(s.finished, 10000);
         QVERIFY(!s.finishedOk);
-        QTRY_VERIFY(!s.comm.isOpen());
+        QTRY_VERIFY(!s.terminal.isOpen());
         QTRY_VERIFY(!s.failures().isEmpty());
         QCOMPARE(s.failures().last(),
                  QStringLiteral("The connection to COM1 (%1) was lost: the device server closed "
@@ -251,7 +251,7 @@ private slots:
         QByteArray received;
         connect(&line, &Line::received, this, [&](const QByteArray& b) { received += b; });
         OpenFailure failure;
-        QVERIFY2(line.open(server.address(), Console, Handshaking::None, &failure),
+        QVERIFY2(line.open(server.address(), Console, FlowControl::None, &failure),
                  qPrintable(failure.message(QStringLiteral("COM1"), server.address())));
         QString why;
         QVERIFY(!line.canChangeSpeed(&why));
@@ -299,12 +299,12 @@ private slots:
         QFETCH(QString, device);
         QFETCH(QString, message);
         AppSettings::setPortDevice(1, device);
-        TerminalEngine comm;
-        const auto e = catchTerminalError([&] { CommPort(comm).open(); }); // COM1
+        TerminalEngine terminal;
+        const auto e = catchTerminalError([&] { CommPort(terminal).open(); }); // COM1
         QVERIFY(e);
         QCOMPARE(e->code(), int(TerminalError::PortOpenFailed));
         QCOMPARE(e->text(), message);
-        QVERIFY(!comm.isOpen());
+        QVERIFY(!terminal.isOpen());
     }
 
     // A speed change goes out only once what was sent before it has had its time on the
@@ -312,7 +312,7 @@ private slots:
     void speedChangeWaitsForTheWire() {
         ScriptedServer server(DoComPort);
         Rfc2217Line line;
-        QVERIFY(line.open(server.address(), Console, Handshaking::None, nullptr));
+        QVERIFY(line.open(server.address(), Console, FlowControl::None, nullptr));
         // The set-up: speed, data bits, parity, stop bits, flow control, faults to report.
         QTRY_VERIFY(server.got().endsWith(QByteArray::fromHex(
             "fffa2c0100002580fff0 fffa2c0208fff0 fffa2c0301fff0 fffa2c0401fff0 fffa2c0501fff0 "
@@ -340,8 +340,8 @@ private slots:
         // DO COM-PORT-OPTION, then where the modem lines stand.
         ScriptedServer server(DoComPort + QByteArray::fromHex("fffa2c6b00fff0"));
         Rfc2217Line line;
-        QSignalSpy events(&line, &Line::lineError);
-        QVERIFY(line.open(server.address(), Console, Handshaking::None, nullptr));
+        QSignalSpy events(&line, &Line::lineEvent);
+        QVERIFY(line.open(server.address(), Console, FlowControl::None, nullptr));
         QTRY_VERIFY(line.modemSignals() == 0);
         // CTS and CD come up; a framing error.
         server.send(QByteArray::fromHex("fffa2c6b90fff0 fffa2c6a08fff0"));
@@ -359,7 +359,7 @@ private slots:
         Rfc2217Line line;
         QByteArray received;
         connect(&line, &Line::received, this, [&](const QByteArray& b) { received += b; });
-        QVERIFY(line.open(server.address(), Console, Handshaking::None, nullptr));
+        QVERIFY(line.open(server.address(), Console, FlowControl::None, nullptr));
         QVERIFY(!line.canChangeSpeed(nullptr));
         QTRY_COMPARE(server.got().size(), 15); // our five offers, unanswered
         const qsizetype offers = server.got().size();

@@ -98,7 +98,7 @@ void TestSessionCoreSim::download() {
 
     // Each step in the time it takes on a loaded machine, ended early by a warning: the
     // dialogue up to the receive takes about two seconds, the transfer one or two more.
-    QVERIFY2(s.waitForDialogue([&] { return s.comm.receiving() || s.finished; }, 10000),
+    QVERIFY2(s.waitForDialogue([&] { return s.terminal.receiving() || s.finished; }, 10000),
              qPrintable(QStringLiteral("no receive started; ") + s.seen()));
     QVERIFY2(s.waitFor([&] { return s.finished; }, 20000),
              qPrintable(QStringLiteral("the receive did not end; ") + s.seen()));
@@ -114,16 +114,17 @@ void TestSessionCoreSim::download() {
     QCOMPARE(got.size() % 1024, 0);
     QCOMPARE(got.mid(expected.size()), QByteArray(got.size() - expected.size(), '\x1A'));
 
-    QCOMPARE(s.comm.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
-    QCOMPARE(int(s.comm.flowControl()), 0);
-    QCOMPARE(s.settings, QStringLiteral("Settings: 9600,n,8,1"));
+    QCOMPARE(s.terminal.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(int(s.terminal.flowControl()), 0);
+    QCOMPARE(s.panels.settings, QStringLiteral("Settings: 9600,n,8,1"));
     QVERIFY(s.prompter.messages.isEmpty());
 
     // After the connect sequence, the instrument took "READ.DATA", both answers and the
     // carriage return at 115200, and talks at 9600 again afterwards.
     const QByteArray heard = run.sim.receivedBytes();
     QVERIFY(heard.startsWith("\r\r\rREAD.DATA\rYY\r"));
-    QTRY_VERIFY_WITH_TIMEOUT(s.comm.screenText().trimmed().endsWith(QStringLiteral("ZORV>")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(s.terminal.screenText().trimmed().endsWith(QStringLiteral("ZORV>")),
+                             5000);
 }
 
 void TestSessionCoreSim::downloadWithoutSwitchBack() {
@@ -135,14 +136,14 @@ void TestSessionCoreSim::downloadWithoutSwitchBack() {
     LiveSession& s = run.s;
     const QString& target = run.target;
     s.download.transferData();
-    QVERIFY2(s.waitForDialogue([&] { return s.comm.receiving() || s.finished; }, 10000),
+    QVERIFY2(s.waitForDialogue([&] { return s.terminal.receiving() || s.finished; }, 10000),
              qPrintable(QStringLiteral("no receive started; ") + s.seen()));
     QVERIFY2(s.waitFor([&] { return s.finished; }, 20000), qPrintable(s.seen()));
     QVERIFY2(s.finishedOk, qPrintable(s.seen()));
     QTest::qWait(1000); // time enough for an announcement that does not come
     QCOMPARE(int(s.download.armed()), 1);
-    QCOMPARE(s.comm.lineSettings().toString(), QStringLiteral("115200,n,8,1"));
-    QCOMPARE(s.settings, QStringLiteral("Settings: 115200,n,8,1"));
+    QCOMPARE(s.terminal.lineSettings().toString(), QStringLiteral("115200,n,8,1"));
+    QCOMPARE(s.panels.settings, QStringLiteral("Settings: 115200,n,8,1"));
     QCOMPARE(readAll(target).left(1600), SimRecords::binaryImage(100, SimRecords::DefaultSeed));
 }
 
@@ -170,16 +171,16 @@ void TestSessionCoreSim::downloadEndedHere() {
     QVERIFY2(run.start(), qPrintable(run.why()));
     LiveSession& s = run.s;
     QPointer<XmodemTransfer> transfer;
-    QObject::connect(&s.comm, &TerminalEngine::receiveStarted, &s.comm,
+    QObject::connect(&s.terminal, &TerminalEngine::receiveStarted, &s.terminal,
                      [&](XmodemTransfer* started) { transfer = started; });
     s.download.transferData();
-    QVERIFY2(s.waitForDialogue([&] { return s.comm.receiving() || s.finished; }, 10000),
+    QVERIFY2(s.waitForDialogue([&] { return s.terminal.receiving() || s.finished; }, 10000),
              qPrintable(QStringLiteral("no receive started; ") + s.seen()));
     if (userCancels) { // as the progress row's Cancel does
         QVERIFY(transfer);
         QVERIFY2(s.waitFor([&] { return s.finished || transfer->progress().blocks >= 1; }, 5000),
                  qPrintable(QStringLiteral("no block came; ") + s.seen()));
-        s.comm.cancelReceive();
+        s.terminal.cancelReceive();
     }
 
     QVERIFY2(s.waitFor([&] { return s.finished; }, 5000), qPrintable(s.seen()));
@@ -187,15 +188,16 @@ void TestSessionCoreSim::downloadEndedHere() {
     QVERIFY2(s.finishMessage.contains(reason), qPrintable(s.finishMessage));
     QVERIFY2(s.waitFor([&] { return !s.download.armed(); }, 3000),
              qPrintable(QStringLiteral("no switch back to 9600; ") + s.seen()));
-    QCOMPARE(s.comm.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
-    QCOMPARE(s.settings, QStringLiteral("Settings: 9600,n,8,1"));
+    QCOMPARE(s.terminal.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(s.panels.settings, QStringLiteral("Settings: 9600,n,8,1"));
     QVERIFY(!QFile::exists(run.target));
     QVERIFY2(s.failures().isEmpty(), qPrintable(s.failures().join('\n')));
 
     s.session.commands().showStatus();
     QVERIFY2(
-        s.waitFor([&] { return s.comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS")); },
-                  5000),
+        s.waitFor(
+            [&] { return s.terminal.screenText().contains(QStringLiteral("NUMBER RECORDS IS")); },
+            5000),
         qPrintable(s.seen()));
 }
 
@@ -206,27 +208,27 @@ void TestSessionCoreSim::downloadLineLost() {
                QStringLiteral("data.DATX"));
     QVERIFY2(run.start(), qPrintable(run.why()));
     LiveSession& s = run.s;
-    s.session.reconnection().setEnabled(false); // told in a box; Connect by hand
+    s.session.reconnection().setEnabledEndingWait(false); // told in a box; Connect by hand
     s.download.transferData();
-    QVERIFY2(s.waitForDialogue([&] { return s.comm.receiving() || s.finished; }, 10000),
+    QVERIFY2(s.waitForDialogue([&] { return s.terminal.receiving() || s.finished; }, 10000),
              qPrintable(QStringLiteral("no receive started; ") + s.seen()));
     QTRY_VERIFY2_WITH_TIMEOUT(s.finished, qPrintable(s.seen()), 10000);
     QVERIFY(!s.finishedOk);
     QVERIFY2(s.finishMessage.contains(QStringLiteral("the line was lost")),
              qPrintable(s.finishMessage));
-    QTRY_VERIFY_WITH_TIMEOUT(!s.comm.isOpen(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!s.terminal.isOpen(), 3000);
     QCOMPARE(int(s.download.armed()), 0);
-    QCOMPARE(s.comm.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(s.terminal.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
     QCOMPARE(s.failures().size(), 1); // the loss, told once
 
     SimFixture again; // the instrument back on its cable, at its console speed
     QVERIFY2(again.start(), qPrintable(again.error()));
     s.session.toggleConnection();
-    QVERIFY(s.comm.isOpen());
-    QCOMPARE(s.settings, QStringLiteral("Settings: 9600,n,8,1"));
+    QVERIFY(s.terminal.isOpen());
+    QCOMPARE(s.panels.settings, QStringLiteral("Settings: 9600,n,8,1"));
     s.session.commands().showStatus();
     // The loss was a warning, so no waitFor here.
-    QTRY_VERIFY2_WITH_TIMEOUT(s.comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS")),
+    QTRY_VERIFY2_WITH_TIMEOUT(s.terminal.screenText().contains(QStringLiteral("NUMBER RECORDS IS")),
                               qPrintable(s.seen()), 5000);
 }
 

@@ -1,6 +1,7 @@
 #include "AppSettings.h"
 #include "LiveSession.h"
 #include "Ser2netFixture.h"
+#include "ServerProbeWatch.h"
 #include "SimFixture.h"
 
 #include <QTest>
@@ -22,12 +23,14 @@ struct Served {
             return server->error();
         AppSettings::setPortDevice(1, server->address());
         s.open();
-        return s.comm.isOpen() ? QString() : s.prompter.texts().join(u'\n');
+        return s.terminal.isOpen() ? QString() : s.prompter.texts().join(u'\n');
     }
     bool answersStatus() {
         s.session.commands().showStatus();
         return QTest::qWaitFor(
-            [&] { return s.comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS   12")); },
+            [&] {
+                return s.terminal.screenText().contains(QStringLiteral("NUMBER RECORDS IS   12"));
+            },
             10000);
     }
 };
@@ -71,7 +74,7 @@ void TestSessionRfc2217::downloadRefusedWithoutRfc2217() {
     QVERIFY(!s.download.armed());
     QTest::qWait(300); // what was sent would have reached the instrument by now
     QVERIFY(!run.sim.receivedBytes().contains("READ.DATA"));
-    QVERIFY(s.comm.isOpen());
+    QVERIFY(s.terminal.isOpen());
 }
 
 // The server stopped: a lost line, waited for without a box; started again, the line opens
@@ -84,19 +87,20 @@ void TestSessionRfc2217::serverRestartedIsReconnected() {
     const QString address = run.server->address();
 
     run.server->stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!s.comm.isOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!s.terminal.isOpen(), 5000);
     QTRY_VERIFY(s.session.reconnection().waiting());
     QVERIFY2(s.prompter.messages.isEmpty(), qPrintable(s.prompter.texts().join('\n')));
-    QCOMPARE(s.status, QStringLiteral("Status: Waiting for COM1 (%1) to come back").arg(address));
-    QVERIFY(s.comm.screenText().contains(
+    QCOMPARE(s.panels.status,
+             QStringLiteral("Status: Waiting for COM1 (%1) to come back").arg(address));
+    QVERIFY(s.terminal.screenText().contains(
         QStringLiteral("The connection to COM1 (%1) was lost: the device server closed the "
                        "connection. Waiting for it to come back.")
             .arg(address)));
 
     QVERIFY2(run.server->restart(), qPrintable(run.server->error()));
-    QTRY_VERIFY_WITH_TIMEOUT(s.comm.isOpen(), 3 * DeviceReturnWatch::NetworkRetryMs + 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(s.terminal.isOpen(), 3 * ServerProbeWatch::RetryMs + 2000);
     QVERIFY(s.connected);
-    QVERIFY(s.comm.screenText().contains(
+    QVERIFY(s.terminal.screenText().contains(
         QStringLiteral("The line to COM1 (%1) is back.").arg(address)));
     QVERIFY(run.answersStatus());
     QVERIFY2(s.prompter.messages.isEmpty(), qPrintable(s.prompter.texts().join('\n')));

@@ -30,7 +30,7 @@ bool connectAtConsoleSpeed(WindowFixture& f) {
     f.session.toggleConnection();
     if (!f.session.terminal().isOpen())
         return false;
-    f.session.terminal().setLineSettings(QStringLiteral("9600,n,8,1"));
+    f.session.terminal().switchLineSettings(QStringLiteral("9600,n,8,1"));
     return true;
 }
 } // namespace
@@ -212,7 +212,7 @@ void TestSessionSim::alertLeftOpenDoesNotHoldTheDownload() {
     connect(&f.session.terminal(), &TerminalEngine::promptFound, &window, [&](int index) {
         if (index == 2 && !raised) { // after its "Y" went out
             raised = true;
-            emit f.session.terminal().line()->lineError(LineEvent::FramingError);
+            emit f.session.terminal().line()->lineEvent(LineEvent::FramingError);
         }
     });
     prompter.files.enqueue(target);
@@ -247,7 +247,7 @@ void TestSessionSim::wakeWindowWakesTheInstrument() {
     const qsizetype before = sim.receivedLog().size();
 
     const PaceRecorder pace(f.session.terminal());
-    QTest::mouseClick(wake->wakeUpPic(), Qt::LeftButton);
+    QTest::mouseClick(wake->wakeButton(), Qt::LeftButton);
     QVERIFY(!wake->isVisible());
     QCOMPARE(pace.pauses(), QList<int>{10}); // between the two, as the window's own test shows
 

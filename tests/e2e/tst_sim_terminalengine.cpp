@@ -2,7 +2,7 @@
 #include "SimRecords.h"
 #include "TerminalEngine.h"
 #include "ZorvEngine.h"
-#include "ZorvProtocol.h"
+#include "ZorvPrompts.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -24,11 +24,11 @@ QByteArray padded(QByteArray image) {
 class TestSimTerminalEngine : public QObject {
     Q_OBJECT
 
-    static void connectCom1(TerminalEngine& comm, const SimFixture& sim) {
-        comm.setLineSettings(QStringLiteral("9600,n,8,1"));
-        comm.setFlowControl(Handshaking::None);
-        comm.open(QStringLiteral("COM1"), sim.device());
-        comm.watchPrompts(ZorvProtocol::promptTexts());
+    static void connectCom1(TerminalEngine& terminal, const SimFixture& sim) {
+        terminal.switchLineSettings(QStringLiteral("9600,n,8,1"));
+        terminal.switchFlowControl(FlowControl::None);
+        terminal.open(QStringLiteral("COM1"), sim.device());
+        terminal.watchPrompts(ZorvProtocol::promptTexts());
     }
 
 private slots:
@@ -37,13 +37,13 @@ private slots:
     void statusAndSerialNumber() {
         SimFixture sim({"--records", "77", "--neph-sn", "4711"});
         QVERIFY2(sim.start(), qPrintable(sim.error()));
-        TerminalEngine comm;
-        connectCom1(comm, sim);
-        comm.sendText(QStringLiteral("\r\r\rSTATUS\r"));
-        QTRY_VERIFY(comm.screenText().contains(QStringLiteral("NUMBER RECORDS IS   77\r\n")));
-        comm.sendText(QStringLiteral("NEPH.SN\r"));
-        QTRY_VERIFY(comm.screenText().contains(QStringLiteral("NEPH.SN 4711\r\nZORV> ")));
-        const QString text = comm.screenText();
+        TerminalEngine terminal;
+        connectCom1(terminal, sim);
+        terminal.sendText(QStringLiteral("\r\r\rSTATUS\r"));
+        QTRY_VERIFY(terminal.screenText().contains(QStringLiteral("NUMBER RECORDS IS   77\r\n")));
+        terminal.sendText(QStringLiteral("NEPH.SN\r"));
+        QTRY_VERIFY(terminal.screenText().contains(QStringLiteral("NEPH.SN 4711\r\nZORV> ")));
+        const QString text = terminal.screenText();
         const qsizetype p = text.indexOf(QStringLiteral("NEPH.SN"));
         QCOMPARE(text.mid(p + 7, 6).trimmed().toInt(), 4711);
     }
@@ -68,30 +68,31 @@ private slots:
         QVERIFY2(sim.start(), qPrintable(sim.error()));
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("data.DATX"));
-        TerminalEngine comm;
-        connectCom1(comm, sim);
+        TerminalEngine terminal;
+        connectCom1(terminal, sim);
         QList<int> seen;
-        QObject::connect(&comm, &TerminalEngine::promptFound, [&](int i) {
+        QObject::connect(&terminal, &TerminalEngine::promptFound, [&](int i) {
             seen.append(i);
             if (i == 2 || i == 3) {
-                comm.sendText(QStringLiteral("Y"));
+                terminal.sendText(QStringLiteral("Y"));
             } else if (i == 4) {
-                comm.setLineSettings(QStringLiteral("115200,n,8,1"));
-                comm.setFlowControl(Handshaking(0));
-                comm.sendText(QStringLiteral("\r"));
+                terminal.switchLineSettings(QStringLiteral("115200,n,8,1"));
+                terminal.switchFlowControl(FlowControl(0));
+                terminal.sendText(QStringLiteral("\r"));
             } else if (i == 5) {
-                comm.receiveInto(file);
+                terminal.receiveInto(file);
             } else if (i == 6) {
-                comm.setLineSettings(QStringLiteral("9600,n,8,1"));
-                comm.sendText(QStringLiteral("\r"));
+                terminal.switchLineSettings(QStringLiteral("9600,n,8,1"));
+                terminal.sendText(QStringLiteral("\r"));
             }
         });
-        QSignalSpy finished(&comm, &TerminalEngine::receiveFinished);
-        comm.sendText(QStringLiteral("READ.DATA\r"));
+        QSignalSpy finished(&terminal, &TerminalEngine::receiveFinished);
+        terminal.sendText(QStringLiteral("READ.DATA\r"));
         QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 15000);
         QVERIFY2(finished.first().at(0).toBool() == completes,
                  qPrintable(finished.first().at(1).toString()));
-        QTRY_VERIFY_WITH_TIMEOUT(comm.screenText().endsWith(QStringLiteral("\r\nZORV> ")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(terminal.screenText().endsWith(QStringLiteral("\r\nZORV> ")),
+                                 5000);
         QCOMPARE(seen, (QList<int>{2, 3, 4, 5, 6}));
 
         QFile f(file);

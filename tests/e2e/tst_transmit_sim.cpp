@@ -5,7 +5,7 @@
 #include "TerminalWidget.h"
 #include "TestFiles.h"
 #include "WindowFixture.h"
-#include "ZorvProtocol.h"
+#include "ZorvCommands.h"
 
 #include <QAction>
 #include <QTemporaryDir>
@@ -28,7 +28,7 @@ struct Run {
         if (!test_files::writeFile(list, commands))
             return false;
         f.window.load();
-        f.session.terminal().setLineSettings(QStringLiteral("9600,n,8,1"));
+        f.session.terminal().switchLineSettings(QStringLiteral("9600,n,8,1"));
         f.session.toggleConnection();
         f.prompter.files.enqueue(list);
         return f.session.terminal().isOpen();

@@ -44,7 +44,7 @@ private slots:
 
 private:
     // A pseudo-terminal mapped to COM1 and the control's line open on it at 115200 baud.
-    bool connectTerminal(SenderPty& pty, TerminalEngine& comm);
+    bool connectTerminal(SenderPty& pty, TerminalEngine& terminal);
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_config;
@@ -58,15 +58,15 @@ void TestXmodemLrzsz::initTestCase() {
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
 }
 
-bool TestXmodemLrzsz::connectTerminal(SenderPty& pty, TerminalEngine& comm) {
+bool TestXmodemLrzsz::connectTerminal(SenderPty& pty, TerminalEngine& terminal) {
     QString error;
     if (!pty.open(&error)) {
         qWarning("%s", qPrintable(error));
         return false;
     }
-    comm.setLineSettings(QStringLiteral("115200,n,8,1"));
-    comm.open(QStringLiteral("COM1"), pty.slavePath());
-    return comm.isOpen();
+    terminal.switchLineSettings(QStringLiteral("115200,n,8,1"));
+    terminal.open(QStringLiteral("COM1"), pty.slavePath());
+    return terminal.isOpen();
 }
 
 void TestXmodemLrzsz::receive_data() {
@@ -87,21 +87,21 @@ void TestXmodemLrzsz::receive() {
     QFile::remove(target);
 
     SenderPty pty;
-    TerminalEngine comm;
-    QVERIFY(connectTerminal(pty, comm));
-    comm.watchPrompts({"Setting to 9600 baud", "OK"});
-    QSignalSpy finished(&comm, &TerminalEngine::receiveFinished);
-    QSignalSpy prompts(&comm, &TerminalEngine::promptFound);
+    TerminalEngine terminal;
+    QVERIFY(connectTerminal(pty, terminal));
+    terminal.watchPrompts({"Setting to 9600 baud", "OK"});
+    QSignalSpy finished(&terminal, &TerminalEngine::receiveFinished);
+    QSignalSpy prompts(&terminal, &TerminalEngine::promptFound);
 
-    comm.receiveInto(target);
-    QVERIFY(comm.receiving());
+    terminal.receiveInto(target);
+    QVERIFY(terminal.receiving());
     QString error;
     QVERIFY2(pty.start(sender << "-q" << source, &error, path("sx.log")), qPrintable(error));
     // A real event loop: QTRY_* would serve the line only every 10 ms.
     QVERIFY(finished.wait(30000));
     QTRY_VERIFY_WITH_TIMEOUT(!pty.running(), 5000);
     QCOMPARE(pty.exitCode(), 0);
-    QVERIFY(!comm.receiving());
+    QVERIFY(!terminal.receiving());
 
     QVERIFY2(finished[0][0].toBool(), qPrintable(finished[0][1].toString()));
     const QByteArray got = readAll(target);
@@ -112,7 +112,7 @@ void TestXmodemLrzsz::receive() {
     QVERIFY(tail.size() < 1024);
 
     // Nothing of the transfer reached the screen or the prompt watcher; one line tells.
-    const QString screen = comm.screenText();
+    const QString screen = terminal.screenText();
     QVERIFY2(screen.contains(QStringLiteral("Received %1 bytes into").arg(got.size())),
              qPrintable(screen));
     QVERIFY2(screen.size() < 300, qPrintable(screen));
@@ -124,7 +124,7 @@ void TestXmodemLrzsz::receive() {
              ssize_t(after.size()));
     QTRY_COMPARE(prompts.size(), 1);
     QCOMPARE(prompts[0][0].toInt(), 0);
-    QTRY_VERIFY(comm.screenText().contains("Setting to 9600 baud"));
+    QTRY_VERIFY(terminal.screenText().contains("Setting to 9600 baud"));
 }
 
 void TestXmodemLrzsz::interrupted_data() {
@@ -146,15 +146,15 @@ void TestXmodemLrzsz::interrupted() {
     QVERIFY(writeFile(target, before));
 
     SenderPty pty;
-    TerminalEngine comm;
-    QVERIFY(connectTerminal(pty, comm));
-    TerminalWidget terminal(comm); // the progress display is part of the window
-    terminal.show();
-    QSignalSpy finished(&comm, &TerminalEngine::receiveFinished);
-    comm.receiveInto(target);
+    TerminalEngine terminal;
+    QVERIFY(connectTerminal(pty, terminal));
+    TerminalWidget widget(terminal); // the progress display is part of the window
+    widget.show();
+    QSignalSpy finished(&terminal, &TerminalEngine::receiveFinished);
+    terminal.receiveInto(target);
     QString error;
     QVERIFY2(pty.start({"sx", "-k", "-q", source}, &error, path("sx.log")), qPrintable(error));
-    TransferProgress* progress = terminal.progress();
+    TransferProgress* progress = widget.progress();
     QVERIFY(progress);
     QTRY_VERIFY(progress->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(progress->figures().contains(" blocks") &&
@@ -177,12 +177,12 @@ void TestXmodemLrzsz::interrupted() {
     const QString message = finished[0][1].toString();
     QVERIFY2(message.startsWith("Receive failed: ") && message.endsWith("was left unchanged"),
              qPrintable(message));
-    QVERIFY(!comm.receiving());
+    QVERIFY(!terminal.receiving());
     QCOMPARE(readAll(target), before);
     QCOMPARE(QDir(m_dir.path()).entryList({"existing*"}, QDir::Files | QDir::Hidden),
              QStringList{"existing.DATX"});
-    QVERIFY(comm.screenText().contains("Receive failed: "));
-    QVERIFY(!comm.screenText().contains("Received "));
+    QVERIFY(terminal.screenText().contains("Receive failed: "));
+    QVERIFY(!terminal.screenText().contains("Received "));
     QTRY_VERIFY(!progress->isVisible());
 }
 

@@ -1,16 +1,14 @@
 #!/bin/sh
 # No source of what runs without a window includes a header of Qt Widgets or Qt Gui: common,
-# the link, the session, the terminal's engine and the XMODEM receive (their widgets, the
-# terminal's view and the progress row, excepted).
+# the lines, the engine, the protocol, the session, the jobs and the XMODEM receive.
 #     no_widget_headers.sh SOURCE_FOLDER QT_HEADERS_FOLDER
 set -eu
 src="$1"
 qt="$2"
 [ -d "$qt/QtWidgets" ] && [ -d "$qt/QtGui" ] || { echo "no Qt headers in $qt" >&2; exit 2; }
 names=$( (ls "$qt/QtWidgets"; ls "$qt/QtGui") | sed 's/[.]/\\./g' | paste -sd '|' -)
-files=$(find "$src/common" "$src/link" "$src/session" "$src/terminal" "$src/xmodem" \
-            -name '*.h' -o -name '*.cpp' |
-        grep -Ev '/(ScreenView|ScreenViewAccessible|TerminalWidget|TransferProgress)\.(h|cpp)$')
+files=$(find "$src/common" "$src/lines" "$src/engine" "$src/protocol" "$src/session" \
+            "$src/jobs" "$src/xmodem" -name '*.h' -o -name '*.cpp')
 found=$(grep -EnH "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"](QtWidgets/|QtGui/)?($names)[>\"]" \
             $files || true)
 if [ -n "$found" ]; then

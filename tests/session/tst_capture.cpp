@@ -128,18 +128,18 @@ void TestCapture::openLogFile() {
     }
     QCOMPARE(int(f.capture.capturing()), captureOpenAfter);
     if (captured.isEmpty()) {
-        QVERIFY(f.comm.capturePath().isEmpty());
+        QVERIFY(f.terminal.capturePath().isEmpty());
         QVERIFY(!f.view.capturing);
         QVERIFY(f.view.log.isEmpty());
-        QVERIFY(f.comm.screenText().contains(QStringLiteral("earlier text")));
+        QVERIFY(f.terminal.screenText().contains(QStringLiteral("earlier text")));
     } else {
         QCOMPARE(f.capture.path(), path(captured));
-        QCOMPARE(f.comm.capturePath(), path(captured));
+        QCOMPARE(f.terminal.capturePath(), path(captured));
         QVERIFY(f.view.capturing);
         QCOMPARE(f.view.fileTitle, captured);
-        QVERIFY(!f.comm.screenText().contains(QStringLiteral("earlier text")));
+        QVERIFY(!f.terminal.screenText().contains(QStringLiteral("earlier text")));
         f.wire.receive("fresh");
-        f.comm.stopCapture();
+        f.terminal.stopCapture();
         QCOMPARE(readAll(path(captured)), QByteArray("fresh"));
     }
     if (captured != QStringLiteral("old.DAT"))
@@ -181,7 +181,7 @@ void TestCapture::unwritableFolder() {
     QVERIFY(!f.prompter.messages[0].text.isEmpty());
     QCOMPARE(int(f.capture.capturing()), 0);
     QVERIFY(!f.view.capturing);
-    QVERIFY(f.comm.capturePath().isEmpty());
+    QVERIFY(f.terminal.capturePath().isEmpty());
 
     // Save Text Data then asks the instrument for nothing.
     f.prompter.messages.clear();
@@ -198,10 +198,10 @@ void TestCapture::unwritableFolder() {
     f.prompter.files.enqueue(target);
     f.capture.openLogFile();
     QCOMPARE(f.prompter.messages.constLast().icon, Prompter::Icon::Warning);
-    QCOMPARE(f.view.capturing, !f.comm.capturePath().isEmpty());
+    QCOMPARE(f.view.capturing, !f.terminal.capturePath().isEmpty());
     QCOMPARE(int(f.capture.capturing()), f.view.capturing ? 1 : 0);
     if (f.view.capturing)
-        QCOMPARE(f.capture.path(), f.comm.capturePath());
+        QCOMPARE(f.capture.path(), f.terminal.capturePath());
     QFile::setPermissions(path(QStringLiteral("ro")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -238,16 +238,16 @@ void TestCapture::notAPlainFile() {
     QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::Warning);
     QCOMPARE(f.prompter.messages[0].text,
              QStringLiteral("Cannot capture into %1: %2.").arg(special, told));
-    QCOMPARE(f.comm.capturePath(), path(QStringLiteral("good.DAT")));
+    QCOMPARE(f.terminal.capturePath(), path(QStringLiteral("good.DAT")));
     QVERIFY(f.view.capturing);
     QCOMPARE(f.capture.path(), path(QStringLiteral("good.DAT")));
-    QVERIFY(f.comm.screenText().contains(QStringLiteral("kept on screen")));
+    QVERIFY(f.terminal.screenText().contains(QStringLiteral("kept on screen")));
 
     // The terminal itself refuses it too, whoever asks.
-    const auto e = catchTerminalError([&] { f.comm.startCapture(special); });
+    const auto e = catchTerminalError([&] { f.terminal.startCapture(special); });
     QVERIFY(e);
     QVERIFY2(e->text().contains(told), qPrintable(e->text()));
-    QCOMPARE(f.comm.capturePath(), path(QStringLiteral("good.DAT")));
+    QCOMPARE(f.terminal.capturePath(), path(QStringLiteral("good.DAT")));
 }
 
 void TestCapture::closeLogFile() {
@@ -271,7 +271,7 @@ void TestCapture::closeLogFile() {
     QCOMPARE(int(f.capture.textDumpActive()), 0);
     QCOMPARE(f.capture.path(), path(QStringLiteral("log.DAT")));
     QVERIFY(!f.view.capturing);
-    QVERIFY(f.comm.capturePath().isEmpty());
+    QVERIFY(f.terminal.capturePath().isEmpty());
 }
 
 void TestCapture::saveTextData_data() {
@@ -322,7 +322,7 @@ void TestCapture::saveTextData() {
     QCOMPARE(f.prompter.texts(), messages);
     QCOMPARE(f.prompter.fileRequests.size(), lineOpen ? 1 : 0);
     QCOMPARE(int(f.capture.textDumpActive()), sent.isEmpty() ? 0 : 1);
-    QCOMPARE(f.comm.capturePath(), capturingInto.isEmpty() ? QString() : path(capturingInto));
+    QCOMPARE(f.terminal.capturePath(), capturingInto.isEmpty() ? QString() : path(capturingInto));
     QCOMPARE(int(f.capture.capturing()), capturingInto.isEmpty() ? 0 : 1);
     if (!capturingInto.isEmpty()) {
         QCOMPARE(f.capture.path(), path(capturingInto));
@@ -353,7 +353,7 @@ void TestCapture::handClosedDumpIsOver() {
 
     QVERIFY(f.prompter.messages.isEmpty());
     QCOMPARE(int(f.capture.capturing()), 1);
-    QCOMPARE(f.comm.capturePath(), path(QStringLiteral("mine.DAT")));
+    QCOMPARE(f.terminal.capturePath(), path(QStringLiteral("mine.DAT")));
 }
 
 void TestCapture::writeFailureStopsCapture() {
@@ -376,8 +376,8 @@ void TestCapture::writeFailureStopsCapture() {
     QCOMPARE(int(f.capture.capturing()), 0);
     QCOMPARE(int(f.capture.textDumpActive()), 0);
     QVERIFY(!f.view.capturing);
-    QVERIFY(f.comm.capturePath().isEmpty());
-    QVERIFY(f.comm.screenText().contains(QStringLiteral("00002"))); // the screen goes on
+    QVERIFY(f.terminal.capturePath().isEmpty());
+    QVERIFY(f.terminal.screenText().contains(QStringLiteral("00002"))); // the screen goes on
 }
 
 QTEST_MAIN(TestCapture)

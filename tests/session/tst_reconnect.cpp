@@ -1,4 +1,5 @@
 #include "AppSettings.h"
+#include "DeviceFolderWatch.h"
 #include "SessionFixture.h"
 #include "TestFiles.h"
 
@@ -31,7 +32,7 @@ struct ReconnectFixture {
         QFile::remove(device);
         f->wire.loseDevice(reason);
     }
-    QString screen() const { return f->comm.screenText(); }
+    QString screen() const { return f->terminal.screenText(); }
 };
 
 } // namespace
@@ -63,21 +64,21 @@ void TestReconnect::lossIsALineAndTheDeviceIsAwaited() {
     ReconnectFixture r;
     SessionFixture& f = *r.f;
     const QString capture = r.dir.filePath(QStringLiteral("data.DAT"));
-    f.comm.startCapture(capture);
+    f.terminal.startCapture(capture);
     f.wire.receive("RECORD 1\r\n");
     r.unplug();
     QTRY_VERIFY(f.session.reconnection().waiting());
 
     QVERIFY2(f.prompter.messages.isEmpty(), qPrintable(f.prompter.texts().join('\n')));
     QVERIFY(!f.view.connected);
-    QCOMPARE(f.view.status,
+    QCOMPARE(f.view.panels.status,
              QStringLiteral("Status: Waiting for COM1 (%1) to come back").arg(r.device));
     const QString note = QStringLiteral("The connection to COM1 (%1) was lost: the device was "
                                         "unplugged. Waiting for it to come back.")
                              .arg(r.device);
     QVERIFY2(r.screen().endsWith(note + "\r\n"), qPrintable(r.screen()));
     QCOMPARE(test_files::readAll(capture), QByteArray("RECORD 1\r\n") + note.toLatin1() + "\r\n");
-    QCOMPARE(f.comm.capturePath(), capture);
+    QCOMPARE(f.terminal.capturePath(), capture);
 }
 
 // The device back: the line opens with the settings it had, the window shows it connected,
@@ -85,21 +86,21 @@ void TestReconnect::lossIsALineAndTheDeviceIsAwaited() {
 void TestReconnect::returnOpensAsConnectDoes() {
     ReconnectFixture r;
     SessionFixture& f = *r.f;
-    f.comm.setLineSettings(QStringLiteral("9600,e,7,2"));
+    f.terminal.switchLineSettings(QStringLiteral("9600,e,7,2"));
     f.view.log.clear();
     r.unplug();
     QTRY_VERIFY(f.session.reconnection().waiting());
     f.wire.clearSent();
     r.plugIn();
 
-    QTRY_VERIFY_WITH_TIMEOUT(f.comm.isOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.terminal.isOpen(), 5000);
     QVERIFY(!f.session.reconnection().waiting());
     QCOMPARE(f.wire.device(), r.device);
     QCOMPARE(f.wire.settings().toString(), QStringLiteral("9600,e,7,2"));
     QTRY_COMPARE(f.wire.sent(), QByteArray("\r\r\r"));
     QVERIFY(f.view.connected);
-    QCOMPARE(f.view.status, QStringLiteral("Status: COM1"));
-    QCOMPARE(f.view.settings, QStringLiteral("Settings: 9600,e,7,2"));
+    QCOMPARE(f.view.panels.status, QStringLiteral("Status: COM1"));
+    QCOMPARE(f.view.panels.settings, QStringLiteral("Settings: 9600,e,7,2"));
     QVERIFY(f.session.connectClock().running());
     QVERIFY(r.screen().contains(QStringLiteral("The line to COM1 (%1) is back.").arg(r.device)));
     QVERIFY(f.prompter.messages.isEmpty());
@@ -121,7 +122,7 @@ void TestReconnect::refusedReturnToldOnce() {
     f.wire.failOpen(refusal);
     r.plugIn();
     QTRY_VERIFY_WITH_TIMEOUT(r.screen().contains(refusal), 5000);
-    QCOMPARE(f.view.status,
+    QCOMPARE(f.view.panels.status,
              QStringLiteral("Status: COM1 (%1) is back but cannot be opened: see the terminal")
                  .arg(r.device));
     // A change in the folder: tried again, refused again, not told again.
@@ -130,15 +131,15 @@ void TestReconnect::refusedReturnToldOnce() {
         QVERIFY(other.open(QIODevice::WriteOnly));
     };
     touchFolder("other");
-    QTest::qWait(DeviceReturnWatch::SettleMs + 400);
+    QTest::qWait(DeviceFolderWatch::SettleMs + 400);
     QCOMPARE(r.screen().count(refusal), 1);
     QVERIFY(f.session.reconnection().waiting());
-    QVERIFY(!f.comm.isOpen());
+    QVERIFY(!f.terminal.isOpen());
     QVERIFY(f.prompter.messages.isEmpty());
 
     f.wire.failOpen(QString()); // the other program let it go
     touchFolder("another");
-    QTRY_VERIFY_WITH_TIMEOUT(f.comm.isOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.terminal.isOpen(), 5000);
     QVERIFY(f.view.connected);
 }
 
@@ -153,15 +154,15 @@ void TestReconnect::disconnectStopsWaiting() {
     QVERIFY(!f.session.reconnection().waiting());
     QCOMPARE(f.prompter.texts(), QStringList{QStringLiteral("ZORV Terminal Session disconnected")});
     QVERIFY(!f.view.connected);
-    QCOMPARE(f.view.status, QStringLiteral("Status: "));
+    QCOMPARE(f.view.panels.status, QStringLiteral("Status: "));
     const int opens = f.wire.openCount();
     r.plugIn();
-    QTest::qWait(DeviceReturnWatch::SettleMs + 300);
-    QVERIFY(!f.comm.isOpen());
+    QTest::qWait(DeviceFolderWatch::SettleMs + 300);
+    QVERIFY(!f.terminal.isOpen());
     QCOMPARE(f.wire.openCount(), opens);
 
     f.session.toggleConnection(); // and Connect opens it again
-    QVERIFY(f.comm.isOpen());
+    QVERIFY(f.terminal.isOpen());
 }
 
 // Properties gives the port another device while the session waits: that one is awaited.
@@ -173,14 +174,14 @@ void TestReconnect::anotherDeviceChosenWhileWaiting() {
     const QString other = r.dir.filePath(QStringLiteral("ttyOther"));
     f.view.properties = [&](const PortPropertiesStart&) {
         return PortPropertiesChoice{
-            1, QStringLiteral("9600,N,8,1"), Handshaking::XonXoff, false, other, true};
+            1, QStringLiteral("9600,N,8,1"), FlowControl::XonXoff, false, other, true};
     };
     f.session.properties().run();
-    QCOMPARE(f.view.status,
+    QCOMPARE(f.view.panels.status,
              QStringLiteral("Status: Waiting for COM1 (%1) to come back").arg(other));
     QFile device(other);
     QVERIFY(device.open(QIODevice::WriteOnly));
-    QTRY_VERIFY_WITH_TIMEOUT(f.comm.isOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.terminal.isOpen(), 5000);
     QCOMPARE(f.wire.device(), other);
 }
 
@@ -194,7 +195,7 @@ void TestReconnect::settingOffTellsTheLossInABox() {
     QVERIFY(
         f.prompter.messages[0].text.endsWith(QStringLiteral("ZORV Terminal Session disconnected")));
     QVERIFY(!f.session.reconnection().waiting());
-    QCOMPARE(f.view.status, QStringLiteral("Status: "));
+    QCOMPARE(f.view.panels.status, QStringLiteral("Status: "));
 }
 
 QTEST_GUILESS_MAIN(TestReconnect)

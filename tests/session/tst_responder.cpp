@@ -1,7 +1,7 @@
 #include "SessionFixture.h"
 #include "TestFiles.h"
 #include "XmodemBlocks.h"
-#include "ZorvProtocol.h"
+#include "ZorvCommands.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -18,11 +18,11 @@ private slots:
     void respond();
     void transferData_data();
     void transferData();
-    void settingsForXModem_data();
-    void settingsForXModem();
-    void xmodemDataTransfer_data();
-    void xmodemDataTransfer();
-    void xmodemDataTransferReceives();
+    void downloadSettingsByHand_data();
+    void downloadSettingsByHand();
+    void receiveFileByHand_data();
+    void receiveFileByHand();
+    void receiveFileByHandThenReceive();
     void announcedSize_data();
     void announcedSize();
     void lineLostDuringADownload();
@@ -129,23 +129,23 @@ void TestResponder::respond() {
     f.wire.receive(text);
 
     if (receives) {
-        QVERIFY(f.comm.receiving());
+        QVERIFY(f.terminal.receiving());
         QVERIFY(!f.wire.sent().contains('Y'));
         QVERIFY(!f.wire.sent().contains('\r'));
     } else {
         QCOMPARE(f.wire.sent(), sent);
-        QVERIFY(!f.comm.receiving());
+        QVERIFY(!f.terminal.receiving());
     }
     QCOMPARE(f.capture.textDumpActive(), textDumpAfter);
     QCOMPARE(f.download.armed(), downloadAfter);
     QCOMPARE(f.download.file(), download ? binary : QString());
-    QCOMPARE(f.comm.lineSettings().toString(), lineAfter);
-    QCOMPARE(int(f.comm.flowControl()), flowAfter);
+    QCOMPARE(f.terminal.lineSettings().toString(), lineAfter);
+    QCOMPARE(int(f.terminal.flowControl()), flowAfter);
     QCOMPARE(f.wire.settings().toString(), lineAfter);
     if (panel.isEmpty())
         QVERIFY(!f.view.log.join('\n').contains(QStringLiteral("settings:")));
     else
-        QCOMPARE(f.view.settings, panel);
+        QCOMPARE(f.view.panels.settings, panel);
     QCOMPARE(f.view.wakeShown, wakes ? 1 : 0);
     if (closesCapture) {
         QCOMPARE(f.prompter.texts(),
@@ -154,11 +154,11 @@ void TestResponder::respond() {
         QCOMPARE(f.prompter.messages[0].buttons, Prompter::Buttons::Ok);
         QVERIFY(!f.capture.capturing());
         QVERIFY(!f.view.capturing);
-        QVERIFY(f.comm.capturePath().isEmpty());
+        QVERIFY(f.terminal.capturePath().isEmpty());
     } else {
         QVERIFY(f.prompter.messages.isEmpty());
         QVERIFY(f.capture.capturing());
-        QCOMPARE(f.comm.capturePath(), capturePath);
+        QCOMPARE(f.terminal.capturePath(), capturePath);
     }
 }
 
@@ -232,34 +232,34 @@ void TestResponder::transferData() {
         QCOMPARE(request.filter, QStringLiteral("Log Files (*.DATX)|*.datX|All Files (*.*)|*.*"));
         QCOMPARE(request.fileName, QStringLiteral("data.DATX"));
     }
-    QVERIFY(!f.comm.receiving());
+    QVERIFY(!f.terminal.receiving());
     QCOMPARE(existing.size(), qint64(4)); // the program never touches the named file itself
 }
 
-void TestResponder::settingsForXModem_data() {
+void TestResponder::downloadSettingsByHand_data() {
     QTest::addColumn<bool>("lineOpen");
     QTest::newRow("line open") << true;
     QTest::newRow("line closed") << false;
 }
 
-void TestResponder::settingsForXModem() {
+void TestResponder::downloadSettingsByHand() {
     QFETCH(bool, lineOpen);
     SessionFixture f(lineOpen);
-    f.download.settingsForXModem();
-    QCOMPARE(f.comm.lineSettings().toString(), QStringLiteral("115200,n,8,1"));
-    QCOMPARE(int(f.comm.flowControl()), 0);
-    QCOMPARE(f.view.settings, QStringLiteral("Settings: 115200,n,8,1"));
-    QCOMPARE(f.comm.isOpen(), lineOpen);
+    f.download.downloadSettingsByHand();
+    QCOMPARE(f.terminal.lineSettings().toString(), QStringLiteral("115200,n,8,1"));
+    QCOMPARE(int(f.terminal.flowControl()), 0);
+    QCOMPARE(f.view.panels.settings, QStringLiteral("Settings: 115200,n,8,1"));
+    QCOMPARE(f.terminal.isOpen(), lineOpen);
     if (lineOpen) {
         QCOMPARE(f.wire.settings().toString(), QStringLiteral("115200,n,8,1"));
-        QCOMPARE(f.wire.handshaking(), Handshaking::None);
+        QCOMPARE(f.wire.flowControl(), FlowControl::None);
     }
     QVERIFY(f.wire.sent().isEmpty());
     QVERIFY(f.prompter.messages.isEmpty());
     QVERIFY(!f.download.armed());
 }
 
-void TestResponder::xmodemDataTransfer_data() {
+void TestResponder::receiveFileByHand_data() {
     QTest::addColumn<bool>("lineOpen");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("asked"); // the tool's own save dialog
@@ -272,7 +272,7 @@ void TestResponder::xmodemDataTransfer_data() {
                                  << 0;
 }
 
-void TestResponder::xmodemDataTransfer() {
+void TestResponder::receiveFileByHand() {
     QFETCH(bool, lineOpen);
     QFETCH(QString, text);
     QFETCH(int, asked);
@@ -280,7 +280,7 @@ void TestResponder::xmodemDataTransfer() {
     // The tool's own dialog comes after the message box, and cancelling it does nothing.
     QStringList order;
     f.prompter.order = &order;
-    f.download.xmodemDataTransfer();
+    f.download.receiveFileByHand();
     QCOMPARE(f.prompter.messages.size(), lineOpen ? 1 : 2);
     if (!lineOpen) {
         QCOMPARE(f.prompter.messages[1].text,
@@ -305,15 +305,15 @@ void TestResponder::xmodemDataTransfer() {
 }
 
 // The tool's receive goes into the file named in its dialog.
-void TestResponder::xmodemDataTransferReceives() {
+void TestResponder::receiveFileByHandThenReceive() {
     SessionFixture f;
     const QString target = m_dir.filePath(QStringLiteral("chosen.DATX"));
     f.prompter.files.enqueue(target);
-    f.download.xmodemDataTransfer();
-    QVERIFY(f.comm.receiving());
+    f.download.receiveFileByHand();
+    QVERIFY(f.terminal.receiving());
     QCOMPARE(f.wire.sent(), QByteArray("C"));
     f.wire.receive(xmodem_test::blocks(QByteArray(100, 'c'), {128}) + xmodem_test::EndOfTransfer);
-    QVERIFY(!f.comm.receiving());
+    QVERIFY(!f.terminal.receiving());
     QCOMPARE(test_files::readAll(target), QByteArray(100, 'c') + QByteArray(28, 0x1A));
 }
 
@@ -330,12 +330,12 @@ void TestResponder::announcedSize() {
     QFETCH(QByteArray, question);
     QFETCH(bool, ok);
     SessionFixture f;
-    QSignalSpy finished(&f.comm, &TerminalEngine::receiveFinished);
+    QSignalSpy finished(&f.terminal, &TerminalEngine::receiveFinished);
     const QString target = m_dir.filePath(QTest::currentDataTag() + QStringLiteral(".DATX"));
     f.prompter.files.enqueue(target);
     f.download.transferData();
     f.wire.receive("READ.DATA\r\n" + question + "Y\r\nStart XMODEM 1K reception now.\r\n");
-    QTRY_VERIFY(f.comm.receiving());
+    QTRY_VERIFY(f.terminal.receiving());
     using namespace xmodem_test;
     f.wire.receive(blocks(source(2048), {1024, 1024}) + EndOfTransfer);
     QTRY_COMPARE(finished.size(), 1);
@@ -353,11 +353,11 @@ void TestResponder::lineLostDuringADownload() {
     SessionFixture f;
     f.prompter.files.enqueue(m_dir.filePath(QStringLiteral("data.DATX")));
     f.download.transferData();
-    f.comm.setLineSettings(ZorvProtocol::DownloadSettings);
+    f.terminal.switchLineSettings(ZorvProtocol::DownloadSettings);
     f.wire.loseDevice(QStringLiteral("the device was unplugged"));
-    QTRY_VERIFY(!f.comm.isOpen());
+    QTRY_VERIFY(!f.terminal.isOpen());
     QTRY_VERIFY(!f.download.armed());
-    QCOMPARE(f.comm.lineSettings().toString(), ZorvProtocol::NormalSettings);
+    QCOMPARE(f.terminal.lineSettings().toString(), ZorvProtocol::NormalSettings);
     f.session.port().open();
     QCOMPARE(f.wire.settings().toString(), ZorvProtocol::NormalSettings);
 }

@@ -38,7 +38,7 @@ struct Bench : SessionFixture {
         statuses = view.log.filter(QStringLiteral("status:"));
     }
     QString lastScreenLine() const {
-        return comm.screenText().trimmed().split(QStringLiteral("\r\n")).constLast();
+        return terminal.screenText().trimmed().split(QStringLiteral("\r\n")).constLast();
     }
 };
 
@@ -167,12 +167,12 @@ void TestTransmit::refusals() {
     QVERIFY2(b.prompter.messages[0].text.contains(told), qPrintable(b.prompter.messages[0].text));
     QCOMPARE(b.prompter.messages[0].icon,
              warning ? Prompter::Icon::Warning : Prompter::Icon::Information);
-    QVERIFY(!b.comm.screenText().contains(QStringLiteral("Transmit Text File")));
+    QVERIFY(!b.terminal.screenText().contains(QStringLiteral("Transmit Text File")));
 }
 
 void TestTransmit::refusedDuringADownload() {
     Bench b;
-    b.comm.receiveInto(b.dir.filePath(QStringLiteral("data.DATX")));
+    b.terminal.receiveInto(b.dir.filePath(QStringLiteral("data.DATX")));
     b.wire.clearSent();
     b.prompter.files.enqueue(b.file("STATUS\n"));
     b.sender.transmit();

@@ -5,7 +5,7 @@
 #include <optional>
 
 // Runs the call and returns the TerminalError it threw, or nothing when it did not throw:
-//     const auto e = catchTerminalError([&] { comm.open("COM1", "/dev/ttyUSB0"); });
+//     const auto e = catchTerminalError([&] { terminal.open("COM1", "/dev/ttyUSB0"); });
 //     QVERIFY(e);
 //     QCOMPARE(e->code(), int(TerminalError::PortOpenFailed));
 template <typename Call> std::optional<TerminalError> catchTerminalError(Call&& call) {

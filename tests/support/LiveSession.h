@@ -7,7 +7,8 @@
 #include "Session.h"
 #include "ViewRecorder.h"
 #include "WaitUntil.h"
-#include "ZorvProtocol.h"
+#include "ZorvCommands.h"
+#include "ZorvPrompts.h"
 
 #include <QObject>
 #include <functional>
@@ -19,7 +20,7 @@ public:
     ScriptedPrompter prompter;
     SystemClock clock;
     Session session;
-    TerminalEngine& comm = session.terminal();
+    TerminalEngine& terminal = session.terminal();
     CaptureControl& capture = session.capture();
     DownloadActions& download = session.download();
     bool finished = false;
@@ -31,7 +32,7 @@ public:
     explicit LiveSession(TerminalEngine::LineFactory lines = {})
         : session(prompter, clock, std::move(lines)) {
         session.setView(this);
-        QObject::connect(&comm, &TerminalEngine::receiveFinished, &comm,
+        QObject::connect(&terminal, &TerminalEngine::receiveFinished, &terminal,
                          [this](bool ok, const QString& message) {
                              finished = true;
                              finishedOk = ok;
@@ -51,7 +52,8 @@ public:
         const QString prompt = QString::fromLatin1(ZorvProtocol::ConsolePrompt);
         return waitForDialogue(
             [&] {
-                return comm.screenText().count(prompt) >= int(ZorvProtocol::ConnectSequence.size());
+                return terminal.screenText().count(prompt) >=
+                       int(ZorvProtocol::ConnectSequence.size());
             },
             5000);
     }
@@ -81,9 +83,9 @@ public:
                              finishMessage);
         if (m_quiet.stalled())
             text += QStringLiteral("; the line has been quiet for %1 ms").arg(m_quiet.quietMs());
-        return text + QStringLiteral("; screen ends: ") + comm.screenText().right(300);
+        return text + QStringLiteral("; screen ends: ") + terminal.screenText().right(300);
     }
 
 private:
-    QuietLine m_quiet{comm};
+    QuietLine m_quiet{terminal};
 };

@@ -8,7 +8,7 @@ MemoryLine::~MemoryLine() {
     close();
 }
 
-bool MemoryLine::open(const QString& device, const LineSettings& settings, Handshaking flow,
+bool MemoryLine::open(const QString& device, const LineSettings& settings, FlowControl flow,
                       OpenFailure* failure) {
     if (!m_wire)
         return false;
@@ -53,7 +53,7 @@ bool MemoryLine::applySettings(const LineSettings& settings, QString* error) {
     return true;
 }
 
-bool MemoryLine::applyHandshaking(Handshaking flow, QString*) {
+bool MemoryLine::applyFlowControl(FlowControl flow, QString*) {
     if (m_wire)
         m_wire->m_flow = flow;
     return m_wire != nullptr;

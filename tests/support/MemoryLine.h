@@ -13,12 +13,12 @@ public:
     explicit MemoryLine(MemoryWire* wire, QObject* parent = nullptr);
     ~MemoryLine() override;
 
-    bool open(const QString& device, const LineSettings& settings, Handshaking flow,
+    bool open(const QString& device, const LineSettings& settings, FlowControl flow,
               OpenFailure* failure) override;
     void close() override;
     bool isOpen() const override { return m_open; }
     bool applySettings(const LineSettings& settings, QString* error) override;
-    bool applyHandshaking(Handshaking flow, QString* error) override;
+    bool applyFlowControl(FlowControl flow, QString* error) override;
     void write(const QByteArray& bytes) override;
     qint64 pendingOutput() const override;
     void discardOutput() override;

@@ -59,12 +59,12 @@ void MemoryWire::loseDevice(const QString& reason) {
 
 void MemoryWire::lineEvent(LineEvent event) {
     if (isOpen())
-        emit m_line->lineError(event);
+        emit m_line->lineEvent(event);
 }
 
 void MemoryWire::setModemSignals(int bits) {
     const int before = std::exchange(m_modemSignals, bits);
     for (LineEvent event : LineFaults::signalEvents(before, bits))
         if (isOpen())
-            emit m_line->lineError(event);
+            emit m_line->lineEvent(event);
 }

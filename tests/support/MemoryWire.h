@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Handshaking.h"
+#include "FlowControl.h"
 #include "LineEvent.h"
 #include "LineSettings.h"
 #include "TerminalEngine.h"
@@ -18,9 +18,9 @@ class MemoryLine;
 // opens on it, records every byte written with its time, and lets the test play the device.
 //
 //     MemoryWire wire;                       // declare before the terminal
-//     TerminalEngine comm(wire.factory());
-//     comm.open("COM1", "/dev/ttyUSB0");
-//     comm.sendText("STATUS\r");
+//     TerminalEngine terminal(wire.factory());
+//     terminal.open("COM1", "/dev/ttyUSB0");
+//     terminal.sendText("STATUS\r");
 //     QCOMPARE(wire.sent(), QByteArray("STATUS\r"));
 //     wire.receive("OK\r\n");                 // arrives at once (signals run synchronously)
 //     wire.receiveLater(50, "SNOOZING");      // arrives 50 ms from now, e.g. during a pause
@@ -51,7 +51,7 @@ public:
     QString device() const { return m_device; }          // device of the last open
     LineSettings settings() const { return m_settings; } // settings in force
     QList<LineSettings> settingsHistory() const { return m_settingsHistory; }
-    Handshaking handshaking() const { return m_flow; }
+    FlowControl flowControl() const { return m_flow; }
     int openCount() const { return m_openCount; }
     int drainCount() const { return m_drainCount; }
     int discardCount() const { return m_discardCount; }
@@ -85,7 +85,7 @@ private:
     QString m_device;
     LineSettings m_settings;
     QList<LineSettings> m_settingsHistory;
-    Handshaking m_flow = Handshaking::None;
+    FlowControl m_flow = FlowControl::None;
     QString m_openError;
     QString m_settingsError;
     int m_openCount = 0;

@@ -14,7 +14,7 @@
 // requests, not how late a loaded machine honoured them, so checks on them never flake; a
 // test keeps one check of real time (a lower bound) to catch a pause that does not wait.
 //
-//     PaceRecorder pace(comm, &wire);
+//     PaceRecorder pace(terminal, &wire);
 //     sender.sendWakeSequence();
 //     QCOMPARE(pace.trace(), (QStringList{PaceRecorder::step(0, "\x03"),
 //                                         PaceRecorder::step(10, "\x03")}));

@@ -16,7 +16,7 @@ struct SessionFixture {
     FakeClock clock;
     ViewRecorder view;
     Session session{prompter, clock, wire.factory()};
-    TerminalEngine& comm = session.terminal();
+    TerminalEngine& terminal = session.terminal();
     CaptureControl& capture = session.capture();
     DownloadActions& download = session.download();
 

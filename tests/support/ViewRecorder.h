@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SessionView.h"
+#include "StatusPanels.h"
 
 #include <QStringList>
 #include <functional>
@@ -10,10 +11,8 @@
 class ViewRecorder : public SessionView {
 public:
     QStringList log;
-    // The panels as the window would show them.
-    QString status = QStringLiteral("Status:");
-    QString settings = QStringLiteral("Settings:");
-    QString connectTime;
+    // The status bar's panels, by the window's own rule.
+    StatusPanels panels;
     bool connected = false; // check mark, Transmit Text File and the indicator
     bool capturing = false;
     QString fileTitle;
@@ -27,22 +26,19 @@ public:
 
     void showConnection(bool open, const QString& port, const QString& lineSettings) override {
         connected = open;
-        status = statusPanel(port);
-        settings = settingsPanel(lineSettings);
-        if (!open)
-            connectTime.clear();
+        panels.showConnection(open, port, lineSettings);
         log << QStringLiteral("connection:%1:%2:%3").arg(open).arg(port, lineSettings);
     }
     void showLineSettings(const QString& lineSettings) override {
-        settings = settingsPanel(lineSettings);
+        panels.showLineSettings(lineSettings);
         log << QStringLiteral("settings:") + lineSettings;
     }
     void showStatus(const QString& message) override {
-        status = statusPanel(message);
+        panels.showStatus(message);
         log << QStringLiteral("status:") + message;
     }
     void showConnectTime(const QString& text) override {
-        connectTime = text;
+        panels.showConnectTime(text);
         log << QStringLiteral("connectTime:") + text;
     }
     void showCapture(bool on, const QString& title) override {

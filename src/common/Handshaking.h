@@ -1,8 +1,0 @@
-#pragma once
-
-// Flow control mode as the program stores and passes it around.
-enum class Handshaking : int { None = 0, XonXoff = 1, Rts = 2, XonRts = 3 };
-
-inline bool isValidHandshaking(int mode) {
-    return mode >= 0 && mode <= 3;
-}

@@ -1,0 +1,381 @@
+#include "Rfc2217Line.h"
+
+#include "ComPortOption.h"
+#include "LineFaults.h"
+#include "TcpConnection.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+namespace {
+
+constexpr qsizetype HandOverChunk = 4096;
+// Faults the server is asked to report (NOTIFY-LINESTATE).
+constexpr quint8 ReportedFaults = ComPortOption::Break | ComPortOption::FramingError |
+                                  ComPortOption::ParityError | ComPortOption::Overrun;
+
+qint64 nowNs() {
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool sameFraming(const LineSettings& a, const LineSettings& b) {
+    return a.speed == b.speed && a.parity.toLower() == b.parity.toLower() &&
+           a.dataBits == b.dataBits && a.stopBits == b.stopBits;
+}
+
+const QString ClosedByServer = QStringLiteral("the device server closed the connection");
+
+} // namespace
+
+Rfc2217Line::Rfc2217Line(QObject* parent) : Line(parent) {
+    connect(&m_socket, &QTcpSocket::readyRead, this, &Rfc2217Line::onReadyRead);
+    connect(&m_socket, &QTcpSocket::bytesWritten, this, &Rfc2217Line::handOver);
+    connect(&m_socket, &QTcpSocket::errorOccurred, this, &Rfc2217Line::onError);
+    connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
+        if (m_open)
+            lose(ClosedByServer);
+    });
+}
+
+Rfc2217Line::~Rfc2217Line() {
+    close();
+}
+
+bool Rfc2217Line::open(const QString& device, const LineSettings& settings, FlowControl flow,
+                       OpenFailure* failure) {
+    close();
+    const auto fail = [&](OpenFailure f) {
+        m_opening = false;
+        m_socket.abort();
+        m_telnet.reset();
+        if (failure)
+            *failure = std::move(f);
+        return false;
+    };
+    QString why;
+    const std::optional<Rfc2217Address> address = Rfc2217Address::parse(device, &why);
+    if (!address)
+        return fail(OpenFailure::other(why));
+    m_address = *address;
+    m_settings = settings;
+    m_flow = flow;
+    m_wire.setSettings(settings);
+    m_wire.reset();
+    m_lost = false;
+    m_raw = false;
+    m_comPort = false;
+    m_signals = -1;
+    m_confirmedSpeed = 0;
+    m_openText.clear();
+    m_opening = true;
+
+    m_socket.connectToHost(m_address.host, m_address.port);
+    waitFor(
+        [this] {
+            return m_socket.state() == QAbstractSocket::ConnectedState ||
+                   m_socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        ConnectTimeoutMs);
+    if (m_socket.state() != QAbstractSocket::ConnectedState)
+        return fail(OpenFailure::noAnswer(m_address.toString()));
+    // Low delay: an XMODEM answer is one byte that must not wait for more.
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    TcpConnection::noticeSilentPeer(m_socket.socketDescriptor());
+
+    m_telnet = std::make_unique<TelnetStream>();
+    m_telnet->start();
+    sendProtocol();
+    waitFor(
+        [this] {
+            return m_telnet->comPortAgreed() || m_socket.state() != QAbstractSocket::ConnectedState;
+        },
+        NegotiationTimeoutMs);
+    if (m_socket.state() != QAbstractSocket::ConnectedState) {
+        const QString said = QString::fromLatin1(m_openText).simplified();
+        return fail(OpenFailure::other(
+            said.isEmpty() ? ClosedByServer : ClosedByServer + QStringLiteral(": ") + said));
+    }
+    m_raw = !m_telnet->peerSpeaksTelnet();
+    m_comPort = m_telnet->comPortAgreed();
+    if (m_comPort && !sendLineSetup(settings, flow, &why))
+        return fail(OpenFailure::other(QStringLiteral("cannot set it up: ") + why));
+    m_opening = false;
+    m_open = true;
+    return true;
+}
+
+// Runs the event loop, user input held back, until done() or the time is up; the window
+// keeps painting while a server is slow to answer.
+bool Rfc2217Line::waitFor(const std::function<bool()>& done, int timeoutMs) {
+    if (done())
+        return true;
+    QEventLoop loop;
+    const auto check = [&] {
+        if (done())
+            loop.quit();
+    };
+    connect(&m_socket, &QTcpSocket::stateChanged, &loop, check);
+    connect(&m_socket, &QTcpSocket::readyRead, &loop, check);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return done();
+}
+
+bool Rfc2217Line::sendLineSetup(const LineSettings& settings, FlowControl flow, QString* why) {
+    const auto commands = ComPortOption::settingsCommands(settings, why);
+    if (!commands)
+        return false;
+    const auto flowCommand = ComPortOption::flowCommand(flow, why);
+    if (!flowCommand)
+        return false;
+    for (const QByteArray& c : *commands)
+        m_telnet->sendComPort(c);
+    m_telnet->sendComPort(*flowCommand);
+    m_telnet->sendComPort(ComPortOption::lineStateMask(ReportedFaults));
+    sendProtocol();
+    return true;
+}
+
+void Rfc2217Line::close() {
+    m_open = false;
+    m_opening = false;
+    m_queue.clear();
+    if (m_socket.state() != QAbstractSocket::UnconnectedState) {
+        m_socket.flush(); // what was handed over still goes; the system sends it before closing
+        m_socket.abort();
+    }
+    m_telnet.reset();
+}
+
+void Rfc2217Line::onError(QAbstractSocket::SocketError error) {
+    if (!m_open || error == QAbstractSocket::SocketTimeoutError) // a wait's own end
+        return;
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        lose(ClosedByServer);
+    else
+        lose(QStringLiteral("the network connection failed (%1)").arg(m_socket.errorString()));
+}
+
+void Rfc2217Line::lose(const QString& reason) {
+    if (m_lost || !m_open)
+        return;
+    m_lost = true;
+    const QByteArray rest = takeIncoming();
+    close();
+    reportLoss(rest, reason);
+}
+
+// The data in what the socket has read, with the server's commands taken out and acted on.
+QByteArray Rfc2217Line::takeIncoming() {
+    const QByteArray bytes = m_socket.readAll();
+    if (bytes.isEmpty() || m_raw || !m_telnet)
+        return bytes;
+    TelnetStream::Incoming in = m_telnet->receive(bytes);
+    sendProtocol(); // answers to the server's negotiation
+    for (const QByteArray& payload : in.comPort)
+        onComPortAnswer(payload);
+    if (m_open && !m_comPort && m_telnet->comPortAgreed()) {
+        // A server slow to take up RFC 2217: the line is set up now.
+        QString ignored;
+        m_comPort = sendLineSetup(m_settings, m_flow, &ignored);
+    }
+    return in.data;
+}
+
+void Rfc2217Line::onReadyRead() {
+    const QByteArray data = takeIncoming();
+    if (m_opening)
+        m_openText += data.left(512 - m_openText.size()); // for telling why it closed at once
+    else if (m_open && !data.isEmpty())
+        emit received(data);
+}
+
+void Rfc2217Line::onComPortAnswer(const QByteArray& payload) {
+    const std::optional<ComPortOption::Answer> a = ComPortOption::decode(payload);
+    if (!a)
+        return;
+    switch (a->command) {
+    case ComPortOption::Command::SetBaudRate:
+        m_confirmedSpeed = a->value;
+        break;
+    case ComPortOption::Command::NotifyModemState: {
+        int now = 0;
+        const std::array<std::pair<int, int>, 4> lines{{{ComPortOption::Cts, Cts},
+                                                        {ComPortOption::Dsr, Dsr},
+                                                        {ComPortOption::Cd, Cd},
+                                                        {ComPortOption::Ri, Ri}}};
+        for (const auto& [bit, flag] : lines)
+            if (a->value & bit)
+                now |= flag;
+        const int before = m_signals;
+        m_signals = now;
+        if (before < 0 || !m_open)
+            break; // the first report only tells where the lines stand
+        for (LineEvent event : LineFaults::signalEvents(before, now))
+            emit lineEvent(event);
+        break;
+    }
+    case ComPortOption::Command::NotifyLineState:
+        if (m_open)
+            for (LineEvent event : ComPortOption::faultEvents(quint8(a->value)))
+                emit lineEvent(event);
+        break;
+    default:
+        break; // the echo of a setting, the signature, flow-control pauses
+    }
+}
+
+void Rfc2217Line::sendProtocol() {
+    if (!m_telnet)
+        return;
+    const QByteArray out = m_telnet->takeOutput();
+    if (out.isEmpty() || m_socket.state() != QAbstractSocket::ConnectedState)
+        return;
+    m_socket.write(out);
+    m_socket.flush();
+}
+
+QString Rfc2217Line::speedRefusal() const {
+    return QStringLiteral("The server at %1 cannot change the line speed: it does not offer "
+                          "RFC 2217 (Telnet Com Port Control) on that port. Set that port to "
+                          "RFC 2217 mode.")
+        .arg(m_address.toString());
+}
+
+bool Rfc2217Line::canChangeSpeed(QString* why) const {
+    if (!m_open || m_comPort)
+        return true;
+    if (why)
+        *why = speedRefusal();
+    return false;
+}
+
+bool Rfc2217Line::applySettings(const LineSettings& settings, QString* error) {
+    if (!m_open || (!m_comPort && sameFraming(settings, m_settings))) {
+        m_settings = settings;
+        m_wire.setSettings(settings);
+        return true;
+    }
+    const auto refuse = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("Cannot change the line settings of %1 to %2: %3")
+                         .arg(m_address.toString(), settings.toString(), why);
+        return false;
+    };
+    if (!m_comPort)
+        return refuse(speedRefusal());
+    QString why;
+    const auto commands = ComPortOption::settingsCommands(settings, &why);
+    if (!commands)
+        return refuse(why);
+    drain(); // what was sent leaves at the old settings
+    if (m_open) {
+        for (const QByteArray& c : *commands)
+            m_telnet->sendComPort(c);
+        sendProtocol();
+    }
+    m_settings = settings;
+    m_wire.setSettings(settings);
+    return true;
+}
+
+bool Rfc2217Line::applyFlowControl(FlowControl flow, QString* error) {
+    if (!m_open || (!m_comPort && flow == m_flow)) {
+        m_flow = flow;
+        return true;
+    }
+    const auto refuse = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("Cannot change the handshaking of %1: %2")
+                         .arg(m_address.toString(), why);
+        return false;
+    };
+    if (!m_comPort)
+        return refuse(speedRefusal());
+    QString why;
+    const auto command = ComPortOption::flowCommand(flow, &why);
+    if (!command)
+        return refuse(why);
+    m_telnet->sendComPort(*command);
+    sendProtocol();
+    m_flow = flow;
+    return true;
+}
+
+void Rfc2217Line::write(const QByteArray& bytes) {
+    if (!m_open || bytes.isEmpty())
+        return;
+    m_queue.append(bytes);
+    handOver();
+}
+
+// Data goes to the socket only once the socket has passed on everything before it to the
+// system, so that discarding can still drop the rest.
+void Rfc2217Line::handOver() {
+    while (m_open && !m_queue.isEmpty() && m_socket.bytesToWrite() == 0) {
+        const QByteArray chunk = m_queue.left(HandOverChunk);
+        m_queue.remove(0, chunk.size());
+        m_wire.handedOver(chunk.size(), nowNs());
+        if (m_raw) {
+            m_socket.write(chunk);
+        } else {
+            m_telnet->send(chunk);
+            m_socket.write(m_telnet->takeOutput());
+        }
+        m_socket.flush();
+    }
+}
+
+qint64 Rfc2217Line::pendingOutput() const {
+    if (!m_open)
+        return 0;
+    // What the socket and the system still hold, or what the server's port has yet to send at
+    // its speed, whichever is more; the server's own buffers are not visible from here.
+    return m_queue.size() + std::max(m_wire.bytesLeft(nowNs()),
+                                     m_socket.bytesToWrite() + TcpConnection::unacknowledgedBytes(
+                                                                   m_socket.socketDescriptor()));
+}
+
+void Rfc2217Line::discardOutput() {
+    m_queue.clear();
+}
+
+// Everything handed over has left the server's port: it has gone to the system and on to the
+// server (the server acknowledged it), and its time on the server's line at the present
+// speed has passed, counted from when it reached the server. Bounded, like a local drain.
+void Rfc2217Line::drain() {
+    if (!m_open)
+        return;
+    QDeadlineTimer deadline(2000 + pendingOutput() * m_wire.characterNs() / 1'000'000);
+    while (m_open && (!m_queue.isEmpty() || m_socket.bytesToWrite() > 0) &&
+           !deadline.hasExpired()) {
+        handOver();
+        if (m_socket.bytesToWrite() > 0)
+            m_socket.waitForBytesWritten(int(std::min<qint64>(100, deadline.remainingTime())));
+    }
+    while (m_open && TcpConnection::unacknowledgedBytes(m_socket.socketDescriptor()) > 0 &&
+           !deadline.hasExpired())
+        QThread::usleep(200);
+    if (!m_open)
+        return;
+    // The server began each byte no sooner than half a round trip after we handed it over.
+    const qint64 leftNs = std::min(
+        m_wire.quietAtNs() + TcpConnection::halfRoundTripNs(m_socket.socketDescriptor()) - nowNs(),
+        deadline.remainingTimeNSecs());
+    if (m_wire.quietAtNs() > 0 && leftNs > 0)
+        QThread::usleep(quint64(leftNs / 1000));
+}
+
+void Rfc2217Line::readPending() {
+    if (m_open && m_socket.waitForReadyRead(0))
+        return; // readyRead has delivered it
+    if (m_open && m_socket.bytesAvailable() > 0)
+        onReadyRead();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Line.h"
+#include "Rfc2217Address.h"
+#include "TelnetStream.h"
+#include "WireTime.h"
+
+#include <QTcpSocket>
+#include <functional>
+#include <memory>
+
+// The line to a serial port behind a device server (rfc2217://HOST:PORT): TCP with telnet
+// framing, the port's speed, framing and flow control set by RFC 2217 (COM-PORT-OPTION)
+// commands when the line opens and whenever they change.
+//
+// A server that declines RFC 2217 (plain telnet) or does not speak telnet at all (raw TCP)
+// still carries data; the line then cannot change the speed and says so. Modem-control
+// commands are never awaited (some servers never answer them), nor are the answers to speed
+// changes: TCP keeps the order of data and commands, and the server acts on them in turn.
+class Rfc2217Line : public Line {
+    Q_OBJECT
+public:
+    // How long the server may take to accept the connection, and to take up our offer of
+    // RFC 2217 (a refusal is not announced: it shows only as no acceptance).
+    static constexpr int ConnectTimeoutMs = 5000;
+    static constexpr int NegotiationTimeoutMs = 1000;
+
+    explicit Rfc2217Line(QObject* parent = nullptr);
+    ~Rfc2217Line() override;
+
+    bool open(const QString& device, const LineSettings& settings, FlowControl flow,
+              OpenFailure* failure) override;
+    void close() override;
+    bool isOpen() const override { return m_open; }
+    bool applySettings(const LineSettings& settings, QString* error) override;
+    bool applyFlowControl(FlowControl flow, QString* error) override;
+    bool canChangeSpeed(QString* why) const override;
+
+    void write(const QByteArray& bytes) override;
+    qint64 pendingOutput() const override;
+    void discardOutput() override;
+    void drain() override;
+    int modemSignals() const override { return m_signals; }
+    void readPending() override;
+
+    // The speed the server last confirmed, 0 before its first answer.
+    quint32 confirmedSpeed() const { return m_confirmedSpeed; }
+
+private:
+    void onReadyRead();
+    void onError(QAbstractSocket::SocketError error);
+    void lose(const QString& reason);
+    QByteArray takeIncoming();
+    void onComPortAnswer(const QByteArray& payload);
+    bool sendLineSetup(const LineSettings& settings, FlowControl flow, QString* why);
+    void sendProtocol();
+    void handOver();
+    bool waitFor(const std::function<bool()>& done, int timeoutMs);
+    QString speedRefusal() const;
+
+    QTcpSocket m_socket;
+    std::unique_ptr<TelnetStream> m_telnet;
+    Rfc2217Address m_address;
+    LineSettings m_settings;
+    FlowControl m_flow = FlowControl::None;
+    bool m_open = false;
+    bool m_opening = false;
+    bool m_lost = false;
+    bool m_raw = false;     // the server speaks no telnet: bytes go as they are
+    bool m_comPort = false; // the server takes RFC 2217 commands
+    QByteArray m_queue;     // data not yet handed to the socket
+    QByteArray m_openText;  // what the server said while the line was opening
+    WireTime m_wire;        // what the server's port has still to send of what was handed over
+    int m_signals = -1;
+    quint32 m_confirmedSpeed = 0;
+};

@@ -1,0 +1,19 @@
+#include "ServerProbeWatch.h"
+
+ServerProbeWatch::ServerProbeWatch(const QString& device, QObject* parent)
+    : ReturnWatch(parent), m_address(Rfc2217Address::parse(device)) {
+    connect(&m_retry, &QTimer::timeout, this, &ServerProbeWatch::probe);
+    connect(&m_probe, &QTcpSocket::connected, this, [this] {
+        m_probe.abort(); // the line makes its own connection
+        emit mayBeBack();
+    });
+    connect(&m_probe, &QTcpSocket::errorOccurred, this, [this] { m_probe.abort(); });
+    m_retry.start(RetryMs);
+}
+
+// One try at a time; one still unanswered at the next tick is given up and tried afresh.
+void ServerProbeWatch::probe() {
+    m_probe.abort();
+    if (m_address)
+        m_probe.connectToHost(m_address->host, m_address->port);
+}

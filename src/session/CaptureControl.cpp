@@ -1,0 +1,125 @@
+#include "CaptureControl.h"
+
+#include "CaptureFile.h"
+#include "CommandSender.h"
+#include "ConnectionGuard.h"
+#include "FailureReport.h"
+#include "Prompter.h"
+#include "SessionView.h"
+#include "TerminalEngine.h"
+#include "ZorvCommands.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+CaptureControl::CaptureControl(TerminalEngine& terminal, CommandSender& sender, Prompter& prompter,
+                               SessionView& view)
+    : m_terminal(terminal), m_sender(sender), m_prompter(prompter), m_view(view) {}
+
+void CaptureControl::openLogFile() {
+    reportingFailures(m_prompter, [this] { chooseAndStart(); });
+}
+
+void CaptureControl::chooseAndStart() {
+    // The path changes only when a capture really starts, so that it always names the
+    // file that the closing message reports.
+    QString path;
+    for (;;) {
+        const auto chosen = m_prompter.openFile({DialogTitle, DialogFilter, DialogFileName});
+        if (!chosen)
+            return;
+        path = *chosen;
+        if (const QString why = CaptureFile::refusal(path); !why.isEmpty()) {
+            m_prompter.message(why, Prompter::Buttons::Ok, Prompter::Icon::Warning);
+            return;
+        }
+
+        // Only an ordinary file counts as existing; hidden ones are not asked about.
+        const QFileInfo info(path);
+        if (!(info.isFile() && !info.isHidden()))
+            break;
+        const auto answer = m_prompter.message(
+            QStringLiteral("Replace existing file - ") + path + QStringLiteral("?"),
+            Prompter::Buttons::YesNoCancel, Prompter::Icon::Question);
+        if (answer == Prompter::Answer::No)
+            continue;
+        if (answer == Prompter::Answer::Yes) {
+            QFile old(path);
+            if (!old.remove()) {
+                m_prompter.message(old.errorString(), Prompter::Buttons::Ok,
+                                   Prompter::Icon::Warning);
+                return;
+            }
+            break;
+        }
+        m_capturing = false;
+        return;
+    }
+    if (startCapture(path))
+        m_terminal.requestFocus();
+}
+
+bool CaptureControl::startCapture(const QString& path) {
+    m_terminal.clearScreen();
+    if (!attempt(m_prompter, [&] { m_terminal.startCapture(path); })) {
+        // Never show "capturing" while nothing is written: the refusal is told, and the
+        // window shows what the terminal is really doing (an earlier capture may still run).
+        if (m_terminal.capturePath().isEmpty()) {
+            m_view.showCapture(false, QString());
+            m_capturing = false;
+        }
+        return false;
+    }
+    m_path = path;
+    m_view.showCapture(true, QFileInfo(m_path).fileName());
+    m_capturing = true;
+    return true;
+}
+
+void CaptureControl::closeLogFile() {
+    reportingFailures(m_prompter, [this] { stop(); });
+}
+
+void CaptureControl::stop() {
+    // Lets the last of the received text reach the file; no event runs meanwhile.
+    CommandSender::waitWithoutEvents(0.2);
+    m_terminal.stopCapture();
+    m_view.showCapture(false, QString());
+    m_capturing = false;
+    m_textDumpActive = false;
+    m_prompter.message(QStringLiteral("Data has been saved to file ") + m_path,
+                       Prompter::Buttons::Ok, Prompter::Icon::None);
+    m_terminal.requestFocus();
+}
+
+void CaptureControl::saveTextData() {
+    reportingFailures(m_prompter, [this] { startTextDump(); });
+}
+
+void CaptureControl::startTextDump() {
+    if (ConnectionGuard::passes(m_terminal, m_prompter)) {
+        chooseAndStart();
+        if (m_capturing) {
+            m_textDumpActive = true;
+            m_terminal.discardOutput();
+            m_sender.sendPaced(ZorvProtocol::TextDump);
+        }
+    }
+    m_terminal.requestFocus();
+}
+
+void CaptureControl::endTextDump() {
+    if (!m_textDumpActive)
+        return;
+    m_textDumpActive = false;
+    closeLogFile();
+}
+
+void CaptureControl::captureFailed(const QString& message) {
+    m_capturing = false;
+    m_textDumpActive = false;
+    m_view.showCapture(false, QString());
+    m_prompter.message(message + QStringLiteral("\nThe capture was stopped: what arrived from "
+                                                "here on is not in the file."),
+                       Prompter::Buttons::Ok, Prompter::Icon::Warning);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class CommPort;
+class CommandSender;
+class Prompter;
+class SessionView;
+class TerminalEngine;
+
+// The binary download on the user's side: Transfer Data names the file, arms the download and
+// asks the instrument for its data; the two XMODEM toolbar tools work the line by hand. The
+// prompt responder, on the instrument's side, reads whether the download is armed and where it
+// goes, and switches the line with the verbs here.
+class DownloadActions : public QObject {
+    Q_OBJECT
+public:
+    DownloadActions(TerminalEngine& terminal, CommPort& port, CommandSender& sender,
+                    Prompter& prompter, SessionView& view);
+
+    static inline const QString DialogTitle = QStringLiteral("Save Sensor Data to File");
+    static inline const QString DialogFilter =
+        QStringLiteral("Log Files (*.DATX)|*.datX|All Files (*.*)|*.*");
+    static inline const QString DialogFileName = QStringLiteral("data.DATX");
+    // The XModemDataTransfer tool's own save dialog.
+    static inline const QString ReceiveTitle = QStringLiteral("Receive a File by XMODEM-1K");
+    static inline const QString ReceiveFilter =
+        QStringLiteral("Data files (*.DATX)|*.DATX|All files (*)|*");
+
+    // A download is armed or running: the responder answers the instrument's questions.
+    bool armed() const { return m_armed; }
+    // The file chosen for the download.
+    QString file() const { return m_file; }
+    // The instrument went back to its console speed: the download is over.
+    void disarm() { m_armed = false; }
+    // The size the instrument announced for the download, when it said one.
+    std::optional<qint64> announcedBytes() const { return m_announcedBytes; }
+    void setAnnouncedBytes(std::optional<qint64> bytes) { m_announcedBytes = bytes; }
+    // The line went away by itself (unplugged, hung up): the instrument gives an armed
+    // download up and is back at its console speed when the line comes again, so the next
+    // Connect must speak at that speed.
+    void lineLost();
+    // The line to the download's settings (115200 baud, no flow control), shown.
+    void toDownloadSettings();
+    // The line back to the instrument's console speed, shown.
+    void toConsoleSettings();
+
+public slots:
+    // User actions; a failure each leaves unhandled is shown once and the program goes on.
+    // Transfer Data: names the file, arms the download and asks the instrument for its data.
+    void transferData();
+    // The SettingsForXModem tool: the line to the download setting, by hand.
+    void downloadSettingsByHand();
+    // The XModemDataTransfer tool: the line to the download setting on Com1, shown in a
+    // message; then a receive into the file the user names (the dialog's cancel does nothing).
+    void receiveFileByHand();
+
+private:
+    void showLineSettings();
+
+    TerminalEngine& m_terminal;
+    CommPort& m_port;
+    CommandSender& m_sender;
+    Prompter& m_prompter;
+    SessionView& m_view;
+    bool m_armed = false;
+    QString m_file;
+    std::optional<qint64> m_announcedBytes; // by the instrument's question, for the receive
+};

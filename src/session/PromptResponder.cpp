@@ -1,0 +1,61 @@
+#include "PromptResponder.h"
+
+#include "AnnouncedSize.h"
+#include "CaptureControl.h"
+#include "CommandSender.h"
+#include "DownloadActions.h"
+#include "SessionView.h"
+#include "TerminalEngine.h"
+#include "ZorvCommands.h"
+
+PromptResponder::PromptResponder(TerminalEngine& terminal, CommandSender& sender,
+                                 DownloadActions& download, CaptureControl& capture,
+                                 SessionView& view)
+    : m_terminal(terminal), m_sender(sender), m_download(download), m_capture(capture),
+      m_view(view) {}
+
+void PromptResponder::respond(ZorvProtocol::Prompt prompt, const QString& line) {
+    using ZorvProtocol::Prompt;
+    switch (prompt) {
+    case Prompt::Ok:
+        m_capture.endTextDump();
+        break;
+    case Prompt::Snoozing:
+        m_view.showWakeWindow();
+        break;
+    case Prompt::SendBytes:
+        if (m_download.armed()) {
+            m_download.setAnnouncedBytes(AnnouncedSize::read(line));
+            sendAnswer(ZorvProtocol::Yes);
+        }
+        break;
+    case Prompt::GoFast:
+        if (m_download.armed())
+            sendAnswer(ZorvProtocol::Yes);
+        break;
+    case Prompt::EnterCr:
+        if (m_download.armed()) {
+            m_download.toDownloadSettings();
+            sendAnswer(ZorvProtocol::Enter);
+        }
+        break;
+    case Prompt::StartXmodem:
+        if (m_download.armed())
+            m_terminal.receiveInto(m_download.file(), m_download.announcedBytes().value_or(-1));
+        break;
+    case Prompt::Back9600:
+        if (m_download.armed()) {
+            m_download.disarm();
+            m_download.toConsoleSettings();
+            sendAnswer(ZorvProtocol::Enter);
+        }
+        break;
+    case Prompt::SensorSerial:
+        break;
+    }
+}
+
+void PromptResponder::sendAnswer(const QString& text) {
+    m_terminal.discardOutput();
+    m_sender.sendPaced(text);
+}
