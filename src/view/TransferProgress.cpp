@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QSizePolicy>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -35,21 +36,20 @@ TransferProgress::TransferProgress(QWidget* parent)
       m_cancel(new QPushButton(tr("Cancel"), this)) {
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
-    // Sized once, for figures wider than a download makes, fast or slow: new figures repaint
-    // the label and never lay out the window again.
-    QSize wide;
-    for (const qint64 ms : {1'000, 35'999'000}) {
-        m_figures->setText(figuresText({99'999'999, 999'999'999, 99'999, ms}, 999));
-        wide = wide.expandedTo(m_figures->sizeHint());
-    }
-    m_figures->setFixedSize(wide);
+    // The figures have a line of their own, as wide as the row: new figures repaint the label
+    // and never change the row's size, and a narrow window cuts off their end (the retries)
+    // rather than widening the terminal. The title shows the target, whatever its length.
+    m_figures->setText(figuresText({}, 0));
+    m_figures->setFixedHeight(m_figures->sizeHint().height());
+    m_figures->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_figures->clear();
-    auto* text = new QVBoxLayout;
-    text->addWidget(m_title);
-    text->addWidget(m_figures);
-    auto* row = new QHBoxLayout(this);
-    row->addLayout(text, 1);
-    row->addWidget(m_cancel);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_title, 1);
+    top->addWidget(m_cancel);
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(top);
+    column->addWidget(m_figures);
     m_refresh.setInterval(1000); // as often as the elapsed seconds change; never per block
     connect(&m_refresh, &QTimer::timeout, this, &TransferProgress::refresh);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
@@ -71,6 +71,7 @@ void TransferProgress::follow(XmodemTransfer* transfer) {
     }
     m_title->setText(
         tr("Receiving %1 by XMODEM-1K").arg(QDir::toNativeSeparators(transfer->target())));
+    m_title->setToolTip(m_title->text()); // where a narrow window cuts it off
     m_cancel->setEnabled(true);
     m_cancel->setText(tr("Cancel"));
     connect(transfer, &XmodemTransfer::finished, this, [this] {

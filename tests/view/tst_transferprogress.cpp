@@ -84,11 +84,14 @@ void TestTransferProgress::showsFiguresAndCancels() {
     QVERIFY(t.start(nullptr, 262144));
     progress.follow(&t);
     QVERIFY(progress.isVisible());
+    const QSize row = progress.sizeHint();
 
     t.feed(blocks(source(1100), {1024, 128}));
     QTRY_VERIFY2(progress.figures().startsWith("1,152 of 262,144 bytes (0%)   2 blocks   "),
                  qPrintable(progress.figures()));
     QVERIFY(progress.figures().endsWith(" 0 retries"));
+    // New figures never ask the window for another layout.
+    QCOMPARE(progress.sizeHint(), row);
 
     sent.clear();
     QTest::mouseClick(progress.cancelButton(), Qt::LeftButton);
