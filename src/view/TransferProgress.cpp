@@ -48,6 +48,9 @@ TransferProgress::TransferProgress(QWidget* parent)
     top->addWidget(m_title, 1);
     top->addWidget(m_cancel);
     auto* column = new QVBoxLayout(this);
+    // Low, so that it takes little of the terminal and stays clear of the panel above it.
+    column->setContentsMargins(6, 3, 6, 3);
+    column->setSpacing(2);
     column->addLayout(top);
     column->addWidget(m_figures);
     m_refresh.setInterval(1000); // as often as the elapsed seconds change; never per block
