@@ -1,5 +1,6 @@
 // Makes the README's pictures: the session window connected to a (simulated) instrument after
-// Show Status, the port properties dialog and the deployment dialog, each as a PNG.
+// Show Status and during a download, the port properties dialog after the download and the
+// deployment dialog, each as a PNG.
 //
 //     screenshots DEVICE OUTPUT_FOLDER
 //
@@ -8,7 +9,6 @@
 #include "DeploymentDialog.h"
 #include "PropertiesDialog.h"
 #include "QtPrompter.h"
-#include "SerialDevices.h"
 #include "Session.h"
 #include "SessionWindow.h"
 #include "ZorvApplication.h"
@@ -16,6 +16,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
@@ -33,6 +34,13 @@ bool save(QWidget& widget, const QString& path) {
     return ok;
 }
 
+// The window's own questions, but the download's file is named here instead of in a dialog.
+class ScreenshotPrompter : public QtPrompter {
+public:
+    QString downloadFile;
+    std::optional<QString> openFile(const FileRequest&) override { return downloadFile; }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -44,7 +52,9 @@ int main(int argc, char** argv) {
     const QString device = QString::fromLocal8Bit(argv[1]);
     const QDir out(QString::fromLocal8Bit(argv[2]));
 
-    QtPrompter prompter;
+    ScreenshotPrompter prompter;
+    const QTemporaryDir downloads(QDir::tempPath() + QStringLiteral("/zorv-XXXXXX"));
+    prompter.downloadFile = downloads.filePath(QStringLiteral("ZORV.DATX"));
     SystemClock clock;
     Session session(prompter, clock);
     session.port().setRunDevice(device);
@@ -60,9 +70,24 @@ int main(int argc, char** argv) {
     settle(1500); // the instrument's answer on the screen, the connect time ticking
     bool ok = save(window, out.filePath(QStringLiteral("main-window.png")));
 
-    PropertiesDialog properties({session.port().name(), session.properties().echo(),
-                                 session.port().devices(), SerialDevices::found()},
-                                &window);
+    // A download some seconds in: the progress row has a rate and the time left.
+    session.download().transferData();
+    const QDeadlineTimer receiving(30'000);
+    while (!session.terminal().receiving() && !receiving.hasExpired())
+        settle(100);
+    settle(6000);
+    if (!session.terminal().receiving()) {
+        std::fprintf(stderr, "the download did not start\n");
+        ok = false;
+    }
+    ok = save(window, out.filePath(QStringLiteral("download.png"))) && ok;
+    // Then Properties as a technician meets it after a download: the line back at 9600 baud.
+    const QDeadlineTimer done(120'000);
+    while ((session.terminal().receiving() || session.download().armed()) && !done.hasExpired())
+        settle(200);
+    settle(1000);
+
+    PropertiesDialog properties(session.properties().dialogStart(), prompter, &window);
     properties.show();
     ok = save(properties, out.filePath(QStringLiteral("properties.png"))) && ok;
     properties.close();

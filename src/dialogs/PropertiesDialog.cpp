@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "LineSettings.h"
+#include "Prompter.h"
 #include "PropertiesIcon.h"
 #include "PropertyChoices.h"
 #include "Twips.h"
@@ -18,8 +19,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-PropertiesDialog::PropertiesDialog(PortPropertiesStart start, QWidget* parent)
-    : QDialog(parent), m_start(std::move(start)) {
+PropertiesDialog::PropertiesDialog(PortPropertiesStart start, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), m_start(std::move(start)), m_prompter(prompter) {
     setObjectName(QStringLiteral("frmProperties"));
     setWindowTitle(QStringLiteral("CommPort Properties"));
     setWindowIcon(PropertiesIcon::icon());
@@ -81,6 +82,10 @@ void PropertiesDialog::buildControls() {
 
     label(m_settingsFrame, QStringLiteral("Port:"), tw.rect(330, 180, 495, 315));
     m_portList = list(m_settingsFrame, "cboPort", tw.rect(900, 150, 1425, 315));
+    // Beside the port, what OK changes: the presets below are not the line's own settings.
+    m_lineNowLabel = label(m_settingsFrame, QString(), tw.rect(2400, 30, 3030, 600));
+    m_lineNowLabel->setObjectName(QStringLiteral("lblLineNow"));
+    m_lineNowLabel->setWordWrap(true);
 
     QGroupBox* speed = frame(QStringLiteral("Maximum Speed"), tw.rect(180, 630, 2340, 870));
     m_speedList = list(speed, "cboSpeed", tw.rect(375, 330, 1695, 315));
@@ -99,10 +104,11 @@ void PropertiesDialog::buildControls() {
     m_stopBitsList = list(connection, "cboStopBits", tw.rect(1050, 1260, 1140, 315));
 
     QGroupBox* flow = frame(QStringLiteral("&Flow Control"), tw.rect(2595, 1635, 1620, 1770));
-    m_flowOptions[0] = option(flow, QStringLiteral("None"), tw.rect(180, 345, 855, 255));
-    m_flowOptions[1] = option(flow, QStringLiteral("Xon/Xoff"), tw.rect(180, 645, 1095, 255));
-    m_flowOptions[2] = option(flow, QStringLiteral("RTS"), tw.rect(180, 945, 735, 255));
-    m_flowOptions[3] = option(flow, QStringLiteral("Xon/RTS"), tw.rect(180, 1245, 1155, 255));
+    const QStringList flows = PropertyChoices::flowControls();
+    m_flowOptions[0] = option(flow, flows[0], tw.rect(180, 345, 855, 255));
+    m_flowOptions[1] = option(flow, flows[1], tw.rect(180, 645, 1095, 255));
+    m_flowOptions[2] = option(flow, flows[2], tw.rect(180, 945, 735, 255));
+    m_flowOptions[3] = option(flow, flows[3], tw.rect(180, 1245, 1155, 255));
 
     m_okButton = new QPushButton(QStringLiteral("OK"), m_settingsFrame);
     m_okButton->setObjectName(QStringLiteral("cmdOK"));
@@ -166,6 +172,15 @@ void PropertiesDialog::fillChoices() {
     m_portList->setCurrentIndex(PropertyChoices::portIndex(m_start.commPort));
     showPortDevice();
     m_reconnectBox->setChecked(m_start.reconnect);
+    // Wrapped, the flow control's words stay together on a line of their own; a screen reader
+    // is given the plain sentence.
+    const QString lineNow = PropertyChoices::lineNow(m_start.line, m_start.flow, m_start.lineOpen);
+    const qsizetype flowWords = lineNow.lastIndexOf(QStringLiteral(", ")) + 2;
+    const QString joined = lineNow.mid(flowWords)
+                               .replace(u' ', QChar::Nbsp)
+                               .replace(u'/', QStringLiteral("/\u2060")); // no break after it
+    m_lineNowLabel->setText(lineNow.left(flowWords) + joined);
+    m_lineNowLabel->setAccessibleName(lineNow);
 
     // Selecting an option here counts as clicking it.
     m_flowOptions[int(FlowControl::XonXoff)]->setChecked(true);
@@ -210,6 +225,16 @@ QString PropertiesDialog::chosenDevice() const {
     if (item >= 0)
         return m_deviceList->itemData(item).toString();
     return text; // a path typed in
+}
+
+void PropertiesDialog::accept() {
+    // Refused while the user still has the choice in front of them, to correct or cancel.
+    const QString why = m_start.refusal ? m_start.refusal(choice()) : QString();
+    if (!why.isEmpty()) {
+        m_prompter.message(why, Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        return;
+    }
+    QDialog::accept();
 }
 
 void PropertiesDialog::showEvent(QShowEvent* event) {

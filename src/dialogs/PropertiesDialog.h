@@ -7,21 +7,25 @@
 #include <QDialog>
 #include <QString>
 
+class Prompter;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
-// "CommPort Properties": port, line settings, flow control and echo. It applies nothing
-// itself: OK closes it accepted, and the choice is the caller's to apply.
+// "CommPort Properties": port, line settings, flow control and echo, with the line as it is
+// beside them. It applies nothing itself: OK closes it accepted, unless the start's refusal
+// names a reason, which is shown through the prompter while the choice stays in front of the
+// user; the choice is the caller's to apply.
 class PropertiesDialog : public QDialog {
     Q_OBJECT
 public:
     // The port in use, its devices and the echo choice preset the dialog; the line settings
     // always start from the preset and the flow control from Xon/Xoff, whatever the line has.
-    explicit PropertiesDialog(PortPropertiesStart start, QWidget* parent = nullptr);
+    PropertiesDialog(PortPropertiesStart start, Prompter& prompter, QWidget* parent = nullptr);
 
     // Fills the lists and sets the presets; run each time the dialog opens.
     void fillChoices();
@@ -34,6 +38,7 @@ public:
     QComboBox* parityList() const { return m_parityList; }
     QComboBox* stopBitsList() const { return m_stopBitsList; }
     QComboBox* deviceList() const { return m_deviceList; }
+    QLabel* lineNowLabel() const { return m_lineNowLabel; }
     // How a device found is shown in the list: its path, then its description.
     static QString deviceItemText(const SerialDevice& device);
     static inline const QString DeviceSeparator = QStringLiteral(" \u2014 ");
@@ -44,6 +49,9 @@ public:
     QRadioButton* flowOption(FlowControl mode) const { return m_flowOptions[int(mode)]; }
     QPushButton* okButton() const { return m_okButton; }
     QPushButton* cancelButton() const { return m_cancelButton; }
+
+    // OK: closes the dialog accepted unless the choice is refused.
+    void accept() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -57,6 +65,7 @@ private:
     QString chosenDevice() const;
 
     PortPropertiesStart m_start;
+    Prompter& m_prompter;
     FlowControl m_flowChoice = FlowControl::XonXoff;
     bool m_echoChoice = false;
 
@@ -68,6 +77,7 @@ private:
     QComboBox* m_parityList = nullptr;
     QComboBox* m_stopBitsList = nullptr;
     QComboBox* m_deviceList = nullptr;
+    QLabel* m_lineNowLabel = nullptr;
     QCheckBox* m_reconnectBox = nullptr;
     QRadioButton* m_echoOptions[2] = {};
     QRadioButton* m_flowOptions[4] = {};

@@ -26,6 +26,22 @@ QStringList PropertyChoices::stopBits() {
     return {"1", "1.5", "2"};
 }
 
+QStringList PropertyChoices::flowControls() {
+    return {"None", "Xon/Xoff", "RTS", "Xon/RTS"};
+}
+
+QString PropertyChoices::lineNow(const LineSettings& settings, FlowControl flow, bool open) {
+    LineSettings shown = settings;
+    shown.parity = shown.parity.toUpper(); // as the dialog writes it
+    // In the words of the dialog's own options, so that the user finds the one to choose.
+    const QString how = flow == FlowControl::None
+                            ? QStringLiteral("no flow control")
+                            : flowControls().value(int(flow)) + QStringLiteral(" flow control");
+    return (open ? QStringLiteral("The line now: %1, %2")
+                 : QStringLiteral("The line is closed: it opens at %1, %2"))
+        .arg(shown.toString(), how);
+}
+
 PropertyChoices::Positions PropertyChoices::positionsFrom(const LineSettings& settings) {
     Positions p;
     p.speed = speeds().indexOf(QString::number(settings.speed));

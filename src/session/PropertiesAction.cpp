@@ -25,10 +25,14 @@ void PropertiesAction::run() {
     reportingFailures(m_prompter, [this] {
         if (refusedDuringDownload())
             return;
-        const auto choice = m_view.askProperties(
-            {m_port.name(), m_echo, m_port.devices(), m_findDevices(), m_reconnection.enabled()});
-        if (!choice || refusedSettings(choice->settings) || refusedDevice(choice->device))
+        const auto choice = m_view.askProperties(dialogStart());
+        if (!choice)
             return;
+        // The dialog refuses at OK; a view without it may still bring a refused choice.
+        if (const QString why = refusal(*choice); !why.isEmpty()) {
+            m_prompter.message(why, Prompter::Buttons::Ok, Prompter::Icon::Warning);
+            return;
+        }
         m_echo = choice->echo;
         m_reconnection.setEnabledEndingWait(choice->reconnect);
         AppSettings::saveReconnect(choice->reconnect);
@@ -54,34 +58,35 @@ bool PropertiesAction::refusedDuringDownload() {
     return true;
 }
 
-// Settings that the serial line would refuse are not applied or stored, or every later
-// Connect would fail with them.
-bool PropertiesAction::refusedSettings(const QString& settings) {
-    QString why;
-    const std::optional<LineSettings> parsed = LineSettings::parse(settings, &why);
-    if (parsed) {
-        const QString what = parsed->unsupported();
-        if (what.isEmpty())
-            return false;
-        why = QStringLiteral("The serial line cannot take %1 (%2).").arg(what, settings);
-    }
-    m_prompter.message(why + QStringLiteral(" Nothing was changed: choose other settings in "
-                                            "Properties."),
-                       Prompter::Buttons::Ok, Prompter::Icon::Warning);
-    return true;
+PortPropertiesStart PropertiesAction::dialogStart() const {
+    PortPropertiesStart start{m_port.name(), m_echo, m_port.devices(), m_findDevices(),
+                              m_reconnection.enabled()};
+    start.line = m_terminal.lineSettings();
+    start.flow = m_terminal.flowControl();
+    start.lineOpen = m_terminal.isOpen();
+    start.refusal = [this](const PortPropertiesChoice& choice) { return refusal(choice); };
+    return start;
 }
 
-// An address that would only fail at the next Connect is refused while the user still has it
-// in front of them.
-bool PropertiesAction::refusedDevice(const QString& device) {
-    const QString why = LineKinds::refusal(device);
-    if (why.isEmpty())
-        return false;
-    m_prompter.message(QStringLiteral("The device %1 cannot be used: %2. Nothing was changed: "
-                                      "correct the device in Properties.")
-                           .arg(device.trimmed(), why),
-                       Prompter::Buttons::Ok, Prompter::Icon::Warning);
-    return true;
+// Settings that the serial line would refuse are not applied or stored, or every later Connect
+// would fail with them; an address that would only fail at the next Connect is refused while
+// the user still has it in front of them.
+QString PropertiesAction::refusal(const PortPropertiesChoice& choice) const {
+    QString why;
+    const std::optional<LineSettings> parsed = LineSettings::parse(choice.settings, &why);
+    if (parsed) {
+        const QString what = parsed->unsupported();
+        if (!what.isEmpty())
+            why = QStringLiteral("The serial line cannot take %1 (%2).").arg(what, choice.settings);
+    }
+    if (!why.isEmpty())
+        return why + QStringLiteral(" Nothing was changed: choose other settings.");
+    why = LineKinds::refusal(choice.device);
+    if (!why.isEmpty())
+        return QStringLiteral("The device %1 cannot be used: %2. Nothing was changed: correct "
+                              "the device.")
+            .arg(choice.device.trimmed(), why);
+    return QString();
 }
 
 void PropertiesAction::changePort(int chosen, const QString& device) {

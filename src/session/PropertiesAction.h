@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PortProperties.h"
 #include "SerialDevice.h"
 
 #include <QList>
@@ -32,10 +33,14 @@ public:
     void setEcho(bool echo) { m_echo = echo; }
 
     // A user action; a failure it leaves unhandled is shown once and the program goes on.
-    // While a download is armed or running, for line settings the serial line cannot take and
-    // for a device server's address that is not HOST:PORT, it says so and changes and stores
-    // nothing.
+    // While a download is armed or running it says so and changes and stores nothing; line
+    // settings the serial line cannot take and a device server's address that is not
+    // HOST:PORT are refused at OK (see refusal()).
     void run();
+    // What the dialog starts from: the port, the choices kept, the line as it is, the check.
+    PortPropertiesStart dialogStart() const;
+    // Why a choice cannot be applied, or empty: nothing of it is then applied or stored.
+    QString refusal(const PortPropertiesChoice& choice) const;
 
 signals:
     // The line was closed and opened again on another port or device, quietly: the
@@ -44,8 +49,6 @@ signals:
 
 private:
     bool refusedDuringDownload();
-    bool refusedSettings(const QString& settings);
-    bool refusedDevice(const QString& device);
     void changePort(int chosen, const QString& device);
     void reopen();
 

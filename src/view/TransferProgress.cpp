@@ -7,51 +7,52 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QSizePolicy>
+#include <QStringList>
 #include <QVBoxLayout>
 
-namespace {
-
-QString elapsedText(qint64 ms) {
-    const qint64 s = ms / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(s / 3600)
-        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'));
-}
-
-QString figuresText(const XmodemReceiver::Progress& p, qint64 ms) {
+QString TransferProgress::figuresText(const TransferFigures& f, int retries) {
     const QLocale locale;
-    const double rate = ms > 0 ? double(p.bytes) * 1000.0 / double(ms) : 0.0;
-    return TransferProgress::tr("%1 bytes   %2 blocks   %3/s   %4 elapsed   %5 retries")
-        .arg(locale.toString(p.bytes))
-        .arg(p.blocks)
-        .arg(locale.formattedDataSize(qint64(rate)))
-        .arg(elapsedText(ms))
-        .arg(p.retries);
+    QStringList parts;
+    const int percent = f.percent();
+    parts << (percent >= 0 ? tr("%1 of %2 bytes (%3%)")
+                                 .arg(locale.toString(f.bytes), locale.toString(f.total))
+                                 .arg(percent)
+                           : tr("%1 bytes").arg(locale.toString(f.bytes)));
+    parts << tr("%1 blocks").arg(f.blocks);
+    const QString rate = f.rateText(locale);
+    if (!rate.isEmpty())
+        parts << rate;
+    // The time left once a size and a rate tell it; until then, and without a size, the time
+    // taken so far.
+    const QString left = f.leftText();
+    parts << (left.isEmpty() ? f.elapsedText() : left);
+    parts << tr("%1 retries").arg(retries);
+    return parts.join(QStringLiteral("   "));
 }
-
-} // namespace
 
 TransferProgress::TransferProgress(QWidget* parent)
     : QFrame(parent), m_title(new QLabel(this)), m_figures(new QLabel(this)),
       m_cancel(new QPushButton(tr("Cancel"), this)) {
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
-    // Sized once, for figures wider than a download makes: new figures repaint the label and
-    // never lay out the window again.
-    XmodemReceiver::Progress wide;
-    wide.bytes = 99'999'999;
-    wide.blocks = 99'999;
-    wide.retries = 999;
-    m_figures->setText(figuresText(wide, 35'999'000));
-    m_figures->setFixedSize(m_figures->sizeHint());
+    // The figures have a line of their own, as wide as the row: new figures repaint the label
+    // and never change the row's size, and a narrow window cuts off their end (the retries)
+    // rather than widening the terminal. The title shows the target, whatever its length.
+    m_figures->setText(figuresText({}, 0));
+    m_figures->setFixedHeight(m_figures->sizeHint().height());
+    m_figures->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_figures->clear();
-    auto* text = new QVBoxLayout;
-    text->addWidget(m_title);
-    text->addWidget(m_figures);
-    auto* row = new QHBoxLayout(this);
-    row->addLayout(text, 1);
-    row->addWidget(m_cancel);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_title, 1);
+    top->addWidget(m_cancel);
+    auto* column = new QVBoxLayout(this);
+    // Low, so that it takes little of the terminal and stays clear of the panel above it.
+    column->setContentsMargins(6, 3, 6, 3);
+    column->setSpacing(2);
+    column->addLayout(top);
+    column->addWidget(m_figures);
     m_refresh.setInterval(1000); // as often as the elapsed seconds change; never per block
     connect(&m_refresh, &QTimer::timeout, this, &TransferProgress::refresh);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
@@ -73,6 +74,7 @@ void TransferProgress::follow(XmodemTransfer* transfer) {
     }
     m_title->setText(
         tr("Receiving %1 by XMODEM-1K").arg(QDir::toNativeSeparators(transfer->target())));
+    m_title->setToolTip(m_title->text()); // where a narrow window cuts it off
     m_cancel->setEnabled(true);
     m_cancel->setText(tr("Cancel"));
     connect(transfer, &XmodemTransfer::finished, this, [this] {
@@ -92,7 +94,9 @@ QString TransferProgress::figures() const {
 void TransferProgress::refresh() {
     if (!m_transfer)
         return;
-    const QString figures = figuresText(m_transfer->progress(), m_transfer->elapsedMs());
+    const XmodemReceiver::Progress p = m_transfer->progress();
+    const QString figures = figuresText(
+        {p.bytes, m_transfer->announcedBytes(), p.blocks, m_transfer->elapsedMs()}, p.retries);
     if (figures != m_figures->text())
         m_figures->setText(figures);
 }

@@ -5,7 +5,7 @@
 
 std::optional<PortPropertiesChoice>
 SessionDialogs::askProperties(const PortPropertiesStart& start) {
-    PropertiesDialog dialog(start, m_parent);
+    PropertiesDialog dialog(start, m_prompter, m_parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.choice();

@@ -12,7 +12,7 @@ class QWidget;
 // its own event loop until the user closes it; what the user chose comes back.
 class SessionDialogs {
 public:
-    // The prompter is the deployment dialog's, for its messages; parent may be none.
+    // The prompter is the dialogs', for their messages; parent may be none.
     SessionDialogs(Prompter& prompter, QWidget* parent) : m_prompter(prompter), m_parent(parent) {}
 
     // The port properties dialog: what the user chose, or nothing when it was not OK.

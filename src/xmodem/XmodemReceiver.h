@@ -78,6 +78,8 @@ public:
     bool succeeded() const { return m_state == State::Done; }
     QString failure() const { return m_failure; }
     const Progress& progress() const { return m_progress; }
+    // The size the sender announced; -1 when it said none.
+    qint64 announcedBytes() const { return m_announced; }
     // Bytes of the block being received that are still to come; the sender sends them back to
     // back. 0 outside a block: what comes after an ACK (another block, or the end) is heard at
     // once.

@@ -36,6 +36,7 @@ public:
     bool active() const { return m_started && !m_finished; }
     QString target() const { return m_target; }
     XmodemReceiver::Progress progress() const { return m_receiver.progress(); }
+    qint64 announcedBytes() const { return m_receiver.announcedBytes(); }
     // Bytes of the block being received that are still to come, back to back: the line may
     // take them in one go.
     qsizetype blockBytesToCome() const { return active() ? m_receiver.blockBytesToCome() : 0; }

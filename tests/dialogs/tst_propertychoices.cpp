@@ -13,6 +13,8 @@ private slots:
     void portIndex_data();
     void portIndex();
     void settingsString();
+    void lineNow_data();
+    void lineNow();
 };
 
 void TestPropertyChoices::presets_data() {
@@ -97,6 +99,31 @@ void TestPropertyChoices::settingsString() {
              QStringLiteral("9600,E,7,1.5"));
     QCOMPARE(PropertyChoices::ports().size(), 16);
     QCOMPARE(PropertyChoices::ports().first(), QStringLiteral("Com1"));
+}
+
+void TestPropertyChoices::lineNow_data() {
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<int>("flow");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("instrument's console")
+        << "9600,n,8,1" << 0 << true << "The line now: 9600,N,8,1, no flow control";
+    QTest::newRow("the preset, Xon/Xoff")
+        << "57600,N,8,1" << 1 << true << "The line now: 57600,N,8,1, Xon/Xoff flow control";
+    QTest::newRow("RTS, one and a half stop bits")
+        << "1200,o,5,1.5" << 2 << true << "The line now: 1200,O,5,1.5, RTS flow control";
+    QTest::newRow("both, mark parity")
+        << "115200,m,8,2" << 3 << true << "The line now: 115200,M,8,2, Xon/RTS flow control";
+    QTest::newRow("closed") << "9600,n,8,1" << 0 << false
+                            << "The line is closed: it opens at 9600,N,8,1, no flow control";
+}
+
+void TestPropertyChoices::lineNow() {
+    QFETCH(QString, settings);
+    QFETCH(int, flow);
+    QFETCH(bool, open);
+    QTEST(PropertyChoices::lineNow(LineSettings::parse(settings).value(), FlowControl(flow), open),
+          "text");
 }
 
 QTEST_APPLESS_MAIN(TestPropertyChoices)

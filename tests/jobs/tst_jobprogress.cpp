@@ -8,8 +8,6 @@ class TestJobProgress : public QObject {
 private slots:
     void texts_data();
     void texts();
-    void duration_data();
-    void duration();
 };
 
 void TestJobProgress::texts_data() {
@@ -35,9 +33,9 @@ void TestJobProgress::texts_data() {
     QTest::newRow("nothing announced") << qint64(2048) << qint64(-1) << qint64(2) << qint64(2000)
                                        << "2048 bytes  2 blocks  1.0 kB/s"
                                        << "2048 bytes, 2 blocks, 1.0 kB/s";
-    QTest::newRow("text dump, no blocks") << qint64(9600) << qint64(-1) << qint64(-1)
-                                          << qint64(10000) << "9600 bytes  1.0 kB/s"
-                                          << "9600 bytes, 1.0 kB/s";
+    QTest::newRow("text dump, no blocks")
+        << qint64(9600) << qint64(-1) << qint64(-1) << qint64(10000) << "9600 bytes  1.0 kB/s"
+        << "9600 bytes, 1.0 kB/s";
 }
 
 void TestJobProgress::texts() {
@@ -48,19 +46,6 @@ void TestJobProgress::texts() {
     const JobProgress::Figures f{bytes, total, blocks, elapsedMs};
     QTEST(JobProgress::bar(f), "bar");
     QTEST(JobProgress::line(f), "line");
-}
-
-void TestJobProgress::duration_data() {
-    QTest::addColumn<qint64>("seconds");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("seconds") << qint64(15) << "0:15";
-    QTest::newRow("minutes") << qint64(723) << "12:03";
-    QTest::newRow("hours") << qint64(3723) << "1:02:03";
-}
-
-void TestJobProgress::duration() {
-    QFETCH(qint64, seconds);
-    QTEST(JobProgress::duration(seconds), "text");
 }
 
 QTEST_GUILESS_MAIN(TestJobProgress)

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -49,8 +50,10 @@ struct Bench : SessionFixture {
         QStringList portDevices;
         for (int n = 1; n <= 16; ++n)
             portDevices << QStringLiteral("/dev/ttyUSB%1").arg(n - 1);
-        return std::make_unique<PropertiesDialog>(PortPropertiesStart{
-            session.port().name(), session.properties().echo(), portDevices, found});
+        return std::make_unique<PropertiesDialog>(PortPropertiesStart{session.port().name(),
+                                                                      session.properties().echo(),
+                                                                      portDevices, found},
+                                                  prompter);
     }
     // What the store holds now, "key=value" in the order the keys are written.
     static QStringList saved() {
@@ -88,6 +91,9 @@ private slots:
     void deviceChange_data();
     void deviceChange();
     void refusedAddress();
+    void refusedWithoutTheDialog();
+    void lineNow_data();
+    void lineNow();
     void reconnectChoice_data();
     void reconnectChoice();
 
@@ -262,7 +268,8 @@ void TestProperties::refusedCombination_data() {
         << "1.5 stop bits with 7 data bits (57600,N,7,1.5)";
 }
 
-// The line's own rule, at OK: nothing of the choice is applied or stored, the port included.
+// The line's own rule, at OK: the dialog stays open with the choice; cancelled, nothing of it
+// is applied or stored, the port included.
 void TestProperties::refusedCombination() {
     QFETCH(bool, open);
     QFETCH(QString, dataBits);
@@ -270,6 +277,7 @@ void TestProperties::refusedCombination() {
     QFETCH(QString, named);
     Bench b(QStringLiteral("COM1"), open);
     const int opens = b.wire.openCount();
+    bool stayedOpen = false;
     b.act = [&](PropertiesDialog& d) {
         d.portList()->setCurrentIndex(2);
         d.dataBitsList()->setCurrentText(dataBits);
@@ -277,8 +285,18 @@ void TestProperties::refusedCombination() {
         d.echoOption(1)->click();
         d.flowOption(FlowControl::Rts)->click();
         d.okButton()->click();
+        // Told while the user still has the choice in front of them, to correct or cancel.
+        QCOMPARE(b.prompter.messages.size(), 1);
+        stayedOpen = d.isVisible() && d.result() != QDialog::Accepted;
+        const Choice kept = d.choice();
+        QCOMPARE(kept.port, 3);
+        QCOMPARE(kept.settings, QStringLiteral("57600,N,%1,%2").arg(dataBits, stopBits));
+        QCOMPARE(kept.flow, FlowControl::Rts);
+        QVERIFY(kept.echo);
+        d.cancelButton()->click();
     };
     b.session.properties().run();
+    QVERIFY(stayedOpen);
     QCOMPARE(b.prompter.messages.size(), 1);
     QVERIFY2(b.prompter.messages[0].text.contains(named), qPrintable(b.prompter.messages[0].text));
     QCOMPARE(b.prompter.messages[0].icon, Prompter::Icon::Warning);
@@ -379,7 +397,7 @@ void TestProperties::window() {
     // Everything keeps its design name.
     for (const char* name : {"frmProperties", "tabSettings", "fraSettings", "cboPort", "cboSpeed",
                              "cboDataBits", "cboParity", "cboStopBits", "optEcho1", "optFlow3",
-                             "cmdOK", "cmdCancel", "cboDevice", "chkReconnect"})
+                             "cmdOK", "cmdCancel", "cboDevice", "chkReconnect", "lblLineNow"})
         QVERIFY2(d->objectName() == QLatin1String(name) ||
                      d->findChild<QObject*>(QLatin1String(name)),
                  name);
@@ -455,24 +473,86 @@ void TestProperties::deviceChange() {
     QVERIFY(b.prompter.messages.isEmpty());
 }
 
-// A device server's address that is not HOST:PORT is refused at OK, not at the next Connect.
+// A device server's address that is not HOST:PORT is refused at OK, not at the next Connect;
+// the user corrects it in the dialog, still open, and OK applies it.
 void TestProperties::refusedAddress() {
     Bench b(QStringLiteral("COM1"), true);
     const int opens = b.wire.openCount();
-    b.act = [](PropertiesDialog& d) {
+    const QString refused = QStringLiteral(
+        "The device rfc2217://192.168.1.20 cannot be used: the address has no port; write it as "
+        "rfc2217://HOST:PORT, for example rfc2217://192.168.1.20:4001. Nothing was changed: "
+        "correct the device.");
+    b.act = [&](PropertiesDialog& d) {
         d.deviceList()->setEditText(QStringLiteral("rfc2217://192.168.1.20"));
         d.okButton()->click();
+        QCOMPARE(b.prompter.texts(), QStringList{refused});
+        QCOMPARE(b.prompter.messages[0].icon, Prompter::Icon::Warning);
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.deviceList()->currentText(), QStringLiteral("rfc2217://192.168.1.20"));
+        // Nothing of the refused choice was applied while the dialog is open.
+        QVERIFY(AppSettings::loadPorts().isEmpty());
+        QVERIFY(Bench::saved().isEmpty());
+        QCOMPARE(b.wire.openCount(), opens);
+        d.deviceList()->setEditText(QStringLiteral("rfc2217://192.168.1.20:4001"));
+        d.okButton()->click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    };
+    b.session.properties().run();
+    QCOMPARE(b.prompter.texts(), QStringList{refused}); // once
+    QCOMPARE(AppSettings::loadPorts().value(1), QStringLiteral("rfc2217://192.168.1.20:4001"));
+    QCOMPARE(b.wire.openCount(), opens + 1);
+    QCOMPARE(b.wire.device(), QStringLiteral("rfc2217://192.168.1.20:4001"));
+}
+
+// A view that answers without the dialog may bring a choice the dialog would have refused:
+// it is refused all the same, and nothing of it is applied or stored.
+void TestProperties::refusedWithoutTheDialog() {
+    Bench b(QStringLiteral("COM1"), true);
+    b.view.properties = [](const PortPropertiesStart&) {
+        return Choice{2, QStringLiteral("57600,N,4,1"), FlowControl::Rts, true, {}, true};
     };
     b.session.properties().run();
     QCOMPARE(b.prompter.texts(),
-             QStringList{QStringLiteral(
-                 "The device rfc2217://192.168.1.20 cannot be used: the address has no port; "
-                 "write it as rfc2217://HOST:PORT, for example rfc2217://192.168.1.20:4001. "
-                 "Nothing was changed: correct the device in Properties.")});
-    QCOMPARE(b.prompter.messages[0].icon, Prompter::Icon::Warning);
-    QVERIFY(AppSettings::loadPorts().isEmpty());
-    QVERIFY(Bench::saved().isEmpty());
-    QCOMPARE(b.wire.openCount(), opens);
+             QStringList{QStringLiteral("The serial line cannot take 4 data bits (57600,N,4,1). "
+                                        "Nothing was changed: choose other settings.")});
+    QCOMPARE(b.session.port().name(), QStringLiteral("COM1"));
+    QCOMPARE(b.terminal.lineSettings().toString(), QStringLiteral("9600,n,8,1"));
+    QVERIFY(b.saved().isEmpty());
+}
+
+void TestProperties::lineNow_data() {
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<int>("flow");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("open, as a download leaves it")
+        << true << "9600,n,8,1" << 0 << "The line now: 9600,N,8,1, no flow control";
+    QTest::newRow("open, both flow controls")
+        << true << "19200,e,7,2" << 3 << "The line now: 19200,E,7,2, Xon/RTS flow control";
+    QTest::newRow("closed") << false << "9600,n,8,1" << 0
+                            << "The line is closed: it opens at 9600,N,8,1, no flow control";
+}
+
+// The line's own settings beside the presets, so that the user sees what OK changes; the
+// presets stay.
+void TestProperties::lineNow() {
+    QFETCH(bool, open);
+    QFETCH(QString, settings);
+    QFETCH(int, flow);
+    Bench b(QStringLiteral("COM1"), open);
+    b.terminal.switchLineSettings(settings);
+    b.terminal.switchFlowControl(FlowControl(flow));
+    QString shown;
+    b.act = [&](PropertiesDialog& d) {
+        shown = d.lineNowLabel()->accessibleName();
+        // Shown with the flow control's words held together when it wraps.
+        QCOMPARE(d.lineNowLabel()->text().replace(QChar::Nbsp, u' ').remove(QChar(0x2060)), shown);
+        QCOMPARE(d.speedList()->currentText(), QStringLiteral("57600"));
+        QVERIFY(d.flowOption(FlowControl::XonXoff)->isChecked());
+        d.cancelButton()->click();
+    };
+    b.session.properties().run();
+    QTEST(shown, "shown");
 }
 
 void TestProperties::reconnectChoice_data() {

@@ -54,7 +54,7 @@ void TestWindowTitles::windows() {
     SessionWindow main(session);
     QCOMPARE(shownTitleOnceExposed(main), QStringLiteral("ZORV Terminal Session"));
 
-    PropertiesDialog properties({QStringLiteral("COM1"), false, {}, {}}, &main);
+    PropertiesDialog properties({QStringLiteral("COM1"), false, {}, {}}, prompter, &main);
     QCOMPARE(shownTitleOnceExposed(properties), QStringLiteral("CommPort Properties"));
     DeploymentParameters parameters;
     DeploymentDialog config(parameters, prompter, &main);
