@@ -50,8 +50,8 @@ public:
     // The reader knows that `count` more bytes follow back to back, sent in answer to what was
     // last written (the rest of an XMODEM block). Until its next delivery the line may leave
     // them in the system and take them in one go when they are due at its speed, instead of
-    // waking for every burst; the last few it still delivers as they arrive. The default
-    // delivers every burst as it comes.
+    // waking for every burst or network segment; the last few it still delivers as they arrive.
+    // The default delivers every burst as it comes.
     virtual void expect(qsizetype count) { Q_UNUSED(count); }
 
 protected:

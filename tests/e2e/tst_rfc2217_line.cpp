@@ -3,28 +3,18 @@
 #include "CommPort.h"
 #include "LiveSession.h"
 #include "Rfc2217Line.h"
+#include "ScriptedServer.h"
 #include "Ser2netFixture.h"
 #include "SimFixture.h"
 #include "SimRecords.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <arpa/inet.h>
-#include <atomic>
-#include <mutex>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -56,88 +46,6 @@ struct ServedRun {
         return QString();
     }
     Rfc2217Line* line() const { return qobject_cast<Rfc2217Line*>(s->terminal.line()); }
-};
-
-// A device server played by the test on the loopback address, on a thread of its own so that
-// it hears each byte when it arrives, whatever the line under test is doing: it greets with
-// the given bytes and records what arrives, with the time of each piece.
-class ScriptedServer {
-public:
-    explicit ScriptedServer(QByteArray greeting) {
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), size);
-        ::listen(m_listen, 1);
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &size);
-        m_port = ntohs(a.sin_port);
-        m_clock.start();
-        m_thread = std::thread([this, greeting] { serve(greeting); });
-    }
-    ~ScriptedServer() {
-        m_stop = true;
-        m_thread.join();
-        if (m_peer >= 0)
-            ::close(m_peer);
-        ::close(m_listen);
-    }
-    QString address() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(m_port); }
-    QByteArray got() const {
-        const std::lock_guard lock(m_mutex);
-        return m_got;
-    }
-    // Now, and when the byte at this offset of got() arrived: ns since the server started.
-    qint64 nowNs() const { return m_clock.nsecsElapsed(); }
-    qint64 arrivalOf(qsizetype offset) const {
-        const std::lock_guard lock(m_mutex);
-        qint64 at = -1;
-        for (const auto& [ns, start] : m_arrivals)
-            if (start <= offset)
-                at = ns;
-        return at;
-    }
-    void send(const QByteArray& bytes) {
-        QTRY_VERIFY(m_peer >= 0);
-        (void)!::write(m_peer, bytes.constData(), size_t(bytes.size()));
-    }
-
-private:
-    void serve(const QByteArray& greeting) {
-        pollfd p{m_listen, POLLIN, 0};
-        while (!m_stop && ::poll(&p, 1, 20) <= 0) {
-        }
-        if (m_stop)
-            return;
-        const int peer = ::accept(m_listen, nullptr, nullptr);
-        const int one = 1;
-        ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        (void)!::write(peer, greeting.constData(), size_t(greeting.size()));
-        m_peer = peer;
-        char buffer[4096];
-        pollfd q{peer, POLLIN, 0};
-        while (!m_stop) {
-            if (::poll(&q, 1, 20) <= 0)
-                continue;
-            const ssize_t n = ::read(peer, buffer, sizeof buffer);
-            if (n <= 0)
-                return;
-            const std::lock_guard lock(m_mutex);
-            m_arrivals.append({m_clock.nsecsElapsed(), m_got.size()});
-            m_got.append(buffer, n);
-        }
-    }
-
-    int m_listen = -1;
-    std::atomic<int> m_peer = -1;
-    quint16 m_port = 0;
-    std::atomic<bool> m_stop = false;
-    QElapsedTimer m_clock;
-    mutable std::mutex m_mutex;
-    QByteArray m_got;
-    QList<std::pair<qint64, qsizetype>> m_arrivals; // time, offset into m_got
-    std::thread m_thread;
 };
 
 const QByteArray DoComPort = QByteArray::fromHex("fffd2c");

@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -88,6 +89,7 @@ bool Rfc2217Line::open(const QString& device, const LineSettings& settings, Flow
     // Low delay: an XMODEM answer is one byte that must not wait for more.
     m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     TcpConnection::noticeSilentPeer(m_socket.socketDescriptor());
+    m_gate.watch(m_socket.socketDescriptor());
 
     m_telnet = std::make_unique<TelnetStream>();
     m_telnet->start();
@@ -147,6 +149,7 @@ void Rfc2217Line::close() {
     m_open = false;
     m_opening = false;
     m_queue.clear();
+    m_gate.watch(-1); // before the descriptor goes: its number may come back for another
     if (m_socket.state() != QAbstractSocket::UnconnectedState) {
         m_socket.flush(); // what was handed over still goes; the system sends it before closing
         m_socket.abort();
@@ -194,7 +197,15 @@ void Rfc2217Line::onReadyRead() {
     if (m_opening)
         m_openText += data.left(512 - m_openText.size()); // for telling why it closed at once
     else if (m_open && !data.isEmpty())
-        emit received(data);
+        deliver(data);
+}
+
+void Rfc2217Line::deliver(const QByteArray& data) {
+    const QPointer<Rfc2217Line> self(this);
+    m_gate.beginDelivery(data.size());
+    emit received(data);
+    if (self) // a receiver may have deleted the line
+        m_gate.endDelivery();
 }
 
 void Rfc2217Line::onComPortAnswer(const QByteArray& payload) {
@@ -323,6 +334,7 @@ void Rfc2217Line::handOver() {
         const QByteArray chunk = m_queue.left(HandOverChunk);
         m_queue.remove(0, chunk.size());
         m_wire.handedOver(chunk.size(), nowNs());
+        m_gate.noteWrite();
         if (m_raw) {
             m_socket.write(chunk);
         } else {
@@ -374,6 +386,7 @@ void Rfc2217Line::drain() {
 }
 
 void Rfc2217Line::readPending() {
+    m_gate.open(); // what has come is taken, however much was expected
     if (m_open && m_socket.waitForReadyRead(0))
         return; // readyRead has delivered it
     if (m_open && m_socket.bytesAvailable() > 0)

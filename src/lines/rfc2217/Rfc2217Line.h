@@ -2,6 +2,7 @@
 
 #include "Line.h"
 #include "Rfc2217Address.h"
+#include "TcpReadGate.h"
 #include "TelnetStream.h"
 #include "WireTime.h"
 
@@ -42,12 +43,14 @@ public:
     void drain() override;
     int modemSignals() const override { return m_signals; }
     void readPending() override;
+    void expect(qsizetype count) override { m_gate.expect(count, m_wire.characterNs()); }
 
     // The speed the server last confirmed, 0 before its first answer.
     quint32 confirmedSpeed() const { return m_confirmedSpeed; }
 
 private:
     void onReadyRead();
+    void deliver(const QByteArray& data);
     void onError(QAbstractSocket::SocketError error);
     void lose(const QString& reason);
     QByteArray takeIncoming();
@@ -71,6 +74,7 @@ private:
     QByteArray m_queue;     // data not yet handed to the socket
     QByteArray m_openText;  // what the server said while the line was opening
     WireTime m_wire;        // what the server's port has still to send of what was handed over
+    TcpReadGate m_gate;     // what is expected comes with one wake-up, not one per segment
     int m_signals = -1;
     quint32 m_confirmedSpeed = 0;
 };

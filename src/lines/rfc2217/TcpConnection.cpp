@@ -24,6 +24,26 @@ void TcpConnection::noticeSilentPeer(qintptr descriptor) {
 #endif
 }
 
+void TcpConnection::setReadThreshold(qintptr descriptor, int bytes) {
+#ifdef Q_OS_LINUX
+    if (descriptor >= 0)
+        ::setsockopt(int(descriptor), SOL_SOCKET, SO_RCVLOWAT, &bytes, sizeof bytes);
+#else
+    Q_UNUSED(descriptor);
+    Q_UNUSED(bytes);
+#endif
+}
+
+void TcpConnection::acknowledgeNow(qintptr descriptor) {
+#ifdef Q_OS_LINUX
+    const int on = 1;
+    if (descriptor >= 0)
+        ::setsockopt(int(descriptor), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#else
+    Q_UNUSED(descriptor);
+#endif
+}
+
 qint64 TcpConnection::unacknowledgedBytes(qintptr descriptor) {
 #ifdef Q_OS_LINUX
     int n = 0;
