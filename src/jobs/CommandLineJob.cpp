@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 namespace {
 constexpr int QuietMs = 300;      // after the prompt: the instrument has said all
@@ -75,19 +74,12 @@ CommandLineJob::CommandLineJob(Session& session, CliPrompter& prompter, JobView&
 QString CommandLineJob::targetRefusal(const JobRequest& request) {
     if (request.kind != JobRequest::Kind::Download && request.kind != JobRequest::Kind::Dump)
         return QString();
-    const QString shown = QDir::toNativeSeparators(request.file);
-    if (const QString why = FileKind::refusal(FileKind::of(request.file), true); !why.isEmpty())
-        return QStringLiteral("Cannot write %1: %2.").arg(shown, why);
     const QFileInfo info(request.file);
-    if (info.exists() && !request.force)
-        return QStringLiteral("%1 exists; give --force to replace it.").arg(shown);
-    // Before the instrument is asked for anything: a file written beside it is what the job
-    // will need.
-    QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.zorv-terminal-XXXXXX"));
-    if (!probe.open())
-        return QStringLiteral("Cannot write into %1: %2.")
-            .arg(QDir::toNativeSeparators(info.absolutePath()), probe.errorString());
-    return QString();
+    if (info.exists() && FileKind::of(request.file) == FileKind::Regular && !request.force)
+        return QStringLiteral("%1 exists; give --force to replace it.")
+            .arg(QDir::toNativeSeparators(request.file));
+    // Before the instrument is asked for anything.
+    return FileKind::writeRefusal(request.file);
 }
 
 int CommandLineJob::run() {
