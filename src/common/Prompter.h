@@ -8,7 +8,7 @@
 class Prompter {
 public:
     enum class Icon { None, Warning, Question, Information };
-    enum class Buttons { Ok, OkCancel, YesNoCancel, AbortRetryIgnore };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, AbortRetryIgnore };
     enum class Answer { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
 
     struct FileRequest {

@@ -33,6 +33,8 @@ ButtonSet buttonSet(Prompter::Buttons buttons) {
     switch (buttons) {
     case Prompter::Buttons::OkCancel:
         return {{B::Ok, B::Cancel}, B::Cancel};
+    case Prompter::Buttons::YesNo:
+        return {{B::Yes, B::No}, B::No};
     case Prompter::Buttons::YesNoCancel:
         return {{B::Yes, B::No, B::Cancel}, B::Cancel};
     case Prompter::Buttons::AbortRetryIgnore:
