@@ -16,7 +16,15 @@ QString listed(const QList<DeviceHolder>& holders) {
 }
 } // namespace
 
-QString OpenFailure::message(const QString& port, const QString& device) const {
+QString OpenFailure::message(const QString& port, const QString& device, Remedy remedy) const {
+    const bool waiting = remedy == Remedy::OpensByItself;
+    // After "Close that program, or its connection to the device"; one or several programs.
+    const auto then = [waiting](bool several) {
+        if (!waiting)
+            return QStringLiteral(", then connect again.");
+        return several ? QStringLiteral(": the line opens by itself once they let go.")
+                       : QStringLiteral(": the line opens by itself once it lets go.");
+    };
     switch (kind) {
     case Kind::Missing:
         return QStringLiteral("No device at %1 (%2). Plug in the instrument's cable, or choose its "
@@ -34,17 +42,20 @@ QString OpenFailure::message(const QString& port, const QString& device) const {
     case Kind::Busy:
         if (holders.size() == 1)
             return QStringLiteral("%1 (%2) is open in %3. Close %4, or its connection to the "
-                                  "device, then connect again.")
-                .arg(device, port, named(holders.first()),
-                     holders.first().program.isEmpty() ? QStringLiteral("that program")
-                                                       : holders.first().program);
+                                  "device")
+                       .arg(device, port, named(holders.first()),
+                            holders.first().program.isEmpty() ? QStringLiteral("that program")
+                                                              : holders.first().program) +
+                   then(false);
         if (!holders.isEmpty())
             return QStringLiteral("%1 (%2) is open in %3. Close these programs, or their "
-                                  "connections to the device, then connect again.")
-                .arg(device, port, listed(holders));
+                                  "connections to the device")
+                       .arg(device, port, listed(holders)) +
+                   then(true);
         return QStringLiteral("%1 (%2) is in use by another program. Close that program, or its "
-                              "connection to the device, then connect again.")
-            .arg(device, port);
+                              "connection to the device")
+                   .arg(device, port) +
+               then(false);
     case Kind::NoAnswer:
         return QStringLiteral("No answer from %1 (%2): check the server's address and that its "
                               "port is in RFC 2217 mode")

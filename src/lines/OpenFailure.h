@@ -32,6 +32,11 @@ struct OpenFailure {
     }
     static OpenFailure other(const QString& reason) { return {Kind::Other, {}, reason, {}, {}}; }
 
+    // What the user is to do about a device held by another program: connect again once it
+    // is free, or nothing while the session waits for the device and opens it by itself.
+    enum class Remedy { ConnectAgain, OpensByItself };
+
     // The message for the user, naming the port and its device and what to do.
-    QString message(const QString& port, const QString& device) const;
+    QString message(const QString& port, const QString& device,
+                    Remedy remedy = Remedy::ConnectAgain) const;
 };

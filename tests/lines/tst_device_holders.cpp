@@ -179,7 +179,17 @@ private slots:
     void busyMessage() {
         QFETCH(QList<DeviceHolder>, holders);
         QFETCH(QString, message);
-        QCOMPARE(OpenFailure::busy(holders).message("COM1", "/dev/ttyUSB0"), message);
+        const OpenFailure busy = OpenFailure::busy(holders);
+        QCOMPARE(busy.message("COM1", "/dev/ttyUSB0"), message);
+        // While the session waits for the device, nothing is for the user to press: the line
+        // opens once the program lets go.
+        const QString connect = QStringLiteral(", then connect again.");
+        QVERIFY(message.endsWith(connect));
+        const QString waiting =
+            message.chopped(connect.size()) +
+            (holders.size() > 1 ? QStringLiteral(": the line opens by itself once they let go.")
+                                : QStringLiteral(": the line opens by itself once it lets go."));
+        QCOMPARE(busy.message("COM1", "/dev/ttyUSB0", OpenFailure::Remedy::OpensByItself), waiting);
     }
 };
 
