@@ -4,6 +4,7 @@
 #include "CommandSender.h"
 #include "ConnectionGuard.h"
 #include "FailureReport.h"
+#include "FileKind.h"
 #include "FlowControl.h"
 #include "Prompter.h"
 #include "SessionView.h"
@@ -33,8 +34,16 @@ void DownloadActions::transferData() {
             skippingFailure([&] { m_terminal.requestFocus(); });
             return;
         }
+        // Refused before the instrument is asked: once it sends, the download cannot be kept.
+        if (const QString why = FileKind::writeRefusal(*chosen); !why.isEmpty()) {
+            m_prompter.message(why + QStringLiteral(" Nothing was asked of the instrument."),
+                               Prompter::Buttons::Ok, Prompter::Icon::Warning);
+            m_terminal.requestFocus();
+            return;
+        }
         m_file = *chosen;
         m_armed = true;
+        m_begun = false;
         m_announcedBytes.reset(); // until the instrument says
         skippingFailure([&] { m_sender.sendPaced(ZorvProtocol::ReadData); });
     });
@@ -66,13 +75,14 @@ void DownloadActions::receiveFileByHand() {
 void DownloadActions::toDownloadSettings() {
     m_terminal.switchLineSettings(ZorvProtocol::DownloadSettings);
     m_terminal.switchFlowControl(FlowControl::None);
+    m_begun = m_armed;
     showLineSettings();
 }
 
 void DownloadActions::lineLost() {
     if (!m_armed)
         return;
-    m_armed = false;
+    disarm();
     m_terminal.switchLineSettings(ZorvProtocol::NormalSettings);
 }
 

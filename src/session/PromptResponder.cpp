@@ -4,15 +4,16 @@
 #include "CaptureControl.h"
 #include "CommandSender.h"
 #include "DownloadActions.h"
+#include "InterruptedDownload.h"
 #include "SessionView.h"
 #include "TerminalEngine.h"
 #include "ZorvCommands.h"
 
 PromptResponder::PromptResponder(TerminalEngine& terminal, CommandSender& sender,
-                                 DownloadActions& download, CaptureControl& capture,
-                                 SessionView& view)
-    : m_terminal(terminal), m_sender(sender), m_download(download), m_capture(capture),
-      m_view(view) {}
+                                 DownloadActions& download, InterruptedDownload& interrupted,
+                                 CaptureControl& capture, SessionView& view)
+    : m_terminal(terminal), m_sender(sender), m_download(download), m_interrupted(interrupted),
+      m_capture(capture), m_view(view) {}
 
 void PromptResponder::respond(ZorvProtocol::Prompt prompt, const QString& line) {
     using ZorvProtocol::Prompt;
@@ -48,6 +49,8 @@ void PromptResponder::respond(ZorvProtocol::Prompt prompt, const QString& line) 
             m_download.disarm();
             m_download.toConsoleSettings();
             sendAnswer(ZorvProtocol::Enter);
+        } else {
+            m_interrupted.instrumentBack(); // greets it at the console speed
         }
         break;
     case Prompt::SensorSerial:

@@ -13,13 +13,15 @@ Session::Session(Prompter& prompter, const Clock& clock, TerminalEngine::LineFac
       m_sender(m_terminal), m_commands(m_terminal, m_sender, prompter, clock),
       m_capture(m_terminal, m_sender, prompter, m_view),
       m_download(m_terminal, m_port, m_sender, prompter, m_view),
-      m_responder(m_terminal, m_sender, m_download, m_capture, m_view),
+      m_interrupted(m_terminal, m_download, prompter),
+      m_responder(m_terminal, m_sender, m_download, m_interrupted, m_capture, m_view),
       m_lineEvents(m_terminal, prompter, m_view), m_connectClock(clock, m_view),
       m_toggle(m_terminal, m_port, prompter, m_sender, m_reconnection),
-      m_reconnection(m_terminal, m_port, m_toggle, prompter, m_view),
+      m_reconnection(m_terminal, m_port, m_toggle, m_interrupted, prompter, m_view),
       m_properties(m_terminal, m_port, m_download, m_reconnection, prompter, m_view),
       m_configure(m_terminal, m_sender, m_deployment, prompter, m_view),
-      m_shutDown(m_terminal, prompter, clock), m_textSender(m_terminal, m_sender, prompter, m_view),
+      m_shutDown(m_terminal, prompter, clock),
+      m_textSender(m_terminal, m_sender, m_download, prompter, m_view),
       m_programEnder([] { QCoreApplication::quit(); }) {
     TerminalEngine* t = &m_terminal;
     connect(t, &TerminalEngine::promptFound, this, [this](int index, const QString& line) {
@@ -33,6 +35,11 @@ Session::Session(Prompter& prompter, const Clock& clock, TerminalEngine::LineFac
     connect(t, &TerminalEngine::captureFailed, this,
             [this](const QString& message) { m_capture.captureFailed(message); });
     connect(&m_properties, &PropertiesAction::lineReopened, this, &Session::showConnection);
+    // Timer2's clearing and the end of a command list leave the waiting in view.
+    m_view.setRestingStatus([this] {
+        return m_reconnection.waiting() && !m_terminal.isOpen() ? m_reconnection.statusText()
+                                                                : QString();
+    });
 }
 
 Session::~Session() = default;
@@ -85,13 +92,19 @@ void Session::showConnection() {
 void Session::connectionChanged(bool open, const QString& lostReason) {
     const bool lost = !open && !lostReason.isEmpty();
     if (lost) {
+        m_interrupted.lineLost(m_download.armed());
         reportingFailures(m_prompter, [this] { m_download.lineLost(); });
         // With reconnecting on, the loss is a line in the terminal rather than a box.
         if (m_reconnection.begin(lostReason))
             m_lossReported = true;
-    } else if (open) {
-        m_reconnection.stop();  // opened by other means
-        m_lossReported = false; // a later loss is news again
+    } else {
+        // Opened or closed by other means than the return: nothing is to be ended.
+        if (!m_reconnection.waiting())
+            m_interrupted.forget();
+        if (open) {
+            m_reconnection.stop();  // opened by other means
+            m_lossReported = false; // a later loss is news again
+        }
     }
     showConnection();
     if (!lost || m_lossReported)

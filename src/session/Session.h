@@ -8,6 +8,7 @@
 #include "ConnectionToggle.h"
 #include "DeploymentParameters.h"
 #include "DownloadActions.h"
+#include "InterruptedDownload.h"
 #include "LineEventHandler.h"
 #include "PanelCommands.h"
 #include "PromptResponder.h"
@@ -48,6 +49,7 @@ public:
     PanelCommands& commands() { return m_commands; }
     CaptureControl& capture() { return m_capture; }
     DownloadActions& download() { return m_download; }
+    InterruptedDownload& interruptedDownload() { return m_interrupted; }
     LineEventHandler& lineEvents() { return m_lineEvents; }
     ConnectClock& connectClock() { return m_connectClock; }
     ShutDown& shutDown() { return m_shutDown; }
@@ -87,6 +89,7 @@ private:
     PanelCommands m_commands;
     CaptureControl m_capture;
     DownloadActions m_download;
+    InterruptedDownload m_interrupted;
     PromptResponder m_responder;
     LineEventHandler m_lineEvents;
     ConnectClock m_connectClock;

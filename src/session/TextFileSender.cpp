@@ -3,6 +3,7 @@
 #include "CommandScript.h"
 #include "CommandSender.h"
 #include "ConnectionGuard.h"
+#include "DownloadActions.h"
 #include "FailureReport.h"
 #include "FileKind.h"
 #include "Prompter.h"
@@ -15,9 +16,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-TextFileSender::TextFileSender(TerminalEngine& terminal, CommandSender& sender, Prompter& prompter,
-                               SessionView& view)
-    : m_terminal(terminal), m_sender(sender), m_prompter(prompter), m_view(view) {
+TextFileSender::TextFileSender(TerminalEngine& terminal, CommandSender& sender,
+                               DownloadActions& download, Prompter& prompter, SessionView& view)
+    : m_terminal(terminal), m_sender(sender), m_download(download), m_prompter(prompter),
+      m_view(view) {
     m_quiet.setSingleShot(true);
     m_longest.setSingleShot(true);
     // A coarse timer may fire a little early: the waits are minimums.
@@ -33,7 +35,7 @@ void TextFileSender::transmit() {
             stop();
             return;
         }
-        if (!ConnectionGuard::passes(m_terminal, m_prompter))
+        if (!ConnectionGuard::passes(m_terminal, m_prompter) || refusedWhileArmed())
             return;
         const auto chosen = m_prompter.openFile({DialogTitle, DialogFilter, QString(), true});
         if (chosen)
@@ -49,7 +51,7 @@ void TextFileSender::stop() {
 }
 
 void TextFileSender::send(const QString& path) {
-    if (m_running || !ConnectionGuard::passes(m_terminal, m_prompter))
+    if (m_running || !ConnectionGuard::passes(m_terminal, m_prompter) || refusedWhileArmed())
         return;
     const QString shown = QDir::toNativeSeparators(path);
     auto refuse = [&](const QString& why) {
@@ -98,8 +100,8 @@ void TextFileSender::sendNext() {
         return finish(QString());
     if (!m_terminal.isOpen())
         return finish(QStringLiteral("the line was closed"));
-    if (m_terminal.receiving())
-        return finish(QStringLiteral("a download is running"));
+    if (downloadUnderWay())
+        return finish(QStringLiteral("a download is waiting for the instrument or running"));
 
     const QString command = m_commands[m_sent];
     m_view.showStatus(
@@ -113,6 +115,18 @@ void TextFileSender::sendNext() {
     m_listening = connect(&m_terminal, &TerminalEngine::received, this, &TextFileSender::answered);
     m_quiet.start(m_quietMs);
     m_longest.start(m_longestMs);
+}
+
+bool TextFileSender::downloadUnderWay() const {
+    return m_download.armed() || m_terminal.receiving();
+}
+
+// The instrument's questions of the download would be answered by the list's commands.
+bool TextFileSender::refusedWhileArmed() {
+    if (!m_download.armed())
+        return false;
+    m_prompter.message(WhileArmed, Prompter::Buttons::Ok, Prompter::Icon::Information);
+    return true;
 }
 
 void TextFileSender::answered(const QByteArray& bytes) {

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 class CommandSender;
+class DownloadActions;
 class Prompter;
 class SessionView;
 class TerminalEngine;
@@ -23,10 +24,13 @@ public:
     static inline const QString DialogTitle = QStringLiteral("Transmit Text File");
     static inline const QString DialogFilter =
         QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+    static inline const QString WhileArmed =
+        QStringLiteral("A download is waiting for the instrument: a command list cannot be sent "
+                       "until it has ended.");
 
     // Progress shows in the view's Status panel.
-    TextFileSender(TerminalEngine& terminal, CommandSender& sender, Prompter& prompter,
-                   SessionView& view);
+    TextFileSender(TerminalEngine& terminal, CommandSender& sender, DownloadActions& download,
+                   Prompter& prompter, SessionView& view);
 
     bool running() const { return m_running; }
     // Shorter waits, for tests.
@@ -41,7 +45,8 @@ public slots:
     void transmit();
     // Stops after the command being sent (Escape).
     void stop();
-    // Sends the commands of this file, after the checks that transmit() makes.
+    // Sends the commands of this file, after the checks that transmit() makes. Refused while a
+    // download is armed or running: the commands would answer the instrument's questions.
     void send(const QString& path);
 
 signals:
@@ -52,10 +57,13 @@ signals:
 private:
     void sendNext();
     void answered(const QByteArray& bytes);
+    bool downloadUnderWay() const;
+    bool refusedWhileArmed();
     void finish(const QString& outcome);
 
     TerminalEngine& m_terminal;
     CommandSender& m_sender;
+    DownloadActions& m_download;
     Prompter& m_prompter;
     SessionView& m_view;
 

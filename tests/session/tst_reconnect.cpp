@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -45,6 +46,10 @@ private slots:
     void lossIsALineAndTheDeviceIsAwaited();
     void returnOpensAsConnectDoes();
     void refusedReturnToldOnce();
+    void waitingStaysInView_data();
+    void waitingStaysInView();
+    void downloadCutOffIsEndedFirst_data();
+    void downloadCutOffIsEndedFirst();
     void disconnectStopsWaiting();
     void anotherDeviceChosenWhileWaiting();
     void settingOffTellsTheLossInABox();
@@ -112,7 +117,8 @@ void TestReconnect::returnOpensAsConnectDoes() {
 }
 
 // Back but refused (held by another program): told once in the terminal and the Status panel,
-// and the waiting goes on until it opens.
+// and the waiting goes on until it opens: when the other program lets go nothing in the folder
+// changes, so the device is tried again on a timer.
 void TestReconnect::refusedReturnToldOnce() {
     ReconnectFixture r;
     SessionFixture& f = *r.f;
@@ -138,9 +144,128 @@ void TestReconnect::refusedReturnToldOnce() {
     QVERIFY(f.prompter.messages.isEmpty());
 
     f.wire.failOpen(QString()); // the other program let it go
-    touchFolder("another");
-    QTRY_VERIFY_WITH_TIMEOUT(f.terminal.isOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.terminal.isOpen(), 3 * DeviceFolderWatch::RetryMs + 5000);
     QVERIFY(f.view.connected);
+}
+
+void TestReconnect::waitingStaysInView_data() {
+    QTest::addColumn<QString>("clearedBy");
+    QTest::addColumn<bool>("refused"); // the device is back but held by another program
+    QTest::newRow("Timer2 after a change of CTS") << "Timer2" << false;
+    QTest::newRow("Timer2 after a refused return") << "Timer2" << true;
+    QTest::newRow("a command list cut by the loss") << "list" << false;
+}
+
+// Messages pass through the Status panel while the session waits; the waiting stays in view,
+// or the window would look simply disconnected while it goes on trying.
+void TestReconnect::waitingStaysInView() {
+    QFETCH(QString, clearedBy);
+    QFETCH(bool, refused);
+    ReconnectFixture r;
+    SessionFixture& f = *r.f;
+    QTimer& timer2 = f.session.lineEvents().statusClearTimer();
+    timer2.setInterval(50);
+    const QString list = r.dir.filePath(QStringLiteral("list.txt"));
+    QVERIFY(test_files::writeFile(list, "STATUS\nDATE\n"));
+    if (clearedBy == u"list") {
+        f.session.textSender().send(list); // the instrument keeps quiet: the list waits
+        QVERIFY(f.session.textSender().running());
+    }
+    r.unplug();
+    QTRY_VERIFY(f.session.reconnection().waiting());
+    QString waiting = QStringLiteral("Status: Waiting for COM1 (%1) to come back").arg(r.device);
+    if (refused) {
+        f.wire.failOpen(QStringLiteral("COM1 is open in minicom (process 4242)."));
+        r.plugIn();
+        waiting = QStringLiteral("Status: COM1 (%1) is back but cannot be opened: see the terminal")
+                      .arg(r.device);
+        QTRY_COMPARE_WITH_TIMEOUT(f.view.panels.status, waiting, 5000);
+    }
+    if (clearedBy == u"list") {
+        QTRY_VERIFY_WITH_TIMEOUT(!f.session.textSender().running(), 5000);
+        QVERIFY(f.view.log.contains(QStringLiteral("status:Sending 1 of 2: STATUS")));
+    } else {
+        f.session.lineEvents().handle(LineEvent::CtsChange);
+        QCOMPARE(f.view.panels.status, QStringLiteral("Status: Change in CTS Detected"));
+        QTRY_VERIFY(!timer2.isActive());
+    }
+    QCOMPARE(f.view.panels.status, waiting);
+
+    f.session.toggleConnection(); // the waiting ends: the panel empties as the line shows closed
+    QVERIFY(!f.session.reconnection().waiting());
+    QCOMPARE(f.view.panels.status, QStringLiteral("Status: "));
+    f.session.lineEvents().handle(LineEvent::CtsChange);
+    QTRY_VERIFY(!timer2.isActive());
+    QCOMPARE(f.view.panels.status, QStringLiteral("Status: "));
+}
+
+void TestReconnect::downloadCutOffIsEndedFirst_data() {
+    QTest::addColumn<QString>("instrument"); // after the cancel
+    QTest::newRow("says it goes back to 9600") << "back";
+    QTest::newRow("keeps quiet") << "quiet";
+    QTest::newRow("goes on sending") << "sending";
+}
+
+// The adapter went during a download; the instrument, on its own battery, may still be sending
+// at 115200: it is cancelled at that speed and followed back to 9600 before it is greeted.
+void TestReconnect::downloadCutOffIsEndedFirst() {
+    QFETCH(QString, instrument);
+    ReconnectFixture r;
+    SessionFixture& f = *r.f;
+    constexpr int QuietMs = 300, LongestMs = 1500;
+    f.session.interruptedDownload().setWaits(QuietMs, LongestMs);
+    const QString target = r.dir.filePath(QStringLiteral("data.DATX"));
+    f.prompter.files.enqueue(target);
+    f.download.transferData();
+    f.wire.receive("\r\nSend 4800 bytes ? (Y/N)");
+    f.wire.receive("Y\r\nGo to 115.2 kbaud? (Y/N)");
+    f.wire.receive("Y\r\nEnter CR when ready");
+    f.wire.receive("\r\nStart XMODEM 1K reception now.\r\n");
+    QVERIFY(f.terminal.receiving());
+    r.unplug();
+    QTRY_VERIFY(f.session.reconnection().waiting());
+    f.wire.clearSent();
+    QTimer sending; // blocks the line cannot make sense of at the console speed
+    QObject::connect(&sending, &QTimer::timeout, &f.wire,
+                     [&] { f.wire.receive(QByteArray(100, '\xa5')); });
+    r.plugIn();
+
+    QTRY_VERIFY_WITH_TIMEOUT(f.terminal.isOpen(), 5000);
+    QVERIFY(f.session.interruptedDownload().ending());
+    QCOMPARE(f.wire.settings().toString(), QStringLiteral("115200,n,8,1"));
+    QCOMPARE(f.wire.sent(), QByteArray(5, '\x18') + QByteArray(5, '\b'));
+    const QString note = QStringLiteral("A download was running when the line was lost: it is "
+                                        "cancelled on the instrument at 115200 baud, then the "
+                                        "line goes back to 9600 baud.");
+    QVERIFY2(f.terminal.screenText().contains(note), qPrintable(f.terminal.screenText()));
+    if (instrument == u"back") {
+        f.wire.receive("\r\nTRANSFER FAILED: CANCELLED BY THE RECEIVER\r\n\r\nSetting to 9600 "
+                       "baud\r\n");
+        QVERIFY(!f.session.interruptedDownload().ending()); // at once, not after a quiet time
+    } else if (instrument == u"sending") {
+        sending.start(QuietMs / 3);
+        QTest::qWait(2 * QuietMs); // never quiet: still at the download's speed
+        QVERIFY(f.session.interruptedDownload().ending());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!f.session.interruptedDownload().ending(), LongestMs + 5000);
+    sending.stop();
+    QCOMPARE(f.wire.settings().toString(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(f.view.panels.settings, QStringLiteral("Settings: 9600,n,8,1"));
+    // Then greeted as Connect greets it, at the console speed.
+    QTRY_COMPARE(f.wire.sent(), QByteArray(5, '\x18') + QByteArray(5, '\b') + "\r\r\r");
+    QVERIFY(!f.download.armed());
+    QVERIFY(!f.terminal.receiving());
+    QVERIFY2(f.prompter.messages.isEmpty(), qPrintable(f.prompter.texts().join('\n')));
+
+    // A later return, with no download cut off, greets at once.
+    r.unplug();
+    QTRY_VERIFY(f.session.reconnection().waiting());
+    f.wire.clearSent();
+    r.plugIn();
+    QTRY_VERIFY_WITH_TIMEOUT(f.terminal.isOpen(), 5000);
+    QVERIFY(!f.session.interruptedDownload().ending());
+    QTRY_COMPARE(f.wire.sent(), QByteArray("\r\r\r"));
+    QCOMPARE(f.terminal.screenText().count(note), 1);
 }
 
 // Disconnect while waiting ends the waiting as the disconnect does, and the line stays closed
