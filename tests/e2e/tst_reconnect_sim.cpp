@@ -64,11 +64,12 @@ void TestReconnectSim::unplugAndReturn() {
         QTRY_VERIFY_WITH_TIMEOUT(transfer && transfer->progress().blocks >= 1, 10000);
     }
 
+    // The watch, and its slow retry, begin with the loss, after this.
+    QElapsedTimer sinceLoss;
+    sinceLoss.start();
     sim.unplug();
     QCOMPARE(sim.nextEvent(), QStringLiteral("unplugged"));
     QTRY_VERIFY_WITH_TIMEOUT(!s.terminal.isOpen(), 5000);
-    QElapsedTimer sinceLoss; // the watch began with the loss, and its retry with it
-    sinceLoss.start();
     QTRY_VERIFY(s.session.reconnection().waiting());
     QVERIFY2(s.prompter.messages.isEmpty(), qPrintable(s.prompter.texts().join('\n')));
     QVERIFY(!s.connected);
@@ -88,10 +89,12 @@ void TestReconnectSim::unplugAndReturn() {
     sim.plugIn();
     QVERIFY(sim.nextEvent().startsWith(QStringLiteral("back on /dev/pts/")));
     QTRY_VERIFY_WITH_TIMEOUT(s.terminal.isOpen(), 5000);
-    // Opened by the device's return itself: the watch's retry for a refused device would only
-    // have come at RetryMs after the loss.
-    QVERIFY2(sinceLoss.elapsed() < DeviceFolderWatch::RetryMs - 300,
-             qPrintable(QStringLiteral("opened %1 ms after the loss").arg(sinceLoss.elapsed())));
+    // Opened by the device's return itself (a few hundred milliseconds): the watch's retry for
+    // a refused device would only have come RetryMs after the loss, or 5 % sooner, as a coarse
+    // timer may fire.
+    QVERIFY2(sinceLoss.elapsed() < DeviceFolderWatch::RetryMs * 9 / 10,
+             qPrintable(QStringLiteral("opened %1 ms after the unplug: not by the device's return")
+                            .arg(sinceLoss.elapsed())));
     QVERIFY(s.connected);
     QCOMPARE(s.panels.status, QStringLiteral("Status: COM1"));
     QVERIFY(s.terminal.screenText().contains(

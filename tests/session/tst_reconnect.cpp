@@ -144,7 +144,10 @@ void TestReconnect::refusedReturnToldOnce() {
     QVERIFY(f.prompter.messages.isEmpty());
 
     f.wire.failOpen(QString()); // the other program let it go
-    QTRY_VERIFY_WITH_TIMEOUT(f.terminal.isOpen(), 3 * DeviceFolderWatch::RetryMs + 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(f.terminal.isOpen(),
+                              "not opened once the other program let go: the device is there, "
+                              "so the timed retry should have tried it",
+                              3 * DeviceFolderWatch::RetryMs + 5000);
     QVERIFY(f.view.connected);
 }
 
