@@ -14,15 +14,11 @@ XmodemTransfer::XmodemTransfer(const QString& target, XmodemReceiver::Timing tim
     connect(&m_timer, &QTimer::timeout, this, &XmodemTransfer::tick);
 }
 
-XmodemTransfer::~XmodemTransfer() {
-    if (m_file.isOpen())
-        m_file.cancelWriting(); // the temporary file goes, the target stays
-}
+XmodemTransfer::~XmodemTransfer() = default; // the target stays; what came is kept
 
 bool XmodemTransfer::start(QString* error, qint64 announcedBytes) {
     m_targetExisted = QFileInfo::exists(m_target);
-    // Unbuffered: a write that fails says so at once, with the system's reason.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    if (!m_file.open()) {
         if (error)
             *error = QStringLiteral("Cannot write %1: %2")
                          .arg(QDir::toNativeSeparators(m_target), m_file.errorString());
@@ -89,11 +85,12 @@ void XmodemTransfer::afterStep() {
         emit sendBytes(m_receiver.takeOutput());
     const QByteArrayView data = m_receiver.data();
     if (!data.isEmpty()) {
-        const bool written = write(data);
+        const bool written = m_file.write(data);
         m_receiver.clearData();
         if (!written) {
-            m_receiver.cancel(nowMs(), QStringLiteral("cannot write %1: %2")
-                                           .arg(QDir::toNativeSeparators(m_target), fileFault()));
+            m_receiver.cancel(nowMs(),
+                              QStringLiteral("cannot write %1: %2")
+                                  .arg(QDir::toNativeSeparators(m_target), m_file.fault()));
             if (m_receiver.hasOutput())
                 emit sendBytes(m_receiver.takeOutput());
         }
@@ -102,29 +99,6 @@ void XmodemTransfer::afterStep() {
         finish(m_receiver.succeeded(), m_receiver.failure());
     else
         armTimeout();
-}
-
-// A write that takes only part (the disk filled up in the middle) is tried again with the
-// rest, which then fails with the system's reason.
-bool XmodemTransfer::write(QByteArrayView data) {
-    while (!data.isEmpty()) {
-        const qint64 n = m_file.write(data.data(), data.size());
-        if (n <= 0)
-            return false;
-        data = data.sliced(n);
-    }
-    return true;
-}
-
-QString XmodemTransfer::fileFault() const {
-    switch (m_file.error()) {
-    case QFileDevice::ResourceError: // what the file engine makes of ENOSPC
-        return QStringLiteral("the disk is full");
-    case QFileDevice::NoError: // nothing recorded: its text would be "Unknown error"
-        return QStringLiteral("the system gave no reason");
-    default:
-        return m_file.errorString();
-    }
 }
 
 void XmodemTransfer::finish(bool ok, const QString& reason) {
@@ -137,18 +111,23 @@ void XmodemTransfer::finish(bool ok, const QString& reason) {
     if (ok && m_file.commit()) {
         message = QStringLiteral("Received %1 bytes into %2").arg(progress().bytes).arg(target);
     } else {
-        QString why = reason;
-        if (ok) { // everything arrived, but the file could not take the target's place
-            why = QStringLiteral("cannot save %1: %2").arg(target, fileFault());
-        } else {
-            m_file.cancelWriting();
-            m_file.commit(); // after cancelWriting this only removes the temporary file
-        }
+        // Everything arrived, but the file could not take the target's place.
+        const QString why =
+            ok ? QStringLiteral("cannot save %1: %2").arg(target, m_file.fault()) : reason;
         ok = false;
+        const qint64 arrived = m_file.written();
+        const QString kept = m_file.keepPartial();
         message =
             QStringLiteral("Receive failed: %1; %2")
                 .arg(why, m_targetExisted ? QStringLiteral("%1 was left unchanged").arg(target)
                                           : QStringLiteral("%1 was not written").arg(target));
+        if (!kept.isEmpty()) {
+            const qint64 announced = announcedBytes();
+            message += (announced > 0
+                            ? QStringLiteral("; %1 of %2 bytes arrived").arg(arrived).arg(announced)
+                            : QStringLiteral("; %1 bytes arrived").arg(arrived)) +
+                       QStringLiteral("; they are in %1").arg(QDir::toNativeSeparators(kept));
+        }
     }
     emit finished(ok, message);
 }
