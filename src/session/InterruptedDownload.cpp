@@ -15,9 +15,9 @@ InterruptedDownload::InterruptedDownload(TerminalEngine& terminal, DownloadActio
     connect(&m_longest, &QTimer::timeout, this, &InterruptedDownload::finish);
 }
 
-void InterruptedDownload::lineLost(bool downloadArmed) {
+void InterruptedDownload::lineLost(bool downloadBegun) {
     // Lost again while ending one: it is still to be ended at the next return.
-    m_pending = m_pending || downloadArmed;
+    m_pending = m_pending || downloadBegun;
     m_quiet.stop();
     m_longest.stop();
     disconnect(m_listening);

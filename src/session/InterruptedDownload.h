@@ -23,8 +23,9 @@ public:
 
     InterruptedDownload(TerminalEngine& terminal, DownloadActions& download, Prompter& prompter);
 
-    // The line went away by itself; a download was armed when it did.
-    void lineLost(bool downloadArmed);
+    // The line went away by itself; the instrument had begun a download (the line went to the
+    // download's speed for it) when it did.
+    void lineLost(bool downloadBegun);
     // The line was opened or closed by other means than the return: nothing is to be ended.
     void forget();
     // Shorter waits, for tests.

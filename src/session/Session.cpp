@@ -92,7 +92,7 @@ void Session::showConnection() {
 void Session::connectionChanged(bool open, const QString& lostReason) {
     const bool lost = !open && !lostReason.isEmpty();
     if (lost) {
-        m_interrupted.lineLost(m_download.armed());
+        m_interrupted.lineLost(m_download.begun());
         reportingFailures(m_prompter, [this] { m_download.lineLost(); });
         // With reconnecting on, the loss is a line in the terminal rather than a box.
         if (m_reconnection.begin(lostReason))
