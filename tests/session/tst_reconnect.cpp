@@ -207,6 +207,8 @@ void TestReconnect::downloadCutOffIsEndedFirst_data() {
     QTest::newRow("says it goes back to 9600") << "back";
     QTest::newRow("keeps quiet") << "quiet";
     QTest::newRow("goes on sending") << "sending";
+    // READ.DATA went out, unanswered: the instrument never left its console speed.
+    QTest::newRow("had not begun: greeted at once") << "not begun";
 }
 
 // The adapter went during a download; the instrument, on its own battery, may still be sending
@@ -220,11 +222,14 @@ void TestReconnect::downloadCutOffIsEndedFirst() {
     const QString target = r.dir.filePath(QStringLiteral("data.DATX"));
     f.prompter.files.enqueue(target);
     f.download.transferData();
-    f.wire.receive("\r\nSend 4800 bytes ? (Y/N)");
-    f.wire.receive("Y\r\nGo to 115.2 kbaud? (Y/N)");
-    f.wire.receive("Y\r\nEnter CR when ready");
-    f.wire.receive("\r\nStart XMODEM 1K reception now.\r\n");
-    QVERIFY(f.terminal.receiving());
+    const bool begun = instrument != u"not begun";
+    if (begun) {
+        f.wire.receive("\r\nSend 4800 bytes ? (Y/N)");
+        f.wire.receive("Y\r\nGo to 115.2 kbaud? (Y/N)");
+        f.wire.receive("Y\r\nEnter CR when ready");
+        f.wire.receive("\r\nStart XMODEM 1K reception now.\r\n");
+        QVERIFY(f.terminal.receiving());
+    }
     r.unplug();
     QTRY_VERIFY(f.session.reconnection().waiting());
     f.wire.clearSent();
@@ -234,6 +239,13 @@ void TestReconnect::downloadCutOffIsEndedFirst() {
     r.plugIn();
 
     QTRY_VERIFY_WITH_TIMEOUT(f.terminal.isOpen(), 5000);
+    if (!begun) {
+        QVERIFY(!f.session.interruptedDownload().ending());
+        QTRY_COMPARE(f.wire.sent(), QByteArray("\r\r\r"));
+        QCOMPARE(f.wire.settings().toString(), QStringLiteral("9600,n,8,1"));
+        QVERIFY(!f.download.armed());
+        return;
+    }
     QVERIFY(f.session.interruptedDownload().ending());
     QCOMPARE(f.wire.settings().toString(), QStringLiteral("115200,n,8,1"));
     QCOMPARE(f.wire.sent(), QByteArray(5, '\x18') + QByteArray(5, '\b'));
