@@ -65,6 +65,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption noSwitchBack(
         QStringLiteral("no-switch-back"),
         "Return to 9600 baud after a download without announcing it.");
+    const QCommandLineOption muteAfter(
+        QStringLiteral("mute-after-switch-back"),
+        "Say \"Setting to 9600 baud\" after a download, then answer nothing at all.");
+    const QCommandLineOption promptText(QStringLiteral("prompt"),
+                                        "The console prompt (empty: none).", "TEXT",
+                                        QString::fromLatin1(ZorvEngine::Prompt));
     const QCommandLineOption noise(QStringLiteral("noise"),
                                    "Line noise: corrupt an occasional sent byte.");
     const QCommandLineOption hangup(QStringLiteral("hangup-after"),
@@ -86,10 +92,10 @@ int main(int argc, char** argv) {
                                      "N", "1");
     const QCommandLineOption serial(QStringLiteral("neph-sn"), "Nephelometer serial number.", "N",
                                     "987");
-    p.addOptions({records,     seed,        snooze,       pace,  burst,  xmodemOnly,
-                  log,         corrupt,     repeat,       stall, cancel, strayEot,
-                  skip,        hangupBlock, noSwitchBack, noise, hangup, link,
-                  unplugAfter, returnAfter, unplugs,      serial});
+    p.addOptions({records,     seed,        snooze,       pace,   burst,     xmodemOnly,
+                  log,         corrupt,     repeat,       stall,  cancel,    strayEot,
+                  skip,        hangupBlock, noSwitchBack, noise,  hangup,    link,
+                  unplugAfter, returnAfter, unplugs,      serial, muteAfter, promptText});
     p.process(app);
 
     auto number = [&](const QCommandLineOption& o, double min) {
@@ -112,6 +118,8 @@ int main(int argc, char** argv) {
     o.engine.seed = quint32(number(seed, 0));
     o.engine.snoozeAfterMs = qint64(number(snooze, 0) * 1000);
     o.engine.announceSwitchBack = !p.isSet(noSwitchBack);
+    o.engine.muteAfterSwitchBack = p.isSet(muteAfter);
+    o.engine.prompt = p.value(promptText).toLatin1();
     o.engine.nephSerial = int(number(serial, 0));
     const QDateTime now = QDateTime::currentDateTime();
     o.engine.clock = QDateTime(now.date(), now.time(), Qt::UTC);

@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using test_files::readAll;
@@ -31,11 +32,23 @@ QStringList args(std::initializer_list<const char*> list) {
     return out;
 }
 
+// The console prompts an instrument may print: zorv-sim's own, another, and none at all. No
+// job may wait for a text the instrument does not owe us.
+struct PromptCase {
+    const char* name;
+    QStringList simArgs; // none for the simulator's default
+    QByteArray text;     // what the instrument prints
+};
+const PromptCase Prompts[] = {
+    {"default prompt", {}, "ZORV> "},
+    {"prompt '> '", {QStringLiteral("--prompt"), QStringLiteral("> ")}, "> "},
+    {"no prompt", {QStringLiteral("--prompt=")}, ""}};
+
 // zorv-terminal on a job.
 class Job : public JobProcess {
 public:
-    explicit Job(const QString& com1 = QString())
-        : JobProcess(QStringLiteral(ZORV_TERMINAL), com1) {}
+    explicit Job(const QString& com1 = QString(), const QByteArray& settings = "9600,n,8,1")
+        : JobProcess(QStringLiteral(ZORV_TERMINAL), com1, settings) {}
 };
 
 } // namespace
@@ -51,10 +64,16 @@ private slots:
     void target();
     void sendList_data();
     void sendList();
+    void textDump_data();
     void textDump();
     void noInstrument_data();
     void noInstrument();
+    void lineOfTheRun_data();
+    void lineOfTheRun();
+    void asleep_data();
+    void asleep();
     void sideBySide();
+    void stoppedByTheUser_data();
     void stoppedByTheUser();
     void progressOnATerminal();
 };
@@ -65,24 +84,47 @@ void TestJobsSim::download_data() {
     QTest::addColumn<QString>("told");    // on standard error
     QTest::addColumn<bool>("backAt9600"); // the instrument heard our last byte at 9600
     QTest::addColumn<bool>("whole");      // the file holds the data
-    QTest::newRow("clean") << QStringList{} << 0 << "the line is back at 9600 baud" << true << true;
-    // --port rfc2217://HOST:PORT: ser2net sets the simulator's line as the job asks.
-    QTest::newRow("through a device server")
-        << args({"--pace", ViaServer}) << 0 << "the line is back at 9600 baud" << true << true;
-    QTest::newRow("corrupted block")
-        << args({"--corrupt-block", "2"}) << 0 << "5120 bytes into" << true << true;
-    QTest::newRow("paced, stall in block 2")
-        << args({"--pace", "--stall-block", "2"}) << 0 << "back at 9600" << true << true;
-    QTest::newRow("block out of sequence")
-        << args({"--skip-block", "2"}) << 1 << "block 3 arrived out of sequence" << true << false;
-    QTest::newRow("cancelled by the instrument")
-        << args({"--cancel-block", "3"}) << 1 << "cancel" << true << false;
-    QTest::newRow("line hung up in block 2")
-        << args({"--pace", "--hangup-block", "2"}) << 1 << "lost" << false << false;
-    // The data came whole, but where the instrument is now is not known.
-    QTest::newRow("no word of going back to 9600")
-        << args({"--no-switch-back"}) << 1
-        << "did not say that it went back to 9600 baud within 10 seconds" << false << true;
+    const struct {
+        const char* name;
+        QStringList faults;
+        int status;
+        const char* told;
+        bool backAt9600;
+        bool whole;
+        bool everyPrompt; // run with each prompt of Prompts, else with the default only
+    } rows[] = {
+        {"clean", {}, 0, "the line is back at 9600 baud", true, true, true},
+        // --port rfc2217://HOST:PORT: ser2net sets the simulator's line as the job asks.
+        {"through a device server", args({"--pace", ViaServer}), 0, "the line is back at 9600 baud",
+         true, true, false},
+        {"corrupted block", args({"--corrupt-block", "2"}), 0, "5120 bytes into", true, true, true},
+        {"paced, stall in block 2", args({"--pace", "--stall-block", "2"}), 0, "back at 9600", true,
+         true, false},
+        {"block out of sequence", args({"--skip-block", "2"}), 1, "block 3 arrived out of sequence",
+         true, false, true},
+        {"cancelled by the instrument", args({"--cancel-block", "3"}), 1, "cancel", true, false,
+         true},
+        // Not waited for: the job names the cause at once.
+        {"line hung up in block 2", args({"--pace", "--hangup-block", "2"}), 1,
+         "was lost: the device went away (unplugged?).", false, false, true},
+        // The data came whole, but where the instrument is now is not known.
+        {"no word of going back to 9600", args({"--no-switch-back"}), 1,
+         "did not say that it went back to 9600 baud within 10 seconds", false, true, false},
+        // It says so, but never answers there: not back in step.
+        {"mute after going back to 9600", args({"--mute-after-switch-back"}), 1,
+         "did not answer at 9600,n,8,1 after the download within 10 seconds", true, true, false},
+    };
+    for (const auto& r : rows)
+        for (const PromptCase& p : Prompts) {
+            const bool byDefault = p.simArgs.isEmpty();
+            if (!byDefault && !r.everyPrompt)
+                continue;
+            const QByteArray name =
+                byDefault ? QByteArray(r.name) : QByteArray(r.name) + ", " + p.name;
+            QTest::newRow(name.constData())
+                << r.faults + p.simArgs << r.status << QString::fromLatin1(r.told) << r.backAt9600
+                << r.whole;
+        }
 }
 
 void TestJobsSim::download() {
@@ -218,23 +260,30 @@ void TestJobsSim::target() {
 }
 
 void TestJobsSim::sendList_data() {
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::addColumn<QByteArray>("prompt");
     QTest::addColumn<QByteArray>("list");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("heard"); // by the instrument, after the connect sequence
     QTest::addColumn<QString>("told");
-    QTest::newRow("checks") << QByteArray("# before each deployment\nSTATUS\n\ndate\nREAD 2\n") << 0
-                            << QByteArray("STATUS\rDATE\rREAD 2\r")
-                            << "all 3 commands of list.txt sent";
+    for (const PromptCase& p : Prompts)
+        QTest::newRow((QByteArray("checks, ") + p.name).constData())
+            << p.simArgs << p.text
+            << QByteArray("# before each deployment\nSTATUS\n\ndate\nREAD 2\n") << 0
+            << QByteArray("STATUS\rDATE\rREAD 2\r") << "all 3 commands of list.txt sent";
     QTest::newRow("a stray carriage return")
-        << QByteArray("STATUS\nDATE\rREAD 2\n") << 1 << QByteArray() << "line 2";
+        << QStringList{} << QByteArray("ZORV> ") << QByteArray("STATUS\nDATE\rREAD 2\n") << 1
+        << QByteArray() << "line 2";
 }
 
 void TestJobsSim::sendList() {
+    QFETCH(QStringList, simArgs);
+    QFETCH(QByteArray, prompt);
     QFETCH(QByteArray, list);
     QFETCH(int, status);
     QFETCH(QByteArray, heard);
     QFETCH(QString, told);
-    SimFixture sim({QStringLiteral("--records"), QString::number(Records)});
+    SimFixture sim(QStringList{QStringLiteral("--records"), QString::number(Records)} + simArgs);
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("list.txt"));
@@ -245,29 +294,60 @@ void TestJobsSim::sendList() {
              qPrintable(job.err()));
     QCOMPARE(sim.receivedBytes().mid(3), heard);
     if (status == 0) {
-        // What the instrument answered, on standard output, up to its last prompt.
-        QVERIFY2(job.out().contains("NUMBER RECORDS IS"), job.out().constData());
-        QVERIFY(job.out().contains("00002 01/01/2026"));
-        QVERIFY(job.out().trimmed().endsWith("ZORV>"));
+        // What the instrument answered, on standard output, as a text file of the platform.
+        const QByteArray out = job.out();
+        QVERIFY2(out.contains("NUMBER RECORDS IS"), out.constData());
+        QVERIFY(out.contains("00002 01/01/2026"));
+        QVERIFY2(!out.contains('\r') && out.endsWith('\n'), out.constData());
+        if (!prompt.trimmed().isEmpty())
+            QVERIFY2(out.trimmed().endsWith(prompt.trimmed()), out.constData());
         QCOMPARE(sim.lastSpeed(), 9600);
     }
 }
 
+void TestJobsSim::textDump_data() {
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::addColumn<qint64>("sizeLimit"); // of a file the job writes; 0: none
+    QTest::addColumn<int>("status");
+    for (const PromptCase& p : Prompts)
+        QTest::newRow(p.name) << p.simArgs << qint64(0) << 0;
+    // The capture stops at a write error part way: that is a failure, told as the last line,
+    // and what came before it stays in the file.
+    QTest::newRow("file-size limit") << QStringList{} << qint64(1000) << 1;
+}
+
 void TestJobsSim::textDump() {
-    SimFixture sim({QStringLiteral("--records"), QString::number(Records)});
+    QFETCH(QStringList, simArgs);
+    QFETCH(qint64, sizeLimit);
+    QFETCH(int, status);
+    SimFixture sim(QStringList{QStringLiteral("--records"), QString::number(Records)} + simArgs);
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("dump.DAT"));
     Job job;
+    if (sizeLimit > 0)
+        job.process().setChildProcessModifier([sizeLimit] {
+            const rlimit limit{rlim_t(sizeLimit), rlim_t(sizeLimit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
+        });
     QCOMPARE(job.run({QStringLiteral("--dump"), target, QStringLiteral("--port"), sim.device(),
                       QStringLiteral("--quiet")}),
-             0);
-    QCOMPARE(job.err(), QString()); // --quiet: nothing at all when all went well
+             status);
     const QByteArray dump = SimRecords::textDump(Records, SimRecords::DefaultSeed);
     const QByteArray got = readAll(target);
     QVERIFY(got.startsWith("TEXT.DUMP"));
-    QVERIFY2(got.contains(dump.left(dump.size() - 2)), qPrintable(QString::number(got.size())));
     QCOMPARE(sim.receivedBytes(), QByteArray("\r\r\rTEXT.DUMP\r"));
+    if (status == 0) {
+        QCOMPARE(job.err(), QString()); // --quiet: nothing at all when all went well
+        QVERIFY2(got.contains(dump.left(dump.size() - 2)), qPrintable(QString::number(got.size())));
+        return;
+    }
+    const QStringList lines = job.err().trimmed().split(QLatin1Char('\n'));
+    QVERIFY2(lines.constLast().startsWith(QStringLiteral("zorv-terminal: ")) &&
+                 lines.constLast().contains(QStringLiteral("File too large")),
+             qPrintable(job.err()));
+    QCOMPARE(got.size(), sizeLimit);
 }
 
 void TestJobsSim::noInstrument_data() {
@@ -300,6 +380,79 @@ void TestJobsSim::noInstrument() {
     QVERIFY2(job.err().trimmed().split(QLatin1Char('\n')).constLast().contains(told),
              qPrintable(job.err()));
     QVERIFY(!QFile::exists(QDir::temp().filePath(QStringLiteral("never.DATX"))));
+}
+
+void TestJobsSim::lineOfTheRun_data() {
+    QTest::addColumn<QByteArray>("stored"); // Settings in the store; empty: none
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("heardAt");       // the speed of the first byte the instrument heard
+    QTest::addColumn<QString>("firstLine"); // of standard error; empty: no note expected
+    // A first-day technician: nothing stored, nothing given.
+    QTest::newRow("nothing stored, nothing given")
+        << QByteArray() << QStringList{} << 9600
+        << "at 9600,n,8,1, the instrument's console speed: no --line given and none stored.";
+    QTest::newRow("--line over the store")
+        << QByteArray("57600,n,8,1") << args({"--line", "9600,n,8,1", "--flow", "none"}) << 9600
+        << "";
+    QTest::newRow("the store") << QByteArray("19200,n,8,1") << QStringList{} << 19200 << "";
+}
+
+// The line of a job: --line and --flow for this run, else the store, else the console speed;
+// nothing of it is stored.
+void TestJobsSim::lineOfTheRun() {
+    QFETCH(QByteArray, stored);
+    QFETCH(QStringList, options);
+    QFETCH(int, heardAt);
+    QFETCH(QString, firstLine);
+    SimFixture sim;
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.txt"));
+    QVERIFY(writeFile(path, "STATUS\n"));
+    Job job(QString(), stored);
+    QCOMPARE(job.run(QStringList{QStringLiteral("--send"), path, QStringLiteral("--port"),
+                                 sim.device()} +
+                     options),
+             0);
+    const QList<SimFixture::Received> log = sim.receivedLog();
+    QVERIFY(!log.isEmpty());
+    QCOMPARE(log.constFirst().baud, heardAt);
+    const QString first = job.err().split(QLatin1Char('\n')).constFirst();
+    if (firstLine.isEmpty())
+        QVERIFY2(!job.err().contains(QStringLiteral("console speed")), qPrintable(job.err()));
+    else
+        QVERIFY2(first.startsWith(QStringLiteral("zorv-terminal: ")) && first.contains(firstLine),
+                 qPrintable(job.err()));
+}
+
+void TestJobsSim::asleep_data() {
+    QTest::addColumn<bool>("wake");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("woken") << true << 0 << "the line is back at 9600 baud";
+    QTest::newRow("left asleep") << false << 1 << "--wake";
+}
+
+// An instrument found asleep: --wake sends the wake sequence as the wake window does, and the
+// job goes on once it answers; without it the job fails and says how to wake it.
+void TestJobsSim::asleep() {
+    QFETCH(bool, wake);
+    QFETCH(int, status);
+    QFETCH(QString, told);
+    SimFixture sim(args({"--records", "300", "--snooze-after", "1"}));
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    QTest::qWait(2500); // asleep before the job comes
+    QTemporaryDir dir;
+    Job job;
+    QStringList options{QStringLiteral("--download"), dir.filePath(QStringLiteral("data.DATX")),
+                        QStringLiteral("--port"), sim.device()};
+    if (wake)
+        options << QStringLiteral("--wake");
+    QCOMPARE(job.run(options), status);
+    QVERIFY2(job.err().trimmed().split(QLatin1Char('\n')).constLast().contains(told),
+             qPrintable(job.err()));
+    QCOMPARE(sim.receivedBytes().contains("\x03"), wake);
+    QCOMPARE(sim.receivedBytes().contains("READ.DATA"), wake);
 }
 
 // Two instruments downloaded at once, each by its own process; a third process on a device
@@ -335,9 +488,19 @@ void TestJobsSim::sideBySide() {
     QCOMPARE(b.lastSpeed(), 9600);
 }
 
-// Ctrl+C in the middle of a download: the sender is cancelled properly, the earlier file stays,
-// and the job waits for the instrument to go back to 9600 baud before it ends.
+void TestJobsSim::stoppedByTheUser_data() {
+    QTest::addColumn<QByteArray>("signalAfter"); // once the simulator has heard this
+    // The receive runs once the instrument has had the carriage return at 115200.
+    QTest::newRow("during the receive") << QByteArray("YY\rC");
+    // Asked for its data, the instrument is in its dialogue before any receive: it must still
+    // be brought back to 9600, through a receive cancelled as soon as it begins.
+    QTest::newRow("after READ.DATA, before the receive") << QByteArray("READ.DATA");
+}
+
+// Ctrl+C in a download: the sender is cancelled properly, the earlier file stays, and the job
+// waits for the instrument to go back to 9600 baud before it ends.
 void TestJobsSim::stoppedByTheUser() {
+    QFETCH(QByteArray, signalAfter);
     SimFixture sim(args({"--pace", "--records", "2000"}));
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     QTemporaryDir dir;
@@ -346,23 +509,24 @@ void TestJobsSim::stoppedByTheUser() {
     Job job;
     job.start({QStringLiteral("--download"), target, QStringLiteral("--port"), sim.device(),
                QStringLiteral("--force")});
-    // The receive runs once the instrument has had the carriage return at 115200.
-    QTRY_VERIFY_WITH_TIMEOUT(sim.receivedBytes().contains("YY\rC") ||
+    QTRY_VERIFY_WITH_TIMEOUT(sim.receivedBytes().contains(signalAfter) ||
                                  job.process().state() == QProcess::NotRunning,
-                             10000);
+                             20000);
     QCOMPARE(job.process().state(), QProcess::Running);
     ::kill(pid_t(job.process().processId()), SIGINT);
-    QCOMPARE(job.finish(20000), 1);
+    QCOMPARE(job.finish(60000), 1);
     QVERIFY2(job.err().trimmed().endsWith(QStringLiteral("zorv-terminal: Stopped by the user.")),
              qPrintable(job.err()));
     QCOMPARE(readAll(target), QByteArray("an earlier download"));
-    QVERIFY(sim.receivedBytes().contains("\x18\x18")); // the sender was cancelled
+    QVERIFY2(sim.receivedBytes().contains("\x18\x18"), // the sender was cancelled
+             sim.receivedBytes().toHex(' ').right(200).constData());
+    QVERIFY(sim.heardAt(115200));
     QCOMPARE(sim.lastSpeed(), 9600);
 }
 
 // On a terminal the progress is a bar redrawn in place, and the outcome a line after it.
 void TestJobsSim::progressOnATerminal() {
-    SimFixture sim(args({"--pace", "--records", "1000"}));
+    SimFixture sim(args({"--pace", "--records", "2000"}));
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
     QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
@@ -373,7 +537,7 @@ void TestJobsSim::progressOnATerminal() {
                QStringLiteral("--port"), sim.device()});
     QByteArray shown;
     char buffer[4096];
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline(60000);
     while (job.process().state() == QProcess::Running && !deadline.hasExpired()) {
         job.process().waitForFinished(50);
         for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
@@ -384,7 +548,9 @@ void TestJobsSim::progressOnATerminal() {
     ::close(master);
     QCOMPARE(job.finish(1000), 0);
     QVERIFY2(shown.contains("\r[#"), shown.constData());
-    QVERIFY2(shown.contains("of 16000 bytes  "), shown.constData());
+    QVERIFY2(shown.contains("of 32000 bytes  "), shown.constData());
+    // Redrawn often while it runs (a 3-second download), not only at its end.
+    QVERIFY2(shown.count("\r[") >= 4, shown.constData());
     QVERIFY(shown.contains(" blocks  ") && shown.contains(" kB/s  ") && shown.contains(" left"));
     QVERIFY2(shown.contains("]  100%"), shown.constData());
     QVERIFY2(shown.trimmed().endsWith("the line is back at 9600 baud."), shown.constData());

@@ -12,13 +12,17 @@
 #include <QTemporaryDir>
 
 // The real program on a job, as a script runs it: no display, no platform, its own settings
-// folder holding the instrument's console speed (and, when given, COM1's device).
+// folder holding the instrument's console speed, or the given settings (none when empty), and,
+// when given, COM1's device.
 class JobProcess {
 public:
-    explicit JobProcess(const QString& program, const QString& com1 = QString())
+    explicit JobProcess(const QString& program, const QString& com1 = QString(),
+                        const QByteArray& settings = "9600,n,8,1")
         : m_program(program) {
         QDir(m_config.path()).mkpath(QStringLiteral("ZORV Terminal Session"));
-        QByteArray store = "[Properties]\nSettings=9600,n,8,1\n";
+        QByteArray store = "[Properties]\n";
+        if (!settings.isEmpty())
+            store += "Settings=" + settings + "\n";
         if (!com1.isEmpty())
             store += "[Ports]\nCOM1=" + com1.toLocal8Bit() + "\n";
         test_files::writeFile(
