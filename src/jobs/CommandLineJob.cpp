@@ -17,6 +17,12 @@ namespace {
 QString oneLine(const QString& text) {
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char(' ')).trimmed();
 }
+
+// A cause as the line tells it ("The connection to … was lost: …") as a line of its own.
+QString sentence(const QString& text) {
+    const QString line = oneLine(text);
+    return line.endsWith(QLatin1Char('.')) ? line : line + QLatin1Char('.');
+}
 } // namespace
 
 CommandLineJob::CommandLineJob(Session& session, CliPrompter& prompter, JobView& view,
@@ -263,7 +269,7 @@ void CommandLineJob::downloadFinished(const ProcedureOutcome& outcome) {
     if (m_phase != Phase::Running)
         return;
     if (!outcome.ok())
-        fail(oneLine(outcome.reason));
+        fail(sentence(outcome.reason));
     if (!m_downloadArmed || outcome.kind == ProcedureOutcome::Kind::LostLine) {
         // Refused before the instrument was asked, or the line is gone: nothing to wait for.
         end(1);
@@ -315,7 +321,7 @@ void CommandLineJob::lineChanged(bool open, const QString& lostReason) {
     if (m_phase == Phase::Connecting && lostReason.isEmpty())
         return; // a refused open: told by the open
     fail(lostReason.isEmpty() ? QStringLiteral("The line to %1 was closed.").arg(where())
-                              : oneLine(lostReason) + QLatin1Char('.'));
+                              : sentence(lostReason));
     end(1);
 }
 

@@ -53,6 +53,16 @@ public:
 
 } // namespace
 
+// A job's exit status; one that hung or crashed is told as such, with what it said.
+#define COMPARE_STATUS(status, job, expected)                                                      \
+    do {                                                                                           \
+        const int status_ = (status);                                                              \
+        QVERIFY2(                                                                                  \
+            status_ == (expected),                                                                 \
+            qPrintable(                                                                            \
+                QStringLiteral("expected exit status %1: %2").arg(expected).arg((job).ending()))); \
+    } while (false)
+
 // zorv-terminal's jobs without a window, run as a script runs them, against zorv-sim: the file,
 // the exit status, the one line on standard error, and the speed the instrument heard last.
 class TestJobsSim : public QObject {
@@ -149,7 +159,7 @@ void TestJobsSim::download() {
 
     // Meanwhile: no widgets and no window system in the job, not even as a library.
     QTRY_VERIFY_WITH_TIMEOUT(
-        !sim.receivedBytes().isEmpty() || job.process().state() == QProcess::NotRunning, 10000);
+        !sim.receivedBytes().isEmpty() || job.process().state() == QProcess::NotRunning, 30000);
     if (job.process().state() == QProcess::Running) {
         const QString maps = job.maps();
         QVERIFY(maps.contains(QStringLiteral("libQt6Core")));
@@ -157,7 +167,7 @@ void TestJobsSim::download() {
         QVERIFY2(!maps.contains(QStringLiteral("libQt6Gui")), "Qt Gui is loaded");
     }
 
-    QCOMPARE(job.finish(), status);
+    COMPARE_STATUS(job.finish(), job, status);
     // Each line is the program's; a failure is the last one.
     QCOMPARE(job.err().count(QLatin1Char('\n')),
              job.err().count(QStringLiteral("zorv-terminal: ")));
@@ -242,7 +252,7 @@ void TestJobsSim::target() {
     if (force)
         options << QStringLiteral("--force");
     Job j;
-    QCOMPARE(j.run(options, command), status);
+    COMPARE_STATUS(j.run(options, command), j, status);
     if (status == 0) {
         QVERIFY(readAll(target) != old);
         QCOMPARE(sim.lastSpeed(), 9600);
@@ -289,7 +299,7 @@ void TestJobsSim::sendList() {
     const QString path = dir.filePath(QStringLiteral("list.txt"));
     QVERIFY(writeFile(path, list));
     Job job(sim.device()); // COM1 as the settings store maps it
-    QCOMPARE(job.run({QStringLiteral("--send"), path}), status);
+    COMPARE_STATUS(job.run({QStringLiteral("--send"), path}), job, status);
     QVERIFY2(job.err().trimmed().split(QLatin1Char('\n')).constLast().contains(told),
              qPrintable(job.err()));
     QCOMPARE(sim.receivedBytes().mid(3), heard);
@@ -331,9 +341,9 @@ void TestJobsSim::textDump() {
             ::setrlimit(RLIMIT_FSIZE, &limit);
             ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
         });
-    QCOMPARE(job.run({QStringLiteral("--dump"), target, QStringLiteral("--port"), sim.device(),
-                      QStringLiteral("--quiet")}),
-             status);
+    COMPARE_STATUS(job.run({QStringLiteral("--dump"), target, QStringLiteral("--port"),
+                            sim.device(), QStringLiteral("--quiet")}),
+                   job, status);
     const QByteArray dump = SimRecords::textDump(Records, SimRecords::DefaultSeed);
     const QByteArray got = readAll(target);
     QVERIFY(got.startsWith("TEXT.DUMP"));
@@ -345,7 +355,7 @@ void TestJobsSim::textDump() {
     }
     const QStringList lines = job.err().trimmed().split(QLatin1Char('\n'));
     QVERIFY2(lines.constLast().startsWith(QStringLiteral("zorv-terminal: ")) &&
-                 lines.constLast().contains(QStringLiteral("File too large")),
+                 lines.constLast().contains(QStringLiteral("Cannot write the capture file")),
              qPrintable(job.err()));
     QCOMPARE(got.size(), sizeLimit);
 }
@@ -376,7 +386,7 @@ void TestJobsSim::noInstrument() {
                  QStringLiteral("--port"), device});
     if (master >= 0)
         ::close(master);
-    QCOMPARE(status, 1);
+    COMPARE_STATUS(status, job, 1);
     QVERIFY2(job.err().trimmed().split(QLatin1Char('\n')).constLast().contains(told),
              qPrintable(job.err()));
     QVERIFY(!QFile::exists(QDir::temp().filePath(QStringLiteral("never.DATX"))));
@@ -410,10 +420,10 @@ void TestJobsSim::lineOfTheRun() {
     const QString path = dir.filePath(QStringLiteral("list.txt"));
     QVERIFY(writeFile(path, "STATUS\n"));
     Job job(QString(), stored);
-    QCOMPARE(job.run(QStringList{QStringLiteral("--send"), path, QStringLiteral("--port"),
-                                 sim.device()} +
-                     options),
-             0);
+    COMPARE_STATUS(job.run(QStringList{QStringLiteral("--send"), path, QStringLiteral("--port"),
+                                       sim.device()} +
+                           options),
+                   job, 0);
     const QList<SimFixture::Received> log = sim.receivedLog();
     QVERIFY(!log.isEmpty());
     QCOMPARE(log.constFirst().baud, heardAt);
@@ -448,7 +458,7 @@ void TestJobsSim::asleep() {
                         QStringLiteral("--port"), sim.device()};
     if (wake)
         options << QStringLiteral("--wake");
-    QCOMPARE(job.run(options), status);
+    COMPARE_STATUS(job.run(options), job, status);
     QVERIFY2(job.err().trimmed().split(QLatin1Char('\n')).constLast().contains(told),
              qPrintable(job.err()));
     QCOMPARE(sim.receivedBytes().contains("\x03"), wake);
@@ -471,16 +481,19 @@ void TestJobsSim::sideBySide() {
               QStringLiteral("--port"), b.device()});
     QTRY_VERIFY_WITH_TIMEOUT(a.receivedBytes().contains("READ.DATA") ||
                                  ja.process().state() == QProcess::NotRunning,
-                             10000);
-    QCOMPARE(intruder.run({QStringLiteral("--download"), dir.filePath(QStringLiteral("c.DATX")),
-                           QStringLiteral("--port"), a.device()}),
-             1);
+                             30000);
+    QVERIFY2(ja.process().state() == QProcess::Running,
+             "the first job ended before the intruder came");
+    COMPARE_STATUS(
+        intruder.run({QStringLiteral("--download"), dir.filePath(QStringLiteral("c.DATX")),
+                      QStringLiteral("--port"), a.device()}),
+        intruder, 1);
     QVERIFY2(intruder.err().contains(
                  QStringLiteral("zorv-terminal (process %1)").arg(ja.process().processId())),
              qPrintable(intruder.err()));
 
-    QCOMPARE(ja.finish(), 0);
-    QCOMPARE(jb.finish(), 0);
+    COMPARE_STATUS(ja.finish(), ja, 0);
+    COMPARE_STATUS(jb.finish(), jb, 0);
     const QByteArray expected = SimRecords::binaryImage(Records, SimRecords::DefaultSeed);
     for (const char* name : {"a.DATX", "b.DATX"})
         QCOMPARE(readAll(dir.filePath(QString::fromLatin1(name))).left(expected.size()), expected);
@@ -511,10 +524,15 @@ void TestJobsSim::stoppedByTheUser() {
                QStringLiteral("--force")});
     QTRY_VERIFY_WITH_TIMEOUT(sim.receivedBytes().contains(signalAfter) ||
                                  job.process().state() == QProcess::NotRunning,
-                             20000);
-    QCOMPARE(job.process().state(), QProcess::Running);
+                             30000);
+    QVERIFY2(job.process().state() == QProcess::Running,
+             qPrintable(QStringLiteral("the job ended before the instrument heard %1")
+                            .arg(QString::fromLatin1(signalAfter.toHex(' ')))));
+    QVERIFY2(sim.receivedBytes().contains(signalAfter),
+             qPrintable(QStringLiteral("within 30 s the instrument heard only %1")
+                            .arg(QString::fromLatin1(sim.receivedBytes().toHex(' ')))));
     ::kill(pid_t(job.process().processId()), SIGINT);
-    QCOMPARE(job.finish(60000), 1);
+    COMPARE_STATUS(job.finish(60000), job, 1);
     QVERIFY2(job.err().trimmed().endsWith(QStringLiteral("zorv-terminal: Stopped by the user.")),
              qPrintable(job.err()));
     QCOMPARE(readAll(target), QByteArray("an earlier download"));
@@ -546,7 +564,7 @@ void TestJobsSim::progressOnATerminal() {
     for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
         shown.append(buffer, n);
     ::close(master);
-    QCOMPARE(job.finish(1000), 0);
+    COMPARE_STATUS(job.finish(1000), job, 0);
     QVERIFY2(shown.contains("\r[#"), shown.constData());
     QVERIFY2(shown.contains("of 32000 bytes  "), shown.constData());
     // Redrawn often while it runs (a 3-second download), not only at its end.

@@ -49,11 +49,21 @@ public:
     int finish(int timeoutMs = 60000) {
         if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(timeoutMs)) {
             endProcess(m_process);
+            m_out = m_process.readAllStandardOutput();
+            m_err = QString::fromLocal8Bit(m_process.readAllStandardError());
+            m_ending = QStringLiteral("did not end within %1 s").arg(timeoutMs / 1000);
             return -1;
         }
         m_out = m_process.readAllStandardOutput();
         m_err = QString::fromLocal8Bit(m_process.readAllStandardError());
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+        const bool normal = m_process.exitStatus() == QProcess::NormalExit;
+        m_ending = normal ? QStringLiteral("exited with %1").arg(m_process.exitCode())
+                          : QStringLiteral("crashed");
+        return normal ? m_process.exitCode() : -1;
+    }
+    // How the job ended and what it said, for a test's message: "exited with 1; it said: …".
+    QString ending() const {
+        return QStringLiteral("the job %1; it said:\n%2").arg(m_ending, m_err);
     }
     int run(const QStringList& args, const QStringList& command = {}) {
         start(args, command);
@@ -74,4 +84,5 @@ private:
     QProcess m_process;
     QByteArray m_out;
     QString m_err;
+    QString m_ending = QStringLiteral("was not run");
 };
