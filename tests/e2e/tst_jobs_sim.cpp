@@ -361,29 +361,44 @@ void TestJobsSim::textDump() {
 }
 
 void TestJobsSim::noInstrument_data() {
-    QTest::addColumn<QString>("device"); // "silent": a pseudo-terminal nobody answers on
+    // "silent": a pseudo-terminal nobody answers on; "chatter": one that never stops talking.
+    QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("told");
     QTest::newRow("no device") << "/dev/ttyNoSuchAdapter"
                                << "No device at /dev/ttyNoSuchAdapter";
     QTest::newRow("silent") << "silent"
                             << "No answer from the instrument on %1 (COM1) at 9600,n,8,1 within "
                                "10 seconds.";
+    // However much arrives, the wait for the instrument has an end.
+    QTest::newRow("never quiet") << "chatter"
+                                 << "The instrument on %1 (COM1) did not become ready within 30 "
+                                    "seconds: it kept sending without a pause.";
 }
 
 void TestJobsSim::noInstrument() {
     QFETCH(QString, device);
     QFETCH(QString, told);
+    const bool chatter = device == QStringLiteral("chatter");
     int master = -1;
-    if (device == QStringLiteral("silent")) {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (device == QStringLiteral("silent") || chatter) {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
         QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
         device = QString::fromLocal8Bit(::ptsname(master));
         told = told.arg(device);
     }
     Job job;
-    const int status =
-        job.run({QStringLiteral("--download"), QDir::temp().filePath(QStringLiteral("never.DATX")),
-                 QStringLiteral("--port"), device});
+    job.start({QStringLiteral("--download"), QDir::temp().filePath(QStringLiteral("never.DATX")),
+               QStringLiteral("--port"), device});
+    QDeadlineTimer deadline(120000);
+    while (job.process().state() == QProcess::Running && !deadline.hasExpired()) {
+        job.process().waitForFinished(100);
+        char buffer[256];
+        while (master >= 0 && ::read(master, buffer, sizeof buffer) > 0) {
+        }
+        if (chatter) // a line of noise every 100 ms, for ever
+            (void)!::write(master, "NOISE NOISE NOISE NOISE\r\n", 25);
+    }
+    const int status = job.finish(1000);
     if (master >= 0)
         ::close(master);
     COMPARE_STATUS(status, job, 1);
