@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
         "Like a USB adapter it can be pulled out and plugged in again: SIGUSR1 pulls it out "
         "(the other side sees a hang-up, the link goes), SIGUSR2 plugs it in on a new "
         "pseudo-terminal (the link comes back); --unplug-after and --return-after do it on a "
-        "clock. Each change is a line: \"unplugged\", or \"back on DEVICE\"."));
+        "clock. Each change is a line: \"unplugged\", or \"back on DEVICE\"; so is falling asleep "
+        "and waking: \"asleep\", \"awake\"."));
     p.addHelpOption();
     const QCommandLineOption records(QStringLiteral("records"), "Logged records (16 bytes each).",
                                      "N", QString::number(SimRecords::DefaultCount));

@@ -233,7 +233,7 @@ void TestJobsTextSim::asleep() {
     QFETCH(QString, told);
     SimFixture sim(args({"--records", "300", "--snooze-after", "1"}));
     QVERIFY2(sim.start(), qPrintable(sim.error()));
-    QTest::qWait(2500); // asleep before the job comes
+    QCOMPARE(sim.nextEvent(30000), QStringLiteral("asleep")); // before the job comes
     QTemporaryDir dir;
     Job job;
     QStringList options{QStringLiteral("--download"), dir.filePath(QStringLiteral("data.DATX")),
