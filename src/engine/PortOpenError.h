@@ -7,8 +7,9 @@
 // back tells a refusal (busy, permission) but not that it is still away.
 class PortOpenError : public TerminalError {
 public:
-    PortOpenError(const OpenFailure& failure, const QString& port, const QString& device)
-        : TerminalError(PortOpenFailed, failure.message(port, device)), m_failure(failure),
+    PortOpenError(const OpenFailure& failure, const QString& port, const QString& device,
+                  OpenFailure::Advice advice)
+        : TerminalError(PortOpenFailed, failure.message(port, device, advice)), m_failure(failure),
           m_port(port), m_device(device) {}
     // Nothing at the path, or no server answering: the device is not back yet.
     bool deviceAway() const {
@@ -17,7 +18,7 @@ public:
     }
     // The message for whoever waits for the device, and opens it once it is free.
     QString textWhileWaiting() const {
-        return m_failure.message(m_port, m_device, OpenFailure::Remedy::OpensByItself);
+        return m_failure.message(m_port, m_device, OpenFailure::Advice::Waiting);
     }
 
 private:

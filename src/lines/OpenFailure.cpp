@@ -16,17 +16,27 @@ QString listed(const QList<DeviceHolder>& holders) {
 }
 } // namespace
 
-QString OpenFailure::message(const QString& port, const QString& device, Remedy remedy) const {
-    const bool waiting = remedy == Remedy::OpensByItself;
+QString OpenFailure::message(const QString& port, const QString& device, Advice advice) const {
+    const bool window = advice != Advice::CommandLine;
     // After "Close that program, or its connection to the device"; one or several programs.
-    const auto then = [waiting](bool several) {
-        if (!waiting)
-            return QStringLiteral(", then connect again.");
-        return several ? QStringLiteral(": the line opens by itself once they let go.")
-                       : QStringLiteral(": the line opens by itself once it lets go.");
+    const auto then = [advice](bool several) {
+        switch (advice) {
+        case Advice::CommandLine:
+            return QStringLiteral(", then run the job again.");
+        case Advice::Waiting:
+            return several ? QStringLiteral(": the line opens by itself once they let go.")
+                           : QStringLiteral(": the line opens by itself once it lets go.");
+        case Advice::Window:
+            break;
+        }
+        return QStringLiteral(", then connect again.");
     };
     switch (kind) {
     case Kind::Missing:
+        if (!window)
+            return QStringLiteral("No device at %1 (%2). Plug in the instrument's cable, or give "
+                                  "its device with --port.")
+                .arg(device, port);
         return QStringLiteral("No device at %1 (%2). Plug in the instrument's cable, or choose its "
                               "device in ZORV \u203A Properties.")
             .arg(device, port);

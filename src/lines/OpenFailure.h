@@ -32,11 +32,11 @@ struct OpenFailure {
     }
     static OpenFailure other(const QString& reason) { return {Kind::Other, {}, reason, {}, {}}; }
 
-    // What the user is to do about a device held by another program: connect again once it
-    // is free, or nothing while the session waits for the device and opens it by itself.
-    enum class Remedy { ConnectAgain, OpensByItself };
-
+    // Where the person who tried is told what to do: in the window (its menus), or on the
+    // command line (its options); or, while the window waits for the device to come back,
+    // that the line opens by itself once another program lets it go.
+    enum class Advice { Window, CommandLine, Waiting };
     // The message for the user, naming the port and its device and what to do.
     QString message(const QString& port, const QString& device,
-                    Remedy remedy = Remedy::ConnectAgain) const;
+                    Advice advice = Advice::Window) const;
 };

@@ -181,7 +181,11 @@ private slots:
         QFETCH(QString, message);
         const OpenFailure busy = OpenFailure::busy(holders);
         QCOMPARE(busy.message("COM1", "/dev/ttyUSB0"), message);
-        // While the session waits for the device, nothing is for the user to press: the line
+        // A job is told what to do on the command line, never in the window.
+        QString job = message;
+        job.replace(QStringLiteral("then connect again"), QStringLiteral("then run the job again"));
+        QCOMPARE(busy.message("COM1", "/dev/ttyUSB0", OpenFailure::Advice::CommandLine), job);
+        // While the window waits for the device, nothing is for the user to press: the line
         // opens once the program lets go.
         const QString connect = QStringLiteral(", then connect again.");
         QVERIFY(message.endsWith(connect));
@@ -189,7 +193,31 @@ private slots:
             message.chopped(connect.size()) +
             (holders.size() > 1 ? QStringLiteral(": the line opens by itself once they let go.")
                                 : QStringLiteral(": the line opens by itself once it lets go."));
-        QCOMPARE(busy.message("COM1", "/dev/ttyUSB0", OpenFailure::Remedy::OpensByItself), waiting);
+        QCOMPARE(busy.message("COM1", "/dev/ttyUSB0", OpenFailure::Advice::Waiting), waiting);
+    }
+    void adviceOfAJob_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("job");
+        QTest::newRow("missing")
+            << int(OpenFailure::Kind::Missing)
+            << "No device at /dev/ttyUSB0 (COM1). Plug in the instrument's cable, or choose its "
+               "device in ZORV \u203A Properties."
+            << "No device at /dev/ttyUSB0 (COM1). Plug in the instrument's cable, or give its "
+               "device with --port.";
+        QTest::newRow("busy, unseen")
+            << int(OpenFailure::Kind::Busy)
+            << "/dev/ttyUSB0 (COM1) is in use by another program. Close that program, or its "
+               "connection to the device, then connect again."
+            << "/dev/ttyUSB0 (COM1) is in use by another program. Close that program, or its "
+               "connection to the device, then run the job again.";
+    }
+    void adviceOfAJob() {
+        QFETCH(int, kind);
+        const OpenFailure f =
+            kind == int(OpenFailure::Kind::Missing) ? OpenFailure::missing() : OpenFailure::busy();
+        QTEST(f.message("COM1", "/dev/ttyUSB0"), "window");
+        QTEST(f.message("COM1", "/dev/ttyUSB0", OpenFailure::Advice::CommandLine), "job");
     }
 };
 
