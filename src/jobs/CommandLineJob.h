@@ -60,7 +60,7 @@ private:
     void answerWaitOver();
     void begin();
     void transferStarted(XmodemTransfer* transfer);
-    void transferFinished();
+    void transferFinished(bool ok, const QString& message);
     bool downloadAsked(); // Transfer Data has armed the download, now or before
     void downloadFinished(const ProcedureOutcome& outcome);
     void dumpFinished(const ProcedureOutcome& outcome);
@@ -96,6 +96,7 @@ private:
     qint64 m_dumped = 0;
     QPointer<XmodemTransfer> m_transfer;
     bool m_transferEnded = false;
+    QString m_transferFailure; // how a receive that kept blocks failed, and where they are
     qint64 m_transferMs = 0;
     qint64 m_blocks = 0;
     QTimer m_silence;

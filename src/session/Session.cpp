@@ -92,6 +92,8 @@ void Session::showConnection() {
 void Session::connectionChanged(bool open, const QString& lostReason) {
     const bool lost = !open && !lostReason.isEmpty();
     if (lost) {
+        // First: the notes of the loss must not go into a text dump's file.
+        m_capture.lineLost(lostReason);
         m_interrupted.lineLost(m_download.begun());
         reportingFailures(m_prompter, [&] { m_download.lineLost(lostReason); });
         // With reconnecting on, the loss is a line in the terminal rather than a box.

@@ -48,6 +48,8 @@ private slots:
     void refusedReturnToldOnce();
     void waitingStaysInView_data();
     void waitingStaysInView();
+    void lossEndsATextDump_data();
+    void lossEndsATextDump();
     void downloadCutOffIsEndedFirst_data();
     void downloadCutOffIsEndedFirst();
     void disconnectStopsWaiting();
@@ -200,6 +202,67 @@ void TestReconnect::waitingStaysInView() {
     f.session.lineEvents().handle(LineEvent::CtsChange);
     QTRY_VERIFY(!timer2.isActive());
     QCOMPARE(f.view.panels.status, QStringLiteral("Status: "));
+}
+
+void TestReconnect::lossEndsATextDump_data() {
+    QTest::addColumn<bool>("dump"); // else a log opened by hand
+    QTest::addColumn<bool>("reconnect");
+    QTest::newRow("text dump, reconnecting") << true << true;
+    QTest::newRow("text dump, not reconnecting") << true << false;
+    QTest::newRow("log opened by hand: the gap is marked") << false << true;
+}
+
+// A text dump's file is the instrument's data: a loss ends the dump, and none of the program's
+// notes go into it. A log the technician opened goes on, with the loss and the return in it.
+void TestReconnect::lossEndsATextDump() {
+    QFETCH(bool, dump);
+    QFETCH(bool, reconnect);
+    ReconnectFixture r(reconnect);
+    SessionFixture& f = *r.f;
+    const QString capture = r.dir.filePath(QStringLiteral("dump.DAT"));
+    f.prompter.files.enqueue(capture);
+    if (dump)
+        f.capture.saveTextData();
+    else
+        f.capture.openLogFile();
+    QVERIFY(f.capture.capturing());
+    f.wire.receive("RECORD 1\r\n");
+    r.unplug(QStringLiteral("the device was unplugged"));
+    const QString cut =
+        QStringLiteral("The text dump into %1 was cut off. The connection to COM1 (%2) was lost: "
+                       "the device was unplugged. The file holds 10 bytes.")
+            .arg(capture, r.device);
+    if (dump) {
+        QTRY_VERIFY(f.prompter.texts().contains(cut));
+        QCOMPARE(f.prompter.messages[f.prompter.texts().indexOf(cut)].icon,
+                 Prompter::Icon::Warning);
+        QCOMPARE(f.prompter.messages.size(), reconnect ? 1 : 2); // and the box of the loss
+        QVERIFY(!f.capture.capturing());
+        QVERIFY(!f.capture.textDumpActive());
+        QVERIFY(!f.view.capturing);
+        QVERIFY(f.terminal.capturePath().isEmpty());
+        QCOMPARE(test_files::readAll(capture), QByteArray("RECORD 1\r\n"));
+    } else {
+        QTRY_VERIFY(f.session.reconnection().waiting());
+        QVERIFY(f.prompter.messages.isEmpty());
+        QVERIFY(f.capture.capturing());
+        QVERIFY(test_files::readAll(capture).startsWith("RECORD 1\r\nThe connection to COM1"));
+    }
+    if (!reconnect)
+        return;
+    QVERIFY(f.session.reconnection().waiting());
+    r.plugIn();
+    QTRY_VERIFY_WITH_TIMEOUT(f.terminal.isOpen(), 5000);
+    QTRY_VERIFY(f.terminal.screenText().contains(QStringLiteral("is back.")));
+    f.wire.receive("RECORD 2\r\n");
+    const QByteArray kept = test_files::readAll(capture);
+    if (dump) {
+        QCOMPARE(kept, QByteArray("RECORD 1\r\n"));
+        QVERIFY(f.terminal.capturePath().isEmpty());
+    } else {
+        QVERIFY(kept.contains("is back.\r\n"));
+        QVERIFY(kept.endsWith("RECORD 2\r\n"));
+    }
 }
 
 void TestReconnect::downloadCutOffIsEndedFirst_data() {
