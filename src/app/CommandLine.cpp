@@ -28,7 +28,13 @@ CommandLine::CommandLine(const QStringList& arguments)
       m_quiet(QStringLiteral("quiet"),
               QStringLiteral("With a job: no progress on standard error, only a failure.")),
       m_force(QStringLiteral("force"),
-              QStringLiteral("With --download or --dump: replace FILE when it exists.")) {
+              QStringLiteral("With --download or --dump: replace FILE when it exists.")),
+      m_line(QStringLiteral("line"),
+             QStringLiteral("With a job, auto: find the instrument's console speed. 9600, 19200, "
+                            "38400, 57600 and 115200 baud (n,8,1) are tried in turn, each with "
+                            "one carriage return, and the first whose answer is clean text is "
+                            "taken, for this run only."),
+             QStringLiteral("auto")) {
     m_parser.setApplicationDescription(
         QStringLiteral("ZORV Terminal Session: the service terminal for the ZORV instrument on "
                        "a serial line.\n\n"
@@ -59,7 +65,7 @@ CommandLine::CommandLine(const QStringList& arguments)
     m_parser.addOption(version);
     m_parser.addOption(m_listPorts);
     m_parser.addOption(m_port);
-    for (const QCommandLineOption* o : {&m_download, &m_send, &m_dump, &m_quiet, &m_force})
+    for (const QCommandLineOption* o : {&m_download, &m_send, &m_dump, &m_quiet, &m_force, &m_line})
         m_parser.addOption(*o);
 
     // "-port" is --port, as Qt's own options come with one dash; "-xyz" is not -x -y -z.
@@ -125,6 +131,14 @@ QString CommandLine::readJob() {
     if (given.isEmpty() && (m_parser.isSet(m_quiet) || m_parser.isSet(m_force)))
         return QStringLiteral("--%1 goes with a job: --download, --send or --dump.")
             .arg(m_parser.isSet(m_quiet) ? QStringLiteral("quiet") : QStringLiteral("force"));
+    if (m_parser.isSet(m_line)) {
+        if (given.isEmpty())
+            return QStringLiteral("--line goes with a job: --download, --send or --dump.");
+        if (m_parser.value(m_line) != QStringLiteral("auto"))
+            return QStringLiteral("--line takes auto (find the instrument's speed), not '%1'.")
+                .arg(m_parser.value(m_line));
+        m_job.findSpeed = true;
+    }
     m_job.quiet = m_parser.isSet(m_quiet);
     m_job.force = m_parser.isSet(m_force);
     if (m_job.force && m_job.kind == JobRequest::Kind::Send)

@@ -35,6 +35,7 @@ private:
     QCommandLineOption m_dump;
     QCommandLineOption m_quiet;
     QCommandLineOption m_force;
+    QCommandLineOption m_line;
     Action m_action = Action::Run;
     JobRequest m_job;
     QString m_error;

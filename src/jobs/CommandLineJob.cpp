@@ -6,6 +6,7 @@
 #include "JobProgress.h"
 #include "JobView.h"
 #include "Session.h"
+#include "SpeedSearch.h"
 #include "XmodemTransfer.h"
 #include "ZorvCommands.h"
 #include "ZorvPrompts.h"
@@ -63,6 +64,7 @@ CommandLineJob::CommandLineJob(Session& session, CliPrompter& prompter, JobView&
             Qt::QueuedConnection);
     connect(&t, &TerminalEngine::receiveStarted, this, &CommandLineJob::transferStarted);
     connect(&t, &TerminalEngine::receiveFinished, this, &CommandLineJob::transferFinished);
+    connect(&m_session.garbleWatch(), &GarbleWatch::garbled, this, &CommandLineJob::garbled);
     connect(&m_session.textSender(), &TextFileSender::finished, this,
             [this](bool complete, const QString& outcome) {
                 m_sendOutcome = outcome;
@@ -98,7 +100,13 @@ int CommandLineJob::run() {
     }
     m_session.startUp();
     m_phase = Phase::Connecting;
-    m_session.toggleConnection();
+    if (!m_request.findSpeed)
+        m_session.toggleConnection();
+    else if (!findSpeed()) {
+        end(1);
+        m_session.exit();
+        return 1;
+    }
     if (!m_session.terminal().isOpen()) {
         if (m_failure.isEmpty())
             fail(QStringLiteral("Cannot open %1.").arg(where()));
@@ -122,6 +130,8 @@ void CommandLineJob::stop() {
     if (m_phase == Phase::Done)
         return;
     fail(QStringLiteral("Stopped by the user."));
+    if (m_search)
+        m_search->cancel();
     TerminalEngine& t = m_session.terminal();
     if (m_phase == Phase::Running && t.receiving()) {
         t.cancelReceive();
@@ -134,8 +144,43 @@ void CommandLineJob::stop() {
     }
 }
 
+// --line auto: the line opens without a word, the search finds its speed, and the instrument is
+// greeted there as Connect greets it.
+bool CommandLineJob::findSpeed() {
+    m_phase = Phase::Searching;
+    m_session.openLine();
+    if (!m_session.terminal().isOpen()) {
+        fail(QStringLiteral("Cannot open %1.").arg(where()));
+        return false;
+    }
+    SpeedSearch search(m_session.terminal());
+    m_search = &search;
+    const SpeedSearch::Outcome outcome =
+        search.run(*LineSettings::parse(ZorvProtocol::NormalSettings));
+    m_search = nullptr;
+    if (outcome != SpeedSearch::Outcome::Found) {
+        fail(search.failure(outcome, where()));
+        return false;
+    }
+    say(QStringLiteral("The instrument on %1 answers at %2.")
+            .arg(where(), search.found()->toString()));
+    m_phase = Phase::Connecting;
+    m_session.greet();
+    return true;
+}
+
+// The instrument answers, in garbage: waiting for it is no use, and the reason is the line's
+// speed rather than silence.
+void CommandLineJob::garbled(const QString& why) {
+    if (m_phase == Phase::Searching) // the search judges each speed's answer itself
+        return;
+    fail(why);
+    if (m_phase == Phase::Connecting || m_phase == Phase::Waiting)
+        end(1);
+}
+
 void CommandLineJob::heard(const QByteArray& bytes) {
-    if (m_phase == Phase::Done)
+    if (m_phase == Phase::Done || m_phase == Phase::Searching)
         return;
     restartSilence();
     if (m_phase == Phase::Connecting || m_phase == Phase::Waiting) {
@@ -299,7 +344,7 @@ bool CommandLineJob::promptAfterSwitch() const {
 }
 
 void CommandLineJob::fail(const QString& why) {
-    if (m_failure.isEmpty())
+    if (m_failure.isEmpty() && !why.isEmpty())
         m_failure = why;
 }
 

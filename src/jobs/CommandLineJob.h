@@ -15,6 +15,7 @@
 class CliPrompter;
 class JobView;
 class Session;
+class SpeedSearch;
 class XmodemTransfer;
 
 // Runs one job of the command line on a session without a window: connects as Connect does,
@@ -39,8 +40,10 @@ public:
     static QString targetRefusal(const JobRequest& request);
 
 private:
-    enum class Phase { Starting, Connecting, Waiting, Running, Done };
+    enum class Phase { Starting, Searching, Connecting, Waiting, Running, Done };
 
+    bool findSpeed();
+    void garbled(const QString& why);
     void heard(const QByteArray& bytes);
     void told(const QString& text, Prompter::Icon icon);
     void begin();
@@ -75,6 +78,7 @@ private:
     bool m_snoozed = false; // the instrument said it went to sleep
     qint64 m_dumped = 0;
     QPointer<XmodemTransfer> m_transfer;
+    SpeedSearch* m_search = nullptr; // while --line auto searches
     bool m_transferEnded = false;
     qint64 m_transferMs = 0;
     qint64 m_blocks = 0;

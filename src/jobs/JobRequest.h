@@ -10,7 +10,8 @@ struct JobRequest {
     static constexpr int AnswerTimeoutSeconds = 10;
 
     Kind kind = Kind::None;
-    QString file;       // the download's or the dump's FILE, the command LIST of --send
-    bool quiet = false; // no progress, only a failure
-    bool force = false; // an existing FILE is replaced
+    QString file;           // the download's or the dump's FILE, the command LIST of --send
+    bool quiet = false;     // no progress, only a failure
+    bool force = false;     // an existing FILE is replaced
+    bool findSpeed = false; // --line auto: the job finds the instrument's console speed
 };

@@ -74,8 +74,9 @@ void TestCommandLine::printing_data() {
                                            "section Ports", "ZORV Terminal Session.conf"};
     QTest::newRow("--help tells the jobs")
         << QStringList{"--help"}
-        << QStringList{"--download <FILE>", "--send <LIST>",         "--dump <FILE>",    "--quiet",
-                       "--force",           "silent for 10 seconds", "2 for wrong usage"};
+        << QStringList{"--download <FILE>", "--send <LIST>", "--dump <FILE>",
+                       "--quiet",           "--force",       "silent for 10 seconds",
+                       "2 for wrong usage", "--line <auto>"};
     QTest::newRow("help wins over --port")
         << QStringList{"--port", "/dev/ttyS0", "-h"} << QStringList{"--list-ports"};
     // Qt's own options are Qt's, whatever else is asked.
@@ -134,6 +135,10 @@ void TestCommandLine::refused_data() {
     QTest::newRow("job with an empty file")
         << QStringList{"--dump="} << "--dump needs a file name.";
     QTest::newRow("--quiet without a job") << QStringList{"--quiet"} << "--quiet goes with a job";
+    QTest::newRow("--line without a job")
+        << QStringList{"--line", "auto"} << "--line goes with a job";
+    QTest::newRow("--line with another word")
+        << QStringList{"--dump", "d.DAT", "--line", "fast"} << "--line takes auto";
     QTest::newRow("--force with --send")
         << QStringList{"--send", "a.txt", "--force"} << "--force goes with --download or --dump";
     QTest::newRow("--list-ports with a job")

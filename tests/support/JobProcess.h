@@ -33,6 +33,15 @@ public:
     }
     ~JobProcess() { endProcess(m_process); }
 
+    // The stored line settings are these instead of the instrument's console speed.
+    void storeLineSettings(const QString& settings) {
+        const QString path =
+            m_config.filePath(QStringLiteral("ZORV Terminal Session/ZORV Terminal Session.conf"));
+        QByteArray store = test_files::readAll(path);
+        store.replace("Settings=9600,n,8,1", "Settings=" + settings.toLatin1());
+        test_files::writeFile(path, store);
+    }
+
     // Runs as `command`, e.g. {"setpriv", "--reuid=65534", ...}, when given.
     void start(const QStringList& args, const QStringList& command = {}) {
         if (command.isEmpty())
