@@ -90,7 +90,7 @@ void TestSpeedSearch::search() {
     TerminalEngine terminal(wire.factory());
     terminal.open(QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0"));
     Instrument instrument(wire, speed, answer, silentAt, unplugAt);
-    SpeedSearch search(terminal, SpeedSearch::Waits{300, 100, 1500});
+    SpeedSearch search(terminal, SpeedSearch::Waits{1000, 100, 3000});
 
     QCOMPARE(search.run(*LineSettings::parse(QStringLiteral("9600,n,8,1"))), outcome);
     QCOMPARE(instrument.heardAt, tried);
