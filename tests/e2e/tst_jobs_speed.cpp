@@ -11,9 +11,11 @@
 
 namespace {
 
+// zorv-terminal on a job, with these line settings stored.
 class Job : public JobProcess {
 public:
-    Job() : JobProcess(QStringLiteral(ZORV_TERMINAL)) {}
+    explicit Job(const QByteArray& stored)
+        : JobProcess(QStringLiteral(ZORV_TERMINAL), QString(), stored) {}
 };
 
 QString lastLine(const QString& err) {
@@ -54,17 +56,22 @@ private slots:
     void lineAuto();
 };
 
-// The line stored at 19200, the instrument at 9600: the job fails with the reason, and begins
-// nothing on the instrument.
+// The line at 19200 (stored, or given for the run), the instrument at 9600: the job fails with
+// the reason, and begins nothing on the instrument.
 void TestJobsSpeed::garbled_data() {
     QTest::addColumn<QString>("job");
-    QTest::newRow("download") << "--download";
-    QTest::newRow("dump") << "--dump";
-    QTest::newRow("send") << "--send";
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("download, stored") << "--download" << QByteArray("19200,n,8,1") << QStringList{};
+    QTest::newRow("dump, --line") << "--dump" << QByteArray("9600,n,8,1")
+                                  << QStringList{"--line", "19200,n,8,1"};
+    QTest::newRow("send, stored") << "--send" << QByteArray("19200,n,8,1") << QStringList{};
 }
 
 void TestJobsSpeed::garbled() {
     QFETCH(QString, job);
+    QFETCH(QByteArray, stored);
+    QFETCH(QStringList, options);
     SimFixture sim({QStringLiteral("--console-speed"), QStringLiteral("9600")});
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     QTemporaryDir dir;
@@ -73,9 +80,8 @@ void TestJobsSpeed::garbled() {
         file = dir.filePath(QStringLiteral("checks.txt"));
         QVERIFY(test_files::writeFile(file, "STATUS\n"));
     }
-    Job j;
-    j.storeLineSettings(QStringLiteral("19200,n,8,1"));
-    QCOMPARE(j.run({job, file, QStringLiteral("--port"), sim.device()}), 1);
+    Job j(stored);
+    QCOMPARE(j.run(QStringList{job, file, QStringLiteral("--port"), sim.device()} + options), 1);
     QCOMPARE(lastLine(j.err()),
              QStringLiteral("zorv-terminal: What arrives looks garbled: is the line speed right? "
                             "The line is at 19200,n,8,1; the instrument's console speaks "
@@ -128,8 +134,7 @@ void TestJobsSpeed::lineAuto() {
     }
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("dump.DAT"));
-    Job j;
-    j.storeLineSettings(QStringLiteral("57600,n,8,1")); // what --line auto leaves aside
+    Job j("57600,n,8,1"); // what --line auto leaves aside
     const int exit = j.run({QStringLiteral("--dump"), target, QStringLiteral("--port"), device,
                             QStringLiteral("--line"), QStringLiteral("auto")});
     if (master >= 0)
