@@ -8,6 +8,7 @@
 #include "ConnectionToggle.h"
 #include "DeploymentParameters.h"
 #include "DownloadActions.h"
+#include "GarbleWatch.h"
 #include "InterruptedDownload.h"
 #include "LineEventHandler.h"
 #include "PanelCommands.h"
@@ -51,6 +52,7 @@ public:
     DownloadActions& download() { return m_download; }
     InterruptedDownload& interruptedDownload() { return m_interrupted; }
     LineEventHandler& lineEvents() { return m_lineEvents; }
+    GarbleWatch& garbleWatch() { return m_garbleWatch; }
     ConnectClock& connectClock() { return m_connectClock; }
     ShutDown& shutDown() { return m_shutDown; }
     PropertiesAction& properties() { return m_properties; }
@@ -61,7 +63,12 @@ public:
     // User actions; a failure each leaves unhandled is shown once and the program goes on.
     void startUp();          // restores the stored settings; the line stays closed
     void toggleConnection(); // Connect, Disconnect and the indicator images
-    void wake();             // the wake window's picture
+    // Connect's two steps apart, for a job that acts between them (finding the line's speed):
+    // opens the port's line and sends nothing; then greets the instrument on the open line
+    // (its prompts watched, the connect sequence sent). A failure is told as Connect's is.
+    void openLine();
+    void greet();
+    void wake(); // the wake window's picture
     // Exit and the window's close box: lets pending output drain, then ends the program
     // unless the user chose Abort.
     void exit();
@@ -92,6 +99,7 @@ private:
     InterruptedDownload m_interrupted;
     PromptResponder m_responder;
     LineEventHandler m_lineEvents;
+    GarbleWatch m_garbleWatch;
     ConnectClock m_connectClock;
     ConnectionToggle m_toggle;
     Reconnection m_reconnection;
