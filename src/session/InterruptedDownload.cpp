@@ -18,6 +18,7 @@ InterruptedDownload::InterruptedDownload(TerminalEngine& terminal, DownloadActio
 void InterruptedDownload::lineLost(bool downloadBegun) {
     // Lost again while ending one: it is still to be ended at the next return.
     m_pending = m_pending || downloadBegun;
+    m_ending = false;
     m_quiet.stop();
     m_longest.stop();
     disconnect(m_listening);
@@ -35,6 +36,7 @@ void InterruptedDownload::endThenGreet(std::function<void()> greet) {
         return;
     }
     m_greet = std::move(greet);
+    m_ending = true;
     reportingFailures(m_prompter, [this] {
         m_terminal.showNote(
             QStringLiteral("A download was running when the line was lost: it is cancelled on "
@@ -50,7 +52,7 @@ void InterruptedDownload::endThenGreet(std::function<void()> greet) {
         m_longest.start(m_longestMs);
         m_terminal.sendTransferCancel();
     });
-    if (!ending()) // the speed could not be changed: greeted as it is
+    if (!m_quiet.isActive()) // the speed could not be changed: greeted as it is
         finish();
 }
 
@@ -68,6 +70,7 @@ void InterruptedDownload::heard() {
 }
 
 void InterruptedDownload::finish() {
+    m_ending = false;
     m_quiet.stop();
     m_longest.stop();
     disconnect(m_listening);

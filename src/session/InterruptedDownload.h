@@ -36,7 +36,8 @@ public:
     // A download was cut off and is not ended yet on the instrument.
     bool pending() const { return m_pending; }
     // The instrument is being followed back to its console speed.
-    bool ending() const { return m_quiet.isActive() || m_longest.isActive(); }
+    // What it sends meanwhile is no answer at the console speed.
+    bool ending() const { return m_ending; }
 
     // The line is back: ends a download that was cut off, then greets; greets at once when
     // none was. A failure is shown once.
@@ -53,6 +54,7 @@ private:
     Prompter& m_prompter;
     std::function<void()> m_greet;
     bool m_pending = false;
+    bool m_ending = false;
     QTimer m_quiet;
     QTimer m_longest;
     int m_quietMs = QuietMs;

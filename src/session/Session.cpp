@@ -35,8 +35,11 @@ Session::Session(Prompter& prompter, const Clock& clock, TerminalEngine::LineFac
     });
     connect(t, &TerminalEngine::connectionChanged, this, &Session::connectionChanged);
     // What the instrument answers after each connect and each change of speed is judged.
-    connect(t, &TerminalEngine::received, this,
-            [this](const QByteArray& bytes) { m_garbleWatch.heard(bytes); });
+    connect(t, &TerminalEngine::received, this, [this](const QByteArray& bytes) {
+        // Not while a download cut by a loss is ended: the instrument may still send blocks.
+        if (!m_interrupted.ending())
+            m_garbleWatch.heard(bytes);
+    });
     connect(t, &TerminalEngine::lineSettingsChanged, this, [this] {
         if (!m_terminal.isOpen())
             return;

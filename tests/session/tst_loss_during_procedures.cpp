@@ -155,6 +155,11 @@ void TestLossDuringProcedures::downloadCutOffIsEndedFirst() {
     QVERIFY(!f.download.armed());
     QVERIFY(!f.terminal.receiving());
     QVERIFY2(f.prompter.messages.isEmpty(), qPrintable(f.prompter.texts().join('\n')));
+    // Blocks at the download's speed are no sign of a wrong line speed (an instrument that goes
+    // on sending after the line is back at 9600 is).
+    const QString told = f.session.garbleWatch().told();
+    QVERIFY2(instrument == u"sending" ? !told.contains(QStringLiteral("115200")) : told.isEmpty(),
+             qPrintable(told));
 
     // A later return, with no download cut off, greets at once.
     r.unplug();
