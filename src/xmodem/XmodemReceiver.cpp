@@ -30,6 +30,7 @@ void XmodemReceiver::start(qint64 nowMs, qint64 announcedBytes) {
     m_heldBack.clear();
     m_owedRepeat = -1;
     m_tailLeft = 0;
+    m_attemptAnswered = false;
     m_lastByteMs = nowMs;
     request(nowMs);
 }
@@ -49,6 +50,7 @@ void XmodemReceiver::request(qint64 nowMs) {
         m_tailFrom = m_blockFill;
     }
     m_holdingText = false;
+    m_attemptAnswered = false;
     m_lastRequestMs = nowMs;
 }
 
@@ -109,6 +111,7 @@ qsizetype XmodemReceiver::feed(QByteArrayView bytes, qint64 nowMs) {
 }
 
 void XmodemReceiver::beginBlock(char header) {
+    m_attemptAnswered = false;
     m_block[0] = header;
     m_blockFill = 1;
     m_blockSize = frameSize(header);
@@ -193,6 +196,8 @@ qsizetype XmodemReceiver::headerByte(char c, qsizetype next, qint64 nowMs) {
         m_holdingText = false;
     } else if (m_eotAnswered && m_state == State::AwaitHeader) {
         return afterAnsweredEot(c, next);
+    } else if (m_attemptAnswered && m_state == State::AwaitHeader) {
+        // More of a block already asked for again: one answer per attempt, however many gaps.
     } else if (m_state == State::AwaitHeader) {
         error(nowMs, QStringLiteral("unexpected byte 0x%1 before block %2")
                          .arg(quint8(c), 2, 16, QLatin1Char('0'))
@@ -239,6 +244,7 @@ qsizetype XmodemReceiver::afterAnsweredEot(char c, qsizetype next) {
 // the block does not check out and what came starts like a block, a byte of the first attempt
 // was lost and this is the sender's next one: it is read again as such.
 void XmodemReceiver::endTail(qint64 nowMs) {
+    m_attemptAnswered = m_tailLeft > 0;
     m_tailLeft = 0;
     m_state = State::AwaitHeader;
     const char first = m_blockFill > m_tailFrom ? m_block[m_tailFrom] : 0;

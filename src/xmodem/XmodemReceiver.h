@@ -153,6 +153,9 @@ private:
     qsizetype m_tailLeft = 0;
     qsizetype m_tailFrom = 0;
     qsizetype m_skip = 0; // Cancelling: bytes of a block on its way, dropped
+    // The rest of a block went quiet before it was whole, and its NAK has gone: more of it may
+    // still trickle in, and is dropped without another answer until a header comes.
+    bool m_attemptAnswered = false;
 
     QByteArray m_out;
     QByteArray m_data;

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -52,9 +53,11 @@ private slots:
     void sendList_data();
     void sendList();
     void textDump();
+    void textDumpRefusedByTheFile();
     void noInstrument_data();
     void noInstrument();
     void sideBySide();
+    void stoppedByTheUser_data();
     void stoppedByTheUser();
     void progressOnATerminal();
 };
@@ -270,6 +273,23 @@ void TestJobsSim::textDump() {
     QCOMPARE(sim.receivedBytes(), QByteArray("\r\r\rTEXT.DUMP\r"));
 }
 
+// A file-size limit stops the dump part way: the job is not killed by the signal, it says why
+// the file took no more as its last line and exits 1.
+void TestJobsSim::textDumpRefusedByTheFile() {
+    SimFixture sim({QStringLiteral("--records"), QString::number(Records)});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("dump.DAT"));
+    Job job;
+    QCOMPARE(job.run({QStringLiteral("--dump"), target, QStringLiteral("--port"), sim.device()},
+                     {QStringLiteral("prlimit"), QStringLiteral("--fsize=64")}),
+             1);
+    const QString last = job.err().trimmed().split(QLatin1Char('\n')).constLast();
+    QVERIFY2(last.contains(target) && last.contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+             qPrintable(job.err()));
+    QCOMPARE(readAll(target).size(), 64);
+}
+
 void TestJobsSim::noInstrument_data() {
     QTest::addColumn<QString>("device"); // "silent": a pseudo-terminal nobody answers on
     QTest::addColumn<QString>("told");
@@ -335,9 +355,18 @@ void TestJobsSim::sideBySide() {
     QCOMPARE(b.lastSpeed(), 9600);
 }
 
+void TestJobsSim::stoppedByTheUser_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("Ctrl+C") << SIGINT;
+    QTest::newRow("terminated") << SIGTERM;
+    QTest::newRow("ssh session dropped") << SIGHUP;
+}
+
 // Ctrl+C in the middle of a download: the sender is cancelled properly, the earlier file stays,
-// and the job waits for the instrument to go back to 9600 baud before it ends.
+// and the job waits for the instrument to go back to 9600 baud before it ends. A termination
+// or a hang-up stops it the same way.
 void TestJobsSim::stoppedByTheUser() {
+    QFETCH(int, signal);
     SimFixture sim(args({"--pace", "--records", "2000"}));
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     QTemporaryDir dir;
@@ -351,7 +380,7 @@ void TestJobsSim::stoppedByTheUser() {
                                  job.process().state() == QProcess::NotRunning,
                              10000);
     QCOMPARE(job.process().state(), QProcess::Running);
-    ::kill(pid_t(job.process().processId()), SIGINT);
+    ::kill(pid_t(job.process().processId()), signal);
     QCOMPARE(job.finish(20000), 1);
     QVERIFY2(job.err().trimmed().endsWith(QStringLiteral("zorv-terminal: Stopped by the user.")),
              qPrintable(job.err()));
