@@ -31,6 +31,7 @@ void XmodemReceiver::start(qint64 nowMs, qint64 announcedBytes) {
     m_owedRepeat = -1;
     m_tailLeft = 0;
     m_attemptAnswered = false;
+    m_endedOnWordsMs = -1;
     m_lastByteMs = nowMs;
     request(nowMs);
 }
@@ -103,8 +104,11 @@ void XmodemReceiver::cancel(qint64 nowMs, const QString& reason) {
 }
 
 qsizetype XmodemReceiver::feed(QByteArrayView bytes, qint64 nowMs) {
-    if (!active())
+    if (!active()) {
+        if (m_state == State::Done && m_endedOnWordsMs >= 0 && nowMs - m_endedOnWordsMs < LateEotMs)
+            m_out.append(QByteArray(bytes.count(EOT), ACK));
         return 0;
+    }
     if (!bytes.isEmpty())
         m_lastByteMs = nowMs;
     return take(bytes.data(), bytes.size(), nowMs);
@@ -195,7 +199,7 @@ qsizetype XmodemReceiver::headerByte(char c, qsizetype next, qint64 nowMs) {
     } else if (c == CAN) {
         m_holdingText = false;
     } else if (m_eotAnswered && m_state == State::AwaitHeader) {
-        return afterAnsweredEot(c, next);
+        return afterAnsweredEot(c, next, nowMs);
     } else if (m_attemptAnswered && m_state == State::AwaitHeader) {
         // More of a block already asked for again: one answer per attempt, however many gaps.
     } else if (m_state == State::AwaitHeader) {
@@ -215,7 +219,7 @@ qsizetype XmodemReceiver::headerByte(char c, qsizetype next, qint64 nowMs) {
 // second EOT; anything else is the rest of a block whose header the line made into that EOT,
 // and whose answer it was. Returns the bytes of this feed that were the transfer's once it
 // has ended, else -1; `next` is where the feed goes on after `c`.
-qsizetype XmodemReceiver::afterAnsweredEot(char c, qsizetype next) {
+qsizetype XmodemReceiver::afterAnsweredEot(char c, qsizetype next, qint64 nowMs) {
     if (isText(c) && !m_holdingText) {
         m_holdingText = true;
         m_heldText = c;
@@ -226,6 +230,7 @@ qsizetype XmodemReceiver::afterAnsweredEot(char c, qsizetype next) {
         if (words < 0)
             m_heldBack = QByteArray(1, m_heldText);
         endOfData();
+        m_endedOnWordsMs = nowMs;
         return std::max<qsizetype>(0, words);
     }
     m_eotAnswered = false;

@@ -230,6 +230,14 @@ void TestXmodemReceiver::transfer_data() {
     QTest::newRow("the sender's words instead of a second EOT")
         << Script{{10, b1 + b2 + EOT}, {30, "\r\nTRANSFER COMPLETE\r\n"}} << 1 << true << s2048
         << "C" + acks(2) + nak << QByteArray("\r\nTRANSFER COMPLETE\r\n") << 0 << QString();
+    // Two characters of noise taken for the words: the sender, still repeating its EOT, gets
+    // the ACK it waits for; only for a while, so that the console later is left alone.
+    QTest::newRow("noise taken for the words, then the EOT repeated")
+        << Script{{10, b1 + b2 + EOT}, {30, "ab"}, {1000, QByteArray(1, EOT)}} << 0 << true << s2048
+        << "C" + acked(2) << "ab" + QByteArray(1, EOT) << 0 << QString();
+    QTest::newRow("an EOT long after the words is the console's")
+        << Script{{10, b1 + b2 + EOT}, {30, "ab"}, {40000, QByteArray(1, EOT)}} << 0 << true
+        << s2048 << "C" + acks(2) + nak << "ab" + QByteArray(1, EOT) << 0 << QString();
     QTest::newRow("EOT answered, then repeated after a pause")
         << Script{{10, b1 + b2 + EOT}, {1000, QByteArray(1, EOT)}} << 0 << true << s2048
         << "C" + acked(2) << QByteArray() << 0 << QString();
