@@ -152,14 +152,14 @@ void TestXmodemReceiver::transfer_data() {
     QTest::newRow("stall mid-block, the rest and the resend back to back")
         << Script{{10, b1.left(600)}, {1010, {}}, {1500, b1.mid(600) + b1}, {1510, b2 + End}} << 7
         << true << s2048 << "C" + nak + acked(2) << QByteArray() << 1 << QString();
-    // (The pieces after the first gap hold no byte that could be read as a header.)
+    // (The pieces after the first gap hold no byte that could be read as a header or an EOT.)
     QTest::newRow("a block in pieces with long gaps draws one NAK")
         << Script{{10, b1.left(300)},
                   {1010, {}},
                   {1500, b1.mid(300, 475)},
                   {2600, {}},
                   {2700, b1.mid(775, 69)},
-                  {3800, b1.mid(955)},
+                  {3800, b1.mid(955, 73)},
                   {5000, {}},
                   {5010, b1},
                   {5020, b2 + End}}

@@ -1,5 +1,6 @@
 #include "TelnetStream.h"
 
+#include <cstring>
 #include <libtelnet.h>
 #include <utility>
 
@@ -97,7 +98,9 @@ void TelnetStream::handle(const telnet_event_t& e) {
     case TELNET_EV_WARNING:
         // A subnegotiation longer than libtelnet keeps: it goes back to reading data at the
         // byte where it gave up, so the rest, up to its IAC SE, is dropped here.
-        if (e.error.errcode == TELNET_EOVERFLOW)
+        // (Debian's libtelnet 0.21 leaves the code of this warning at 0: its words tell it.)
+        if (e.error.errcode == TELNET_EOVERFLOW ||
+            std::strstr(e.error.msg, "buffer size limit") != nullptr)
             m_droppingSubnegotiation = true;
         return; // other warnings (a malformed sequence) leave the stream going
     case TELNET_EV_ERROR:
