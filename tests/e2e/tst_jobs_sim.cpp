@@ -282,12 +282,12 @@ void TestJobsSim::textDumpRefusedByTheFile() {
     const QString target = dir.filePath(QStringLiteral("dump.DAT"));
     Job job;
     QCOMPARE(job.run({QStringLiteral("--dump"), target, QStringLiteral("--port"), sim.device()},
-                     {QStringLiteral("prlimit"), QStringLiteral("--fsize=64")}),
+                     {QStringLiteral("prlimit"), QStringLiteral("--fsize=2048")}),
              1);
     const QString last = job.err().trimmed().split(QLatin1Char('\n')).constLast();
     QVERIFY2(last.contains(target) && last.contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
              qPrintable(job.err()));
-    QCOMPARE(readAll(target).size(), 64);
+    QCOMPARE(readAll(target).size(), 2048);
 }
 
 void TestJobsSim::noInstrument_data() {

@@ -167,10 +167,9 @@ QByteArray Rfc2217Line::takeIncoming() {
         return bytes;
     TelnetStream::Incoming in = m_telnet->receive(bytes);
     if (const QString failure = m_telnet->failure(); !failure.isEmpty()) {
-        // Delivered before the loss is told, with what came before the fault.
+        // What came before the fault is delivered first; nothing after it is read.
         QMetaObject::invokeMethod(
             this, [this, failure] { lose(failure); }, Qt::QueuedConnection);
-        m_socket.abort();
         return in.data;
     }
     sendProtocol(); // answers to the server's negotiation
