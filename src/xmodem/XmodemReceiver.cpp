@@ -88,7 +88,8 @@ void XmodemReceiver::error(qint64 nowMs, const QString& why) {
     // would be taken for the start of the next one.
     m_state = State::Purging;
     m_purgeStartMs = nowMs;
-    if (nowMs - m_lastByteMs >= m_timing.quietMs)
+    // Bytes read again are purged with the rest: one answer, at the next tick, not one each.
+    if (!m_rereading && nowMs - m_lastByteMs >= m_timing.quietMs)
         request(nowMs);
 }
 
@@ -256,7 +257,9 @@ void XmodemReceiver::endTail(qint64 nowMs) {
     if ((first != SOH && first != STX) || (m_blockFill == m_blockSize && blockFault().isEmpty()))
         return;
     const QByteArray again(m_block.data() + m_tailFrom, m_blockFill - m_tailFrom);
+    m_rereading = true;
     take(again.data(), again.size(), nowMs);
+    m_rereading = false;
 }
 
 void XmodemReceiver::endOfTransmission(qint64 nowMs) {

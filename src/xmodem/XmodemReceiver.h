@@ -161,6 +161,7 @@ private:
     // The rest of a block went quiet before it was whole, and its NAK has gone: more of it may
     // still trickle in, and is dropped without another answer until a header comes.
     bool m_attemptAnswered = false;
+    bool m_rereading = false; // endTail() reads past bytes again: none of them is a new attempt
 
     QByteArray m_out;
     QByteArray m_data;

@@ -167,6 +167,13 @@ void TestXmodemReceiver::transfer_data() {
     QTest::newRow("lost byte: the resend is read from what was taken for the rest")
         << Script{{10, b1.left(600) + b1.mid(601)}, {1010, {}}, {1020, b1}, {1030, b2 + End}} << 0
         << true << s2048 << "C" + nak + acked(2) << QByteArray() << 1 << QString();
+    // What was read again after a quiet spell is one failed attempt, however much of it is
+    // garbage: one NAK at the next tick, not one per byte until the retries run out.
+    QTest::newRow("a tail read again after a quiet spell draws one NAK")
+        << Script{{10, b1.left(600)}, {1010, {}}, {1500, SOH + QByteArray(200, 'z')},
+                  {2600, {}},         {2700, {}}, {2710, b1},
+                  {2720, b2 + End}}
+        << 0 << true << s2048 << "C" + nak + nak + acked(2) << QByteArray() << 2 << QString();
     QTest::newRow("no block within 10 s")
         << Script{{10, b1}, {10009, {}}, {10010, {}}, {10020, b2 + End}} << 0 << true << s2048
         << "C" + acks(1) + nak + acked(1) << QByteArray() << 1 << QString();

@@ -98,15 +98,14 @@ void TelnetStream::handle(const telnet_event_t& e) {
     case TELNET_EV_WARNING:
         // A subnegotiation longer than libtelnet keeps: it goes back to reading data at the
         // byte where it gave up, so the rest, up to its IAC SE, is dropped here.
-        // (Debian's libtelnet 0.21 leaves the code of this warning at 0: its words tell it.)
-        if (e.error.errcode == TELNET_EOVERFLOW ||
-            std::strstr(e.error.msg, "buffer size limit") != nullptr)
+        // (libtelnet 0.21 leaves a warning's code unset: only its words tell which it is.)
+        if (e.error.msg && std::strstr(e.error.msg, "buffer size limit") != nullptr)
             m_droppingSubnegotiation = true;
         return; // other warnings (a malformed sequence) leave the stream going
     case TELNET_EV_ERROR:
         if (m_failure.isEmpty())
             m_failure = QStringLiteral("the device server broke the telnet protocol (%1)")
-                            .arg(QString::fromLatin1(e.error.msg));
+                            .arg(QString::fromLatin1(e.error.msg ? e.error.msg : "no detail"));
         return;
     default:
         return;
