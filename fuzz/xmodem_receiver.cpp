@@ -10,7 +10,8 @@
 // After the input the line is clean until both have ended. Whatever happened:
 // - a receive that succeeds holds what was sent, whole (the padding of the last block aside);
 // - the receiver's answers stay small, and it ends within its own bounds;
-// - unless an answer was lost or changed, the sender of a received file ends well too.
+// - unless an answer was lost or changed, or the line held bytes for longer than the
+//   receiver answers a late EOT, the sender of a received file ends well too.
 #include "FuzzCheck.h"
 
 #include "XmodemReceiver.h"
@@ -42,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Wire wire;
     QByteArray received;
     bool answersTampered = false; // a lost last ACK cannot be made good by any receiver
+    // The line held bytes (either way) longer than a late EOT is answered: no line does.
+    qint64 heldMs = 0;
+    bool lineHeld = false;
     qint64 now = 0;
     sender.start(now);
     receiver.start(now, source.size()); // as the instrument announces it
@@ -70,6 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         switch (kind) {
         case 0:
             now += 100 * (arg + 1);
+            heldMs =
+                wire.toReceiver.isEmpty() && wire.toSender.isEmpty() ? 0 : heldMs + 100 * (arg + 1);
+            lineHeld = lineHeld || heldMs >= XmodemReceiver::LateEotMs;
             tick();
             break;
         case 1:
@@ -126,7 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (sender.crcMode())
             fuzzCheck(received.startsWith(source), "a wrong file reported as received");
         fuzzCheck(received.size() >= source.size(), "a short file reported as received");
-        fuzzCheck(answersTampered || sender.succeeded(), "the sender was left without its ACK");
+        fuzzCheck(answersTampered || lineHeld || sender.succeeded(),
+                  "the sender was left without its ACK");
     }
     return 0;
 }
