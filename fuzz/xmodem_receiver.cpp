@@ -9,7 +9,7 @@
 //   6 an answer is lost                                7 an answer is changed
 // After the input the line is clean until both have ended. Whatever happened:
 // - a receive that succeeds holds what was sent, whole (the padding of the last block aside);
-// - the receiver's answers stay small, and it ends within its own bounds;
+// - the receiver answers at most once for each frame that came, and ends within its bounds;
 // - unless an answer was lost or changed, or the line held bytes for longer than the
 //   receiver answers a late EOT, the sender of a received file ends well too.
 #include "FuzzCheck.h"
@@ -49,9 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qint64 now = 0;
     sender.start(now);
     receiver.start(now, source.size()); // as the instrument announces it
-    const auto answer = [&] {
+    // At most one answer for each frame that came (a held line may bring many repeats at
+    // once, each acknowledged), and a cancel.
+    const auto answer = [&](qsizetype fed) {
         const QByteArray out = receiver.takeOutput();
-        fuzzCheck(out.size() <= 16, "a burst of answers");
+        fuzzCheck(out.size() <= 16 + fed / 128, "a burst of answers");
         wire.toSender += out;
         received += receiver.data();
         receiver.clearData();
@@ -60,14 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QByteArray piece = wire.toReceiver.left(count);
         wire.toReceiver.remove(0, piece.size());
         receiver.feed(piece, now);
-        answer();
+        answer(piece.size());
     };
     const auto tick = [&] {
         wire.toReceiver += sender.tick(now);
         receiver.tick(now);
-        answer();
+        answer(0);
     };
-    answer();
+    answer(0);
     for (std::size_t i = 0; i < size; ++i) {
         const int kind = data[i] & 7;
         const int arg = data[i] >> 3;
@@ -92,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 4:
             if (i + 1 < size) {
                 receiver.feed(QByteArray(1, char(data[++i])), now);
-                answer();
+                answer(1);
             }
             break;
         case 5:
