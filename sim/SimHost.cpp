@@ -267,6 +267,10 @@ int SimHost::run() {
         if (!followPlan(now))
             return 1;
         m_engine->tick(now / 1000);
+        if (m_engine->asleep() != m_asleep) { // a watcher may wait for it to sleep
+            m_asleep = m_engine->asleep();
+            announce(m_asleep ? QStringLiteral("asleep") : QStringLiteral("awake"));
+        }
         collectOutput();
         if (m_peerAbsent && now >= m_absentCheckUs && m_device.pluggedIn()) {
             pollfd p{m_device.master(), POLLIN, 0};

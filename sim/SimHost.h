@@ -65,6 +65,7 @@ private:
     SimDevice m_device;
     UnplugPlan m_plan;
     bool m_peerAbsent = false; // nobody has the device open (after a close)
+    bool m_asleep = false;     // as last announced
     qint64 m_absentCheckUs = 0;
     qint64 m_startUs = 0;
     std::FILE* m_log = nullptr;

@@ -128,6 +128,8 @@ void ZorvEngine::receive(const QByteArray& bytes, qint64 nowMs) {
         case Mode::Xmodem: // bytes after the command that started it; the sender has them
             out(m_sender->feed(QByteArray(1, c), nowMs));
             break;
+        case Mode::Mute:
+            break;
         default:
             dialogueByte(c, nowMs);
             break;
@@ -233,14 +235,15 @@ void ZorvEngine::dialogueByte(char c, qint64 nowMs) {
 void ZorvEngine::endDialogue(const QByteArray& why) {
     if (m_mode == Mode::WaitCr || m_mode == Mode::Xmodem) {
         // Leaving the fast speed: the instrument says so while still at 115200.
-        if (m_switched && m_config.announceSwitchBack)
+        const bool announced = m_switched && m_config.announceSwitchBack;
+        if (announced)
             out("\r\nSetting to 9600 baud\r\n");
         m_switched = false;
         m_baud = ConsoleBaud;
-        m_mode = Mode::Console;
+        m_mode = announced && m_config.muteAfterSwitchBack ? Mode::Mute : Mode::Console;
         m_sender.reset();
         m_transferEndMs = -1;
-        if (!why.isEmpty())
+        if (!why.isEmpty() && m_mode != Mode::Mute)
             line(why);
         return; // no prompt at the new speed: the host's carriage return will get one
     }
@@ -460,6 +463,7 @@ void ZorvEngine::tick(qint64 nowMs) {
         break;
     case Mode::Asleep:
     case Mode::WaitReceiver:
+    case Mode::Mute:
         break;
     }
 }
@@ -490,6 +494,7 @@ qint64 ZorvEngine::nextDeadlineMs() const {
         break;
     case Mode::Asleep:
     case Mode::WaitReceiver:
+    case Mode::Mute:
         break;
     }
     return next;

@@ -17,6 +17,7 @@ public:
     static constexpr int ConsoleBaud = 9600;
     static constexpr int FastBaud = 115200;
     static constexpr char ETX = 0x03;
+    // The console prompt unless the configuration names another (or none).
     static inline const QByteArray Prompt = QByteArrayLiteral("ZORV> ");
     static inline const QByteArray Banner =
         QByteArrayLiteral("ZORV NEPHELOMETER LOGGER  FIRMWARE 2.1 (SIMULATED)");
@@ -30,6 +31,9 @@ public:
         quint32 seed = SimRecords::DefaultSeed;
         qint64 snoozeAfterMs = 0; // 0: never snoozes
         bool announceSwitchBack = true;
+        // Says it is back at ConsoleBaud after a download, and from then on answers nothing.
+        bool muteAfterSwitchBack = false;
+        QByteArray prompt = Prompt;
         XmodemSender::Faults faults;
         QDateTime clock = QDateTime(QDate(2026, 3, 7), QTime(14, 30), Qt::UTC);
         int nephSerial = 987;
@@ -74,11 +78,11 @@ public:
     QString lastTransfer() const { return m_lastTransfer; }
 
 private:
-    enum class Mode { Console, Asleep, AskSend, AskBaud, WaitCr, Xmodem, WaitReceiver };
+    enum class Mode { Console, Asleep, AskSend, AskBaud, WaitCr, Xmodem, WaitReceiver, Mute };
 
     void out(const QByteArray& bytes);
     void line(const QByteArray& text) { out(text + "\r\n"); }
-    void prompt() { out(Prompt); }
+    void prompt() { out(m_config.prompt); }
     void setBaud(int baud);
     void activity(qint64 nowMs) { m_lastActivity = qMax(m_lastActivity, nowMs); }
     qint64 snoozeAtMs() const;

@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
         "Like a USB adapter it can be pulled out and plugged in again: SIGUSR1 pulls it out "
         "(the other side sees a hang-up, the link goes), SIGUSR2 plugs it in on a new "
         "pseudo-terminal (the link comes back); --unplug-after and --return-after do it on a "
-        "clock. Each change is a line: \"unplugged\", or \"back on DEVICE\"."));
+        "clock. Each change is a line: \"unplugged\", or \"back on DEVICE\"; so is falling asleep "
+        "and waking: \"asleep\", \"awake\"."));
     p.addHelpOption();
     const QCommandLineOption records(QStringLiteral("records"), "Logged records (16 bytes each).",
                                      "N", QString::number(SimRecords::DefaultCount));
@@ -65,6 +66,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption noSwitchBack(
         QStringLiteral("no-switch-back"),
         "Return to 9600 baud after a download without announcing it.");
+    const QCommandLineOption muteAfter(
+        QStringLiteral("mute-after-switch-back"),
+        "Say \"Setting to 9600 baud\" after a download, then answer nothing at all.");
+    const QCommandLineOption promptText(QStringLiteral("prompt"),
+                                        "The console prompt (empty: none).", "TEXT",
+                                        QString::fromLatin1(ZorvEngine::Prompt));
     const QCommandLineOption noise(QStringLiteral("noise"),
                                    "Line noise: corrupt an occasional sent byte.");
     const QCommandLineOption hangup(QStringLiteral("hangup-after"),
@@ -86,10 +93,10 @@ int main(int argc, char** argv) {
                                      "N", "1");
     const QCommandLineOption serial(QStringLiteral("neph-sn"), "Nephelometer serial number.", "N",
                                     "987");
-    p.addOptions({records,     seed,        snooze,       pace,  burst,  xmodemOnly,
-                  log,         corrupt,     repeat,       stall, cancel, strayEot,
-                  skip,        hangupBlock, noSwitchBack, noise, hangup, link,
-                  unplugAfter, returnAfter, unplugs,      serial});
+    p.addOptions({records,     seed,        snooze,       pace,   burst,     xmodemOnly,
+                  log,         corrupt,     repeat,       stall,  cancel,    strayEot,
+                  skip,        hangupBlock, noSwitchBack, noise,  hangup,    link,
+                  unplugAfter, returnAfter, unplugs,      serial, muteAfter, promptText});
     p.process(app);
 
     auto number = [&](const QCommandLineOption& o, double min) {
@@ -112,6 +119,8 @@ int main(int argc, char** argv) {
     o.engine.seed = quint32(number(seed, 0));
     o.engine.snoozeAfterMs = qint64(number(snooze, 0) * 1000);
     o.engine.announceSwitchBack = !p.isSet(noSwitchBack);
+    o.engine.muteAfterSwitchBack = p.isSet(muteAfter);
+    o.engine.prompt = p.value(promptText).toLatin1();
     o.engine.nephSerial = int(number(serial, 0));
     const QDateTime now = QDateTime::currentDateTime();
     o.engine.clock = QDateTime(now.date(), now.time(), Qt::UTC);

@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "BuildInfo.h"
 #include "LineKinds.h"
+#include "LineSettings.h"
 #include "QtOptions.h"
 
 CommandLine::CommandLine(const QStringList& arguments)
@@ -28,7 +29,20 @@ CommandLine::CommandLine(const QStringList& arguments)
       m_quiet(QStringLiteral("quiet"),
               QStringLiteral("With a job: no progress on standard error, only a failure.")),
       m_force(QStringLiteral("force"),
-              QStringLiteral("With --download or --dump: replace FILE when it exists.")) {
+              QStringLiteral("With --download or --dump: replace FILE when it exists.")),
+      m_line(QStringLiteral("line"),
+             QStringLiteral("With a job: the line's SETTINGS for this run (speed,parity,data "
+                            "bits,stop bits, for example 9600,n,8,1); nothing is stored. Without "
+                            "it, the stored settings, else 9600,n,8,1, the instrument's console "
+                            "speed."),
+             QStringLiteral("SETTINGS")),
+      m_flow(QStringLiteral("flow"),
+             QStringLiteral("With a job: the flow control for this run: none, xonxoff or rtscts; "
+                            "nothing is stored. Without it, xonxoff."),
+             QStringLiteral("MODE")),
+      m_wake(QStringLiteral("wake"),
+             QStringLiteral("With a job: wake an instrument that is asleep (SNOOZING, or no "
+                            "answer at all) with the wake sequence, as the wake window does.")) {
     m_parser.setApplicationDescription(
         QStringLiteral("ZORV Terminal Session: the service terminal for the ZORV instrument on "
                        "a serial line.\n\n"
@@ -45,9 +59,13 @@ CommandLine::CommandLine(const QStringList& arguments)
                        "job waits for it. Progress goes to standard\nerror: a bar on a "
                        "terminal, a line every few seconds otherwise. An existing\nFILE is "
                        "replaced only with --force. Each job holds its device alone, so jobs\n"
-                       "on different devices run side by side.")
+                       "on different devices run side by side. The job begins once the "
+                       "instrument has\nanswered the connect sequence and the line has then "
+                       "been quiet for half a\nsecond; one that never goes quiet is given up "
+                       "after %3 seconds.")
             .arg(AppSettings::fileName())
-            .arg(JobRequest::AnswerTimeoutSeconds));
+            .arg(JobRequest::AnswerTimeoutSeconds)
+            .arg(JobRequest::ReadyTimeoutSeconds));
     // Our own help and version options: Qt's would add --help-all, whose list of Qt's options
     // needs a GUI application, where the help must work without a display; the description
     // names Qt's options instead.
@@ -59,7 +77,8 @@ CommandLine::CommandLine(const QStringList& arguments)
     m_parser.addOption(version);
     m_parser.addOption(m_listPorts);
     m_parser.addOption(m_port);
-    for (const QCommandLineOption* o : {&m_download, &m_send, &m_dump, &m_quiet, &m_force})
+    for (const QCommandLineOption* o :
+         {&m_download, &m_send, &m_dump, &m_quiet, &m_force, &m_line, &m_flow, &m_wake})
         m_parser.addOption(*o);
 
     // "-port" is --port, as Qt's own options come with one dash; "-xyz" is not -x -y -z.
@@ -122,13 +141,44 @@ QString CommandLine::readJob() {
     }
     if (m_parser.isSet(m_listPorts) && !given.isEmpty())
         return QStringLiteral("--list-ports and %1 do not go together.").arg(given.constFirst());
-    if (given.isEmpty() && (m_parser.isSet(m_quiet) || m_parser.isSet(m_force)))
-        return QStringLiteral("--%1 goes with a job: --download, --send or --dump.")
-            .arg(m_parser.isSet(m_quiet) ? QStringLiteral("quiet") : QStringLiteral("force"));
+    if (given.isEmpty())
+        for (const QCommandLineOption* o : {&m_quiet, &m_force, &m_line, &m_flow, &m_wake})
+            if (m_parser.isSet(*o))
+                return QStringLiteral("--%1 goes with a job: --download, --send or --dump.")
+                    .arg(o->names().constFirst());
     m_job.quiet = m_parser.isSet(m_quiet);
     m_job.force = m_parser.isSet(m_force);
     if (m_job.force && m_job.kind == JobRequest::Kind::Send)
         return QStringLiteral("--force goes with --download or --dump: --send writes no file.");
+    return readLine();
+}
+
+QString CommandLine::readLine() {
+    for (const QCommandLineOption* o : {&m_line, &m_flow})
+        if (m_parser.values(*o).size() > 1)
+            return QStringLiteral("--%1 was given twice.").arg(o->names().constFirst());
+    if (m_parser.isSet(m_line)) {
+        const QString settings = m_parser.value(m_line).trimmed();
+        if (const QString why = LineSettings::refusal(settings); !why.isEmpty())
+            return QStringLiteral("--line: %1").arg(why);
+        m_job.line = settings;
+    }
+    if (m_parser.isSet(m_flow)) {
+        const QString mode = m_parser.value(m_flow).trimmed().toLower();
+        const struct {
+            const char* name;
+            FlowControl flow;
+        } modes[] = {{"none", FlowControl::None},
+                     {"xonxoff", FlowControl::XonXoff},
+                     {"rtscts", FlowControl::Rts}};
+        for (const auto& m : modes)
+            if (mode == QLatin1String(m.name))
+                m_job.flow = m.flow;
+        if (!m_job.flow)
+            return QStringLiteral("--flow: \"%1\" is none of none, xonxoff and rtscts.")
+                .arg(m_parser.value(m_flow));
+    }
+    m_job.wake = m_parser.isSet(m_wake);
     return QString();
 }
 

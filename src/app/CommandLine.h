@@ -26,6 +26,8 @@ public:
 private:
     // Takes the job options; says why they do not fit together, empty when they do.
     QString readJob();
+    // Takes this run's line options of a job (--line, --flow, --wake); says what is wrong.
+    QString readLine();
 
     QCommandLineParser m_parser;
     QCommandLineOption m_listPorts;
@@ -35,6 +37,9 @@ private:
     QCommandLineOption m_dump;
     QCommandLineOption m_quiet;
     QCommandLineOption m_force;
+    QCommandLineOption m_line;
+    QCommandLineOption m_flow;
+    QCommandLineOption m_wake;
     Action m_action = Action::Run;
     JobRequest m_job;
     QString m_error;

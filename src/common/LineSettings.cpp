@@ -71,3 +71,13 @@ qint64 LineSettings::characterNs() const {
     const double bits = 1 + dataBits + (parity.toLower() == u'n' ? 0 : 1) + stop;
     return qint64(bits * 1e9 / std::max(1, speed));
 }
+
+QString LineSettings::refusal(const QString& text) {
+    QString why;
+    const std::optional<LineSettings> parsed = parse(text, &why);
+    if (!parsed)
+        return why;
+    if (const QString what = parsed->unsupported(); !what.isEmpty())
+        return QStringLiteral("The serial line cannot take %1 (%2).").arg(what, text);
+    return QString();
+}

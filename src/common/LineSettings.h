@@ -16,6 +16,9 @@ struct LineSettings {
     // a message that quotes the refused text.
     static std::optional<LineSettings> parse(const QString& text, QString* error = nullptr);
     QString toString() const;
+    // Why a settings text cannot be used: it does not parse, or a serial line cannot take it
+    // ("The serial line cannot take 4 data bits (9600,n,4,1)."); empty when it can.
+    static QString refusal(const QString& text);
     // What a serial line cannot take in these settings, e.g. "4 data bits" or "1.5 stop bits
     // with 8 data bits"; empty when it takes them all. A UART sends 5 to 8 data bits, and
     // 1.5 stop bits only with 5 of them.

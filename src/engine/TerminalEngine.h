@@ -43,6 +43,9 @@ public:
     // is open already is closed first.
     void open(const QString& port, const QString& device);
     void close();
+    // Whom a refused open tells what to do: the window's user (its menus), or a job's (its
+    // options).
+    void setOpenAdvice(OpenFailure::Advice advice) { m_openAdvice = advice; }
     bool isOpen() const;
     Line* line() const; // the open line, or null (tests play the device through it)
     // The settings in force, as they were written.
@@ -138,6 +141,7 @@ private:
     void abortReceive(const QString& reason);
 
     LineFactory m_lineFactory;
+    OpenFailure::Advice m_openAdvice = OpenFailure::Advice::Window;
     std::unique_ptr<Line> m_line;
     std::unique_ptr<Screen> m_screen;
     std::unique_ptr<PromptWatcher> m_watcher;

@@ -3,7 +3,7 @@
 Prompter::Answer CliPrompter::message(const QString& text, Buttons buttons, Icon icon,
                                       const QString&) {
     if (m_listener)
-        m_listener(text, icon);
+        m_listener(text, buttons, icon);
     switch (buttons) {
     case Buttons::Ok:
     case Buttons::OkCancel: // a line error: go on, as the window's default button does

@@ -2,33 +2,26 @@
 
 #include "CliPrompter.h"
 #include "CommPort.h"
-#include "FileKind.h"
+#include "FailureReport.h"
 #include "JobProgress.h"
+#include "JobSetUp.h"
 #include "JobView.h"
 #include "Session.h"
 #include "XmodemTransfer.h"
 #include "ZorvCommands.h"
-#include "ZorvPrompts.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 namespace {
-constexpr int QuietMs = 300;      // after the prompt: the instrument has said all
-constexpr int BarMs = 250;        // a bar on a terminal
-constexpr int PlainLineMs = 5000; // a line in a log
-const QString Program = QStringLiteral("zorv-terminal");
-// The instrument's word that the download is over and it is back at its console speed.
-const QByteArray SwitchedBack = [] {
-    for (const ZorvProtocol::PromptText& p : ZorvProtocol::Prompts)
-        if (p.prompt == ZorvProtocol::Prompt::Back9600)
-            return QByteArray(p.text);
-    return QByteArray();
-}();
-
 QString oneLine(const QString& text) {
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char(' ')).trimmed();
+}
+
+// A cause as the line tells it ("The connection to … was lost: …") as a line of its own.
+QString sentence(const QString& text) {
+    const QString line = oneLine(text);
+    return line.endsWith(QLatin1Char('.')) ? line : line + QLatin1Char('.');
 }
 } // namespace
 
@@ -36,81 +29,61 @@ CommandLineJob::CommandLineJob(Session& session, CliPrompter& prompter, JobView&
                                const JobRequest& request, std::FILE* out, std::FILE* err,
                                bool errIsTerminal)
     : m_session(session), m_prompter(prompter), m_view(view), m_request(request), m_out(out),
-      m_err(err), m_errIsTerminal(errIsTerminal) {
+      m_output(err, errIsTerminal, request.quiet) {
+    m_clock.start();
     m_silence.setSingleShot(true);
     m_silence.setInterval(JobRequest::AnswerTimeoutSeconds * 1000);
-    m_quiet.setSingleShot(true);
-    m_quiet.setInterval(QuietMs);
+    m_answerTimer.setSingleShot(true);
     m_progress.setInterval(errIsTerminal ? BarMs : PlainLineMs);
     connect(&m_silence, &QTimer::timeout, this, &CommandLineJob::silence);
-    connect(&m_quiet, &QTimer::timeout, this, &CommandLineJob::begin);
+    connect(&m_answerTimer, &QTimer::timeout, this, &CommandLineJob::answerWaitOver);
     connect(&m_progress, &QTimer::timeout, this, &CommandLineJob::showProgress);
 
-    m_prompter.setListener([this](const QString& text, Prompter::Icon icon) { told(text, icon); });
+    m_prompter.setListener([this](const QString& text, Prompter::Buttons buttons,
+                                  Prompter::Icon icon) { told(text, buttons, icon); });
     m_view.onStatus = [this](const QString& status) {
         if (m_phase == Phase::Running)
-            say(status); // "Sending 3 of 12: STATUS"
+            m_output.say(status); // "Sending 3 of 12: STATUS"
     };
-    // The window would offer to wake it; waking means attention characters, which a job sends
-    // to nobody unasked. The silence that follows ends the job and says why.
-    m_view.onAsleep = [this] { m_snoozed = true; };
+    m_view.onAsleep = [this] { asleep(); };
 
     TerminalEngine& t = m_session.terminal();
+    t.setOpenAdvice(OpenFailure::Advice::CommandLine);
     // After the session's own handlers: the procedures have acted when these run.
     connect(&t, &TerminalEngine::received, this, &CommandLineJob::heard);
-    connect(&t, &TerminalEngine::promptFound, this, &CommandLineJob::settle);
-    connect(&t, &TerminalEngine::connectionChanged, this, &CommandLineJob::settle,
-            Qt::QueuedConnection);
+    connect(&t, &TerminalEngine::connectionChanged, this, &CommandLineJob::lineChanged);
     connect(&t, &TerminalEngine::receiveStarted, this, &CommandLineJob::transferStarted);
     connect(&t, &TerminalEngine::receiveFinished, this, &CommandLineJob::transferFinished);
+    connect(&m_session.download(), &DownloadActions::finished, this,
+            &CommandLineJob::downloadFinished);
+    connect(&m_session.capture(), &CaptureControl::finished, this, &CommandLineJob::dumpFinished);
     connect(&m_session.textSender(), &TextFileSender::finished, this,
-            [this](bool complete, const QString& outcome) {
-                m_sendOutcome = outcome;
-                if (!complete)
-                    fail(outcome);
-                end(complete && m_failure.isEmpty() ? 0 : 1);
-            });
-}
-
-QString CommandLineJob::targetRefusal(const JobRequest& request) {
-    if (request.kind != JobRequest::Kind::Download && request.kind != JobRequest::Kind::Dump)
-        return QString();
-    const QString shown = QDir::toNativeSeparators(request.file);
-    if (const QString why = FileKind::refusal(FileKind::of(request.file), true); !why.isEmpty())
-        return QStringLiteral("Cannot write %1: %2.").arg(shown, why);
-    const QFileInfo info(request.file);
-    if (info.exists() && !request.force)
-        return QStringLiteral("%1 exists; give --force to replace it.").arg(shown);
-    // Before the instrument is asked for anything: a file written beside it is what the job
-    // will need.
-    QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.zorv-terminal-XXXXXX"));
-    if (!probe.open())
-        return QStringLiteral("Cannot write into %1: %2.")
-            .arg(QDir::toNativeSeparators(info.absolutePath()), probe.errorString());
-    return QString();
+            &CommandLineJob::sendFinished);
 }
 
 int CommandLineJob::run() {
-    if (const QString why = targetRefusal(m_request); !why.isEmpty()) {
+    if (const QString why = JobSetUp::targetRefusal(m_request); !why.isEmpty()) {
         fail(why);
         end(1);
         return 1;
     }
     m_session.startUp();
+    JobSetUp::line(
+        m_session.terminal(), m_prompter, m_request,
+        [this](const QString& note) { m_output.say(note); }, where());
     m_phase = Phase::Connecting;
+    startAnswerWait(); // what answers the connect sequence counts from its first carriage return
     m_session.toggleConnection();
     if (!m_session.terminal().isOpen()) {
-        if (m_failure.isEmpty())
-            fail(QStringLiteral("Cannot open %1.").arg(where()));
+        fail(m_openFailure.isEmpty() ? QStringLiteral("Cannot open %1.").arg(where())
+                                     : m_openFailure);
         end(1);
         return 1;
     }
     if (m_phase == Phase::Connecting) { // nothing ended it while connecting
         m_phase = Phase::Waiting;
-        restartSilence();
-        if (m_heard.contains(ZorvProtocol::ConsolePrompt))
-            m_quiet.start();
-        const int status = m_loop.exec();
+        answerWaitOver(); // or the time it has still to wait
+        const int status = m_phase == Phase::Done ? (m_failure.isEmpty() ? 0 : 1) : m_loop.exec();
         m_session.exit(); // what is still to go leaves, then the line closes
         return status;
     }
@@ -122,89 +95,146 @@ void CommandLineJob::stop() {
     if (m_phase == Phase::Done)
         return;
     fail(QStringLiteral("Stopped by the user."));
+    m_stopAsked = true;
     TerminalEngine& t = m_session.terminal();
     if (m_phase == Phase::Running && t.receiving()) {
         t.cancelReceive();
     } else if (m_phase == Phase::Running && m_session.textSender().running()) {
         m_session.textSender().stop();
-    } else if (m_phase == Phase::Running && m_session.download().armed() && t.isOpen()) {
-        restartSilence(); // the instrument's questions go unanswered no more: wait for 9600
+    } else if ((m_phase == Phase::Running && downloadAsked()) || m_phase == Phase::Closing) {
+        // The instrument is in its download dialogue: its receive is cancelled once it begins,
+        // and the job ends when the instrument is back at its console speed.
     } else {
         end(1);
     }
 }
 
 void CommandLineJob::heard(const QByteArray& bytes) {
-    if (m_phase == Phase::Done)
+    switch (m_phase) {
+    case Phase::Connecting:
+    case Phase::Waiting:
+        // Only the time counts: nothing that was said is kept.
+        m_answer.heard(m_clock.elapsed());
+        if (m_phase == Phase::Waiting)
+            m_answerTimer.start(int(m_answer.nextChangeMs(m_clock.elapsed())));
         return;
-    restartSilence();
-    if (m_phase == Phase::Connecting || m_phase == Phase::Waiting) {
-        m_heard += bytes;
-        if (m_phase == Phase::Waiting && m_heard.contains(ZorvProtocol::ConsolePrompt))
-            m_quiet.start(); // again at every byte: begins once the instrument is quiet
+    case Phase::Closing:
+        if (m_answerCounts) {
+            m_answer.heard(m_clock.elapsed());
+            m_answerTimer.start(int(m_answer.nextChangeMs(m_clock.elapsed())));
+        }
+        return;
+    case Phase::Running:
+        break;
+    case Phase::Starting:
+    case Phase::Done:
         return;
     }
+    restartSilence();
     if (m_request.kind == JobRequest::Kind::Download) {
-        m_afterSwitch += bytes;
-        if (const qsizetype at = m_afterSwitch.lastIndexOf(SwitchedBack); at >= 0)
-            m_afterSwitch.remove(0, at);
-        else if (m_afterSwitch.size() > 4096)
-            m_afterSwitch = m_afterSwitch.right(SwitchedBack.size());
-        if (m_awaitingPrompt && promptAfterSwitch())
-            end(0);
+        downloadAsked();
     } else if (m_request.kind == JobRequest::Kind::Send) {
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_out);
+        const QByteArray text = m_lf.feed(bytes);
+        std::fwrite(text.constData(), 1, size_t(text.size()), m_out);
         std::fflush(m_out);
     } else if (m_request.kind == JobRequest::Kind::Dump) {
         m_dumped += bytes.size();
     }
 }
 
-void CommandLineJob::told(const QString& text, Prompter::Icon icon) {
+void CommandLineJob::told(const QString& text, Prompter::Buttons buttons, Prompter::Icon icon) {
+    const bool warning = icon == Prompter::Icon::Warning;
+    if (m_phase == Phase::Starting && warning) // a stored setting refused: the job goes on
+        m_output.say(QStringLiteral("warning: ") + oneLine(text));
+    else if (m_phase == Phase::Connecting && warning)
+        m_openFailure = oneLine(text); // the reason, should the line not open
+    else if (m_phase == Phase::Running && buttons == Prompter::Buttons::OkCancel)
+        m_output.say(QStringLiteral("note: ") + oneLine(text)); // a line error: the job goes on
+}
+
+// The instrument said "SNOOZING": with --wake it is woken as the wake window does, and the job
+// waits for it to answer again.
+void CommandLineJob::asleep() {
     if (m_phase == Phase::Done)
         return;
-    if (icon == Prompter::Icon::Warning) {
-        if (m_phase == Phase::Starting) // a stored setting that does not parse: the job goes on
-            say(QStringLiteral("warning: ") + oneLine(text));
-        else
-            fail(oneLine(text));
-        // Whatever failed, the session ends it its own way (the line closed, the capture
-        // stopped); the job looks once the handler has returned.
-        if (m_phase == Phase::Running)
-            QMetaObject::invokeMethod(this, &CommandLineJob::settle, Qt::QueuedConnection);
+    if (!m_request.wake || m_woken) {
+        fail(QStringLiteral("The instrument on %1 is asleep (SNOOZING): run the job again with "
+                            "--wake to wake it.")
+                 .arg(where()));
+        end(1);
         return;
     }
-    if (icon == Prompter::Icon::None && m_phase == Phase::Running &&
-        !text.startsWith(QStringLiteral("Data has been saved")) &&
-        !text.contains(QStringLiteral("disconnected")))
-        say(QStringLiteral("note: ") + oneLine(text)); // a line error: the job goes on
-    if (icon == Prompter::Icon::Information && m_request.kind == JobRequest::Kind::Send)
-        m_sendOutcome = oneLine(text); // a list that holds no commands
+    m_woken = true;
+    m_output.say(QStringLiteral("The instrument was asleep (SNOOZING): waking it."));
+    if (const auto failure = failureOf([&] { m_session.wake(); }))
+        return fail(*failure), end(1);
+    if (m_phase == Phase::Waiting || m_phase == Phase::Connecting)
+        startAnswerWait();
+}
+
+void CommandLineJob::startAnswerWait() {
+    m_answer = AnswerWait({AnswerWait::QuietMs, JobRequest::AnswerTimeoutSeconds * 1000,
+                           JobRequest::ReadyTimeoutSeconds * 1000});
+    m_answer.start(m_clock.elapsed());
+    if (m_phase == Phase::Waiting || (m_phase == Phase::Closing && m_answerCounts))
+        m_answerTimer.start(int(m_answer.nextChangeMs(m_clock.elapsed())));
+}
+
+void CommandLineJob::answerWaitOver() {
+    if (m_phase != Phase::Waiting && m_phase != Phase::Closing)
+        return;
+    const qint64 now = m_clock.elapsed();
+    const QString s = QString::number(JobRequest::AnswerTimeoutSeconds);
+    const QString settings = m_session.terminal().lineSettings().toString();
+    switch (m_answer.state(now)) {
+    case AnswerWait::State::Waiting:
+        m_answerTimer.start(int(m_answer.nextChangeMs(now)));
+        return;
+    case AnswerWait::State::Answered:
+        if (m_phase == Phase::Waiting)
+            return begin();
+        return end(m_failure.isEmpty() ? 0 : 1); // back in step at the console speed
+    case AnswerWait::State::Silent:
+        if (m_phase == Phase::Waiting && m_request.wake && !m_woken)
+            return asleep(); // asleep since before we came: only the wake sequence reaches it
+        if (m_phase == Phase::Closing)
+            fail(QStringLiteral("The instrument did not answer at %1 after the download "
+                                "within %2 seconds; the data is in %3.")
+                     .arg(settings, s, QDir::toNativeSeparators(m_request.file)));
+        else
+            fail(QStringLiteral("No answer from the instrument on %1 at %2 within %3 seconds.%4")
+                     .arg(where(), settings, s,
+                          m_request.wake ? QString()
+                                         : QStringLiteral(" If it is asleep, --wake wakes it.")));
+        return end(1);
+    case AnswerWait::State::Endless:
+        fail(QStringLiteral("The instrument on %1 did not become ready within %2 seconds: it "
+                            "kept sending without a pause.")
+                 .arg(where())
+                 .arg(JobRequest::ReadyTimeoutSeconds));
+        return end(1);
+    }
 }
 
 void CommandLineJob::begin() {
     if (m_phase != Phase::Waiting)
         return;
     m_phase = Phase::Running;
+    m_answerTimer.stop();
     m_running.start();
     restartSilence();
     if (!m_request.quiet && m_request.kind != JobRequest::Kind::Send)
         m_progress.start();
     switch (m_request.kind) {
     case JobRequest::Kind::Download:
-        m_session.download().transferData();
-        if (!m_session.download().armed())
-            end(1);
+        m_session.download().transferData(); // a refusal ends the job through its outcome
+        downloadAsked();
         break;
     case JobRequest::Kind::Dump:
         m_session.capture().saveTextData();
-        if (!m_session.capture().textDumpActive())
-            end(1);
         break;
     case JobRequest::Kind::Send:
         m_session.textSender().send(m_request.file);
-        if (!m_session.textSender().running() && m_phase != Phase::Done)
-            end(m_failure.isEmpty() ? 0 : 1);
         break;
     case JobRequest::Kind::None:
         end(1);
@@ -215,87 +245,98 @@ void CommandLineJob::begin() {
 void CommandLineJob::transferStarted(XmodemTransfer* transfer) {
     m_transfer = transfer;
     m_silence.stop(); // the receive has time-outs of its own, and ends by itself
+    if (m_stopAsked)  // stopped before it began: the instrument's sender is cancelled at once
+        m_session.terminal().cancelReceive();
 }
 
-void CommandLineJob::transferFinished(bool ok, const QString& message) {
+void CommandLineJob::transferFinished() {
     m_transferEnded = true;
     if (m_transfer) {
         m_transferMs = m_transfer->elapsedMs();
         m_blocks = m_transfer->progress().blocks;
     }
     showProgress();
-    if (!ok)
-        fail(oneLine(message));
     restartSilence(); // now the instrument must say that it goes back to 9600
-    settle();
+}
+
+bool CommandLineJob::downloadAsked() {
+    if (m_session.download().armed())
+        m_downloadArmed = true;
+    return m_downloadArmed;
+}
+
+void CommandLineJob::downloadFinished(const ProcedureOutcome& outcome) {
+    if (m_phase != Phase::Running)
+        return;
+    if (!outcome.ok())
+        fail(sentence(outcome.reason));
+    if (!m_downloadArmed || outcome.kind == ProcedureOutcome::Kind::LostLine) {
+        // Refused before the instrument was asked, or the line is gone: nothing to wait for.
+        end(1);
+        return;
+    }
+    const QString settings = m_session.terminal().lineSettings().toString();
+    if (settings != ZorvProtocol::NormalSettings) {
+        fail(QStringLiteral("The line stayed at %1.").arg(settings));
+        end(1);
+        return;
+    }
+    // The instrument is back at 9600 and has had our carriage return: whatever it answers
+    // shows that both ends are in step. The rest of what brought the news is not an answer.
+    m_phase = Phase::Closing;
+    m_silence.stop();
+    m_answerCounts = false;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_phase != Phase::Closing)
+                return;
+            m_answerCounts = true;
+            startAnswerWait();
+        },
+        Qt::QueuedConnection);
+}
+
+void CommandLineJob::dumpFinished(const ProcedureOutcome& outcome) {
+    if (m_phase != Phase::Running || m_request.kind != JobRequest::Kind::Dump)
+        return;
+    if (!outcome.ok())
+        fail(oneLine(outcome.reason));
+    end(m_failure.isEmpty() ? 0 : 1);
+}
+
+void CommandLineJob::sendFinished(const ProcedureOutcome& outcome) {
+    if (m_phase != Phase::Running || m_request.kind != JobRequest::Kind::Send)
+        return;
+    m_sendOutcome = oneLine(outcome.reason);
+    if (!outcome.ok())
+        fail(m_sendOutcome);
+    end(m_failure.isEmpty() ? 0 : 1);
+}
+
+// A job does not wait for a lost device to come back: that is the window's way.
+void CommandLineJob::lineChanged(bool open, const QString& lostReason) {
+    if (open || m_phase == Phase::Done || m_phase == Phase::Starting)
+        return;
+    if (m_phase == Phase::Connecting && lostReason.isEmpty())
+        return; // a refused open: told by the open
+    fail(lostReason.isEmpty() ? QStringLiteral("The line to %1 was closed.").arg(where())
+                              : sentence(lostReason));
+    end(1);
 }
 
 void CommandLineJob::silence() {
-    if (m_phase != Phase::Waiting && m_phase != Phase::Running)
+    if (m_phase != Phase::Running)
         return;
     const QString s = QString::number(JobRequest::AnswerTimeoutSeconds);
-    if (m_awaitingPrompt)
-        fail(QStringLiteral("The instrument did not answer at 9600 baud after the download; the "
-                            "data is in %1.")
-                 .arg(QDir::toNativeSeparators(m_request.file)));
-    else if (m_request.kind == JobRequest::Kind::Download && m_transferEnded)
+    if (m_request.kind == JobRequest::Kind::Download && m_transferEnded)
         fail(QStringLiteral("The data is in %1, but the instrument did not say that it went "
                             "back to 9600 baud within %2 seconds.")
                  .arg(QDir::toNativeSeparators(m_request.file), s));
-    else if (m_snoozed)
-        fail(QStringLiteral("The instrument on %1 went to sleep (SNOOZING): wake it, then run the "
-                            "job again.")
-                 .arg(where()));
     else
         fail(QStringLiteral("No answer from the instrument on %1 at %2 within %3 seconds.")
                  .arg(where(), m_session.terminal().lineSettings().toString(), s));
     end(1);
-}
-
-void CommandLineJob::settle() {
-    if (m_phase != Phase::Waiting && m_phase != Phase::Running)
-        return;
-    TerminalEngine& t = m_session.terminal();
-    if (!t.isOpen()) {
-        if (m_failure.isEmpty())
-            fail(QStringLiteral("The line to %1 was closed.").arg(where()));
-        end(1);
-        return;
-    }
-    if (m_phase != Phase::Running)
-        return;
-    switch (m_request.kind) {
-    case JobRequest::Kind::Download:
-        if (!m_session.download().armed()) {
-            if (m_failure.isEmpty() && !m_transferEnded)
-                fail(QStringLiteral("The instrument went back to 9600 baud without sending data."));
-            if (m_failure.isEmpty() && t.lineSettings().toString() != ZorvProtocol::NormalSettings)
-                fail(QStringLiteral("The line stayed at %1.").arg(t.lineSettings().toString()));
-            if (!m_failure.isEmpty()) {
-                end(1);
-            } else if (promptAfterSwitch()) {
-                end(0);
-            } else if (!m_awaitingPrompt) {
-                // Its prompt at 9600 shows that both ends are back in step, and that our
-                // carriage return has reached it before the line closes.
-                m_awaitingPrompt = true;
-                restartSilence();
-            }
-        }
-        break;
-    case JobRequest::Kind::Dump:
-        if (!m_session.capture().capturing())
-            end(m_failure.isEmpty() ? 0 : 1);
-        break;
-    case JobRequest::Kind::Send:
-    case JobRequest::Kind::None:
-        break;
-    }
-}
-
-bool CommandLineJob::promptAfterSwitch() const {
-    return m_afterSwitch.startsWith(SwitchedBack) &&
-           m_afterSwitch.contains(ZorvProtocol::ConsolePrompt);
 }
 
 void CommandLineJob::fail(const QString& why) {
@@ -306,22 +347,26 @@ void CommandLineJob::fail(const QString& why) {
 void CommandLineJob::end(int status) {
     if (m_phase == Phase::Done)
         return;
-    const bool wasRunning = m_phase == Phase::Running;
+    const bool wasRunning = m_phase == Phase::Running || m_phase == Phase::Closing;
     m_phase = Phase::Done;
     m_silence.stop();
-    m_quiet.stop();
+    m_answerTimer.stop();
     m_progress.stop();
-    if (m_session.terminal().receiving())
-        m_session.terminal().cancelReceive();
+    TerminalEngine& t = m_session.terminal();
+    if (t.receiving())
+        t.cancelReceive();
     m_session.textSender().stop();
-    if (status != 0) {
-        const bool quiet = m_request.quiet;
-        m_request.quiet = false; // the failure is always told
-        say(m_failure.isEmpty() ? QStringLiteral("The job failed.") : m_failure);
-        m_request.quiet = quiet;
-    } else if (wasRunning) {
-        say(summary());
+    if (!t.capturePath().isEmpty())
+        t.stopCapture(); // a dump keeps what came
+    if (m_request.kind == JobRequest::Kind::Send) {
+        const QByteArray rest = m_lf.finish();
+        std::fwrite(rest.constData(), 1, size_t(rest.size()), m_out);
+        std::fflush(m_out);
     }
+    if (status != 0)
+        m_output.sayAlways(m_failure.isEmpty() ? QStringLiteral("The job failed.") : m_failure);
+    else if (wasRunning)
+        m_output.say(summary());
     m_loop.exit(status);
 }
 
@@ -348,8 +393,6 @@ QString CommandLineJob::summary() const {
 }
 
 void CommandLineJob::showProgress() {
-    if (m_request.quiet)
-        return;
     JobProgress::Figures f;
     if (m_request.kind == JobRequest::Kind::Download) {
         if (!m_transfer)
@@ -362,26 +405,7 @@ void CommandLineJob::showProgress() {
         f.bytes = m_dumped;
         f.elapsedMs = m_running.elapsed();
     }
-    if (m_errIsTerminal) {
-        std::fputs(("\r" + JobProgress::bar(f) + "\x1b[K").toLocal8Bit().constData(), m_err);
-        std::fflush(m_err);
-        m_barShown = true;
-    } else {
-        say(JobProgress::line(f));
-    }
-}
-
-void CommandLineJob::say(const QString& line) {
-    if (m_request.quiet || line.isEmpty())
-        return;
-    if (m_barShown) { // the bar's line stays as it was last drawn
-        std::fputc('\n', m_err);
-        m_barShown = false;
-    }
-    std::fputs(
-        (Program + QStringLiteral(": ") + line + QLatin1Char('\n')).toLocal8Bit().constData(),
-        m_err);
-    std::fflush(m_err);
+    m_output.progress(f);
 }
 
 void CommandLineJob::restartSilence() {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "AnswerWait.h"
+#include "JobOutput.h"
 #include "JobRequest.h"
+#include "LfLineEnds.h"
+#include "ProcedureOutcome.h"
 #include "Prompter.h"
 
 #include <QByteArray>
@@ -18,13 +22,17 @@ class Session;
 class XmodemTransfer;
 
 // Runs one job of the command line on a session without a window: connects as Connect does,
-// waits for the instrument's prompt, then runs the window's own procedure (Transfer Data,
-// Transmit Text File, Save Text Data) and watches it to its end. A download ends once the
-// instrument is back at its console speed, also after a failure, so that the instrument is
-// left where the next session expects it.
+// waits until the instrument has answered the connect sequence, whatever it says, then runs
+// the window's own procedure (Transfer Data, Transmit Text File, Save Text Data) and takes its
+// outcome. A download ends once the instrument, back at its console speed, has answered our
+// carriage return, also after a failure, so that it is left where the next session expects it.
 class CommandLineJob : public QObject {
     Q_OBJECT
 public:
+    // How often the progress shows: a bar redrawn on a terminal, a line in a log.
+    static constexpr int BarMs = 250;
+    static constexpr int PlainLineMs = 5000;
+
     // Nothing may have been told to the prompter or the view yet: the job listens to both.
     CommandLineJob(Session& session, CliPrompter& prompter, JobView& view,
                    const JobRequest& request, std::FILE* out, std::FILE* err, bool errIsTerminal);
@@ -35,24 +43,33 @@ public:
     // for the instrument to go back to 9600 baud; a command list stops after its command.
     void stop();
 
-    // Why the job's FILE cannot be written, or exists without --force; empty when it can.
-    static QString targetRefusal(const JobRequest& request);
-
 private:
-    enum class Phase { Starting, Connecting, Waiting, Running, Done };
+    enum class Phase {
+        Starting,
+        Connecting,
+        Waiting, // for the instrument to answer the connect sequence
+        Running, // the procedure
+        Closing, // the download is over: for the instrument's answer at its console speed
+        Done
+    };
 
     void heard(const QByteArray& bytes);
-    void told(const QString& text, Prompter::Icon icon);
+    void told(const QString& text, Prompter::Buttons buttons, Prompter::Icon icon);
+    void asleep();
+    void startAnswerWait();
+    void answerWaitOver();
     void begin();
     void transferStarted(XmodemTransfer* transfer);
-    void transferFinished(bool ok, const QString& message);
+    void transferFinished();
+    bool downloadAsked(); // Transfer Data has armed the download, now or before
+    void downloadFinished(const ProcedureOutcome& outcome);
+    void dumpFinished(const ProcedureOutcome& outcome);
+    void sendFinished(const ProcedureOutcome& outcome);
+    void lineChanged(bool open, const QString& lostReason);
     void silence();
-    void settle();
-    bool promptAfterSwitch() const;
     void fail(const QString& why);
     void end(int status);
     void showProgress();
-    void say(const QString& line);
     void restartSilence();
     QString where() const; // "/dev/ttyUSB0 (COM1)"
     QString summary() const;
@@ -62,25 +79,26 @@ private:
     JobView& m_view;
     JobRequest m_request;
     std::FILE* m_out;
-    std::FILE* m_err;
-    bool m_errIsTerminal;
+    JobOutput m_output;
 
     Phase m_phase = Phase::Starting;
-    QString m_failure; // the first reason the job failed
+    QString m_failure;     // the first reason the job failed
+    QString m_openFailure; // why the line did not open, as the session told it
     QString m_sendOutcome;
-    QByteArray m_heard; // while waiting for the first prompt
-    // What the instrument said since it announced 9600 baud; its prompt there ends a download.
-    QByteArray m_afterSwitch;
-    bool m_awaitingPrompt = false;
-    bool m_snoozed = false; // the instrument said it went to sleep
+    bool m_stopAsked = false;
+    bool m_woken = false;         // the wake sequence went out
+    bool m_downloadArmed = false; // Transfer Data asked the instrument for its data
+    bool m_answerCounts = false;  // while Closing: from our carriage return on
+    AnswerWait m_answer{{}};
+    QElapsedTimer m_clock;
+    QTimer m_answerTimer;
+    LfLineEnds m_lf;
     qint64 m_dumped = 0;
     QPointer<XmodemTransfer> m_transfer;
     bool m_transferEnded = false;
     qint64 m_transferMs = 0;
     qint64 m_blocks = 0;
-    bool m_barShown = false;
     QTimer m_silence;
-    QTimer m_quiet; // the instrument has finished answering the connect sequence
     QTimer m_progress;
     QElapsedTimer m_running; // since the procedure began
     QEventLoop m_loop;

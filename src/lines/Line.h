@@ -73,6 +73,6 @@ signals:
     // A fault or a modem-signal change the line reports while it stays open.
     void lineEvent(LineEvent event);
     // The device went away; the line is already closed when this is emitted. The reason is
-    // the cause alone, e.g. "the device was unplugged or switched off".
+    // the cause alone, e.g. "the device went away (unplugged?)".
     void lost(const QString& reason);
 };

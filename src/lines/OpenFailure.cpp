@@ -16,9 +16,16 @@ QString listed(const QList<DeviceHolder>& holders) {
 }
 } // namespace
 
-QString OpenFailure::message(const QString& port, const QString& device) const {
+QString OpenFailure::message(const QString& port, const QString& device, Advice advice) const {
+    const bool window = advice == Advice::Window;
+    const QString again =
+        window ? QStringLiteral("connect again") : QStringLiteral("run the job again");
     switch (kind) {
     case Kind::Missing:
+        if (!window)
+            return QStringLiteral("No device at %1 (%2). Plug in the instrument's cable, or give "
+                                  "its device with --port.")
+                .arg(device, port);
         return QStringLiteral("No device at %1 (%2). Plug in the instrument's cable, or choose its "
                               "device in ZORV \u203A Properties.")
             .arg(device, port);
@@ -34,17 +41,18 @@ QString OpenFailure::message(const QString& port, const QString& device) const {
     case Kind::Busy:
         if (holders.size() == 1)
             return QStringLiteral("%1 (%2) is open in %3. Close %4, or its connection to the "
-                                  "device, then connect again.")
+                                  "device, then %5.")
                 .arg(device, port, named(holders.first()),
                      holders.first().program.isEmpty() ? QStringLiteral("that program")
-                                                       : holders.first().program);
+                                                       : holders.first().program,
+                     again);
         if (!holders.isEmpty())
             return QStringLiteral("%1 (%2) is open in %3. Close these programs, or their "
-                                  "connections to the device, then connect again.")
-                .arg(device, port, listed(holders));
+                                  "connections to the device, then %4.")
+                .arg(device, port, listed(holders), again);
         return QStringLiteral("%1 (%2) is in use by another program. Close that program, or its "
-                              "connection to the device, then connect again.")
-            .arg(device, port);
+                              "connection to the device, then %3.")
+            .arg(device, port, again);
     case Kind::NoAnswer:
         return QStringLiteral("No answer from %1 (%2): check the server's address and that its "
                               "port is in RFC 2217 mode")

@@ -32,6 +32,10 @@ struct OpenFailure {
     }
     static OpenFailure other(const QString& reason) { return {Kind::Other, {}, reason, {}, {}}; }
 
+    // Where the person who tried is told what to do: in the window (its menus), or on the
+    // command line (its options).
+    enum class Advice { Window, CommandLine };
     // The message for the user, naming the port and its device and what to do.
-    QString message(const QString& port, const QString& device) const;
+    QString message(const QString& port, const QString& device,
+                    Advice advice = Advice::Window) const;
 };

@@ -63,8 +63,4 @@ inline const QString SizeQuestionEnd = QStringLiteral("bytes ? (Y/N)");
 // Searched for in the reply to "NEPH.SN": the serial number follows it.
 inline const QString NephSnReply = QStringLiteral("NEPH.SN");
 
-// The console prompt our simulator prints when it is ready for the next command. A real
-// instrument may print another, so it may end a wait early, never be what a wait needs.
-inline const QByteArray ConsolePrompt = QByteArrayLiteral("ZORV>");
-
 } // namespace ZorvProtocol

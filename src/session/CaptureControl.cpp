@@ -29,10 +29,8 @@ void CaptureControl::chooseAndStart() {
         if (!chosen)
             return;
         path = *chosen;
-        if (const QString why = CaptureFile::refusal(path); !why.isEmpty()) {
-            m_prompter.message(why, Prompter::Buttons::Ok, Prompter::Icon::Warning);
-            return;
-        }
+        if (const QString why = CaptureFile::refusal(path); !why.isEmpty())
+            return refuse(why);
 
         // Only an ordinary file counts as existing; hidden ones are not asked about.
         const QFileInfo info(path);
@@ -45,11 +43,8 @@ void CaptureControl::chooseAndStart() {
             continue;
         if (answer == Prompter::Answer::Yes) {
             QFile old(path);
-            if (!old.remove()) {
-                m_prompter.message(old.errorString(), Prompter::Buttons::Ok,
-                                   Prompter::Icon::Warning);
-                return;
-            }
+            if (!old.remove())
+                return refuse(old.errorString());
             break;
         }
         m_capturing = false;
@@ -59,9 +54,15 @@ void CaptureControl::chooseAndStart() {
         m_terminal.requestFocus();
 }
 
+void CaptureControl::refuse(const QString& why) {
+    m_refusal = why;
+    m_prompter.message(why, Prompter::Buttons::Ok, Prompter::Icon::Warning);
+}
+
 bool CaptureControl::startCapture(const QString& path) {
     m_terminal.clearScreen();
-    if (!attempt(m_prompter, [&] { m_terminal.startCapture(path); })) {
+    if (const auto failure = failureOf([&] { m_terminal.startCapture(path); })) {
+        refuse(*failure);
         // Never show "capturing" while nothing is written: the refusal is told, and the
         // window shows what the terminal is really doing (an earlier capture may still run).
         if (m_terminal.capturePath().isEmpty()) {
@@ -87,9 +88,11 @@ void CaptureControl::stop() {
     m_view.showCapture(false, QString());
     m_capturing = false;
     m_textDumpActive = false;
-    m_prompter.message(QStringLiteral("Data has been saved to file ") + m_path,
-                       Prompter::Buttons::Ok, Prompter::Icon::None);
+    const ProcedureOutcome outcome =
+        ProcedureOutcome::done(QStringLiteral("Data has been saved to file ") + m_path);
+    m_prompter.message(outcome.reason, Prompter::Buttons::Ok, Prompter::Icon::None);
     m_terminal.requestFocus();
+    emit finished(outcome);
 }
 
 void CaptureControl::saveTextData() {
@@ -97,12 +100,23 @@ void CaptureControl::saveTextData() {
 }
 
 void CaptureControl::startTextDump() {
-    if (ConnectionGuard::passes(m_terminal, m_prompter)) {
+    using Kind = ProcedureOutcome::Kind;
+    if (!ConnectionGuard::passes(m_terminal, m_prompter)) {
+        emit finished(ProcedureOutcome::failed(
+            m_terminal.isOpen() ? Kind::RefusedLine : Kind::LostLine,
+            m_terminal.isOpen() ? TerminalEngine::DownloadRunning
+                                : QStringLiteral("The line is not open.")));
+    } else {
+        m_refusal.clear();
         chooseAndStart();
         if (m_capturing) {
             m_textDumpActive = true;
             m_terminal.discardOutput();
             m_sender.sendPaced(ZorvProtocol::TextDump);
+        } else {
+            emit finished(ProcedureOutcome::failed(
+                m_refusal.isEmpty() ? Kind::Cancelled : Kind::RefusedTarget,
+                m_refusal.isEmpty() ? QStringLiteral("No file was chosen.") : m_refusal));
         }
     }
     m_terminal.requestFocus();
@@ -119,7 +133,10 @@ void CaptureControl::captureFailed(const QString& message) {
     m_capturing = false;
     m_textDumpActive = false;
     m_view.showCapture(false, QString());
-    m_prompter.message(message + QStringLiteral("\nThe capture was stopped: what arrived from "
-                                                "here on is not in the file."),
-                       Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    const ProcedureOutcome outcome = ProcedureOutcome::failed(
+        ProcedureOutcome::Kind::WriteError,
+        message + QStringLiteral("\nThe capture was stopped: what arrived from here on is not "
+                                 "in the file."));
+    m_prompter.message(outcome.reason, Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    emit finished(outcome);
 }

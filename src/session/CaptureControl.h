@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProcedureOutcome.h"
+
 #include <QObject>
 #include <QString>
 
@@ -47,8 +49,14 @@ public:
     // the window must not go on showing a capture, and the user must know the file is short.
     void captureFailed(const QString& message);
 
+signals:
+    // A capture ended (closed, or stopped by a write failure), or a text dump could not start:
+    // how, with the text the user is shown.
+    void finished(const ProcedureOutcome& outcome);
+
 private:
     void chooseAndStart();
+    void refuse(const QString& why);
     void stop();
     void startTextDump();
     bool startCapture(const QString& path);
@@ -60,4 +68,5 @@ private:
     QString m_path;
     bool m_capturing = false;
     bool m_textDumpActive = false;
+    QString m_refusal; // why the last start was refused, as told
 };

@@ -13,17 +13,23 @@
 
 DownloadActions::DownloadActions(TerminalEngine& terminal, CommPort& port, CommandSender& sender,
                                  Prompter& prompter, SessionView& view)
-    : m_terminal(terminal), m_port(port), m_sender(sender), m_prompter(prompter), m_view(view) {}
+    : m_terminal(terminal), m_port(port), m_sender(sender), m_prompter(prompter), m_view(view) {
+    connect(&m_terminal, &TerminalEngine::receiveFinished, this, &DownloadActions::received);
+}
 
 void DownloadActions::transferData() {
-    reportingFailures(m_prompter, [this] {
+    using Kind = ProcedureOutcome::Kind;
+    const bool told = attempt(m_prompter, [this] {
         if (!ConnectionGuard::passes(m_terminal, m_prompter))
-            return;
+            return emit finished(ProcedureOutcome::failed(
+                m_terminal.isOpen() ? Kind::RefusedLine : Kind::LostLine,
+                m_terminal.isOpen() ? TerminalEngine::DownloadRunning
+                                    : QStringLiteral("The line is not open.")));
         // The download needs two speed switches: refused before the instrument is asked for
         // its data, rather than left at a speed that the line never takes.
         if (QString why; !m_terminal.canChangeSpeed(&why)) {
-            m_prompter.message(QStringLiteral("The download cannot run on this line. ") + why,
-                               Prompter::Buttons::Ok, Prompter::Icon::Warning);
+            refuse(Kind::RefusedLine,
+                   QStringLiteral("The download cannot run on this line. ") + why);
             m_terminal.requestFocus();
             return;
         }
@@ -31,13 +37,42 @@ void DownloadActions::transferData() {
         // Transfer Data goes on past a failing step; only the dialog's cancel stops it.
         if (!chosen) {
             skippingFailure([&] { m_terminal.requestFocus(); });
-            return;
+            return emit finished(
+                ProcedureOutcome::failed(Kind::Cancelled, QStringLiteral("No file was chosen.")));
         }
         m_file = *chosen;
         m_armed = true;
         m_announcedBytes.reset(); // until the instrument says
+        m_received.reset();
         skippingFailure([&] { m_sender.sendPaced(ZorvProtocol::ReadData); });
     });
+    if (!told && !m_armed)
+        emit finished(ProcedureOutcome::failed(Kind::RefusedLine,
+                                               QStringLiteral("The download could not start.")));
+}
+
+void DownloadActions::refuse(ProcedureOutcome::Kind kind, const QString& why) {
+    m_prompter.message(why, Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    emit finished(ProcedureOutcome::failed(kind, why));
+}
+
+void DownloadActions::received(bool ok, const QString& message) {
+    if (!m_armed)
+        return; // a receive by hand
+    m_received = ok ? ProcedureOutcome::done(message)
+                    : ProcedureOutcome::failed(ProcedureOutcome::Kind::ShortTransfer, message);
+}
+
+void DownloadActions::stepFailed(ProcedureOutcome::Kind kind, const QString& why) {
+    if (m_armed && !m_received)
+        m_received = ProcedureOutcome::failed(kind, why);
+}
+
+void DownloadActions::backAtConsole() {
+    emit finished(m_received.value_or(ProcedureOutcome::failed(
+        ProcedureOutcome::Kind::ShortTransfer,
+        QStringLiteral("The instrument went back to 9600 baud without sending data."))));
+    m_received.reset();
 }
 
 void DownloadActions::downloadSettingsByHand() {
@@ -69,10 +104,13 @@ void DownloadActions::toDownloadSettings() {
     showLineSettings();
 }
 
-void DownloadActions::lineLost() {
+void DownloadActions::lineLost(const QString& reason) {
     if (!m_armed)
         return;
     m_armed = false;
+    m_received.reset();
+    // Told before the line is set again, which may fail on a line that is gone.
+    emit finished(ProcedureOutcome::failed(ProcedureOutcome::Kind::LostLine, reason));
     m_terminal.switchLineSettings(ZorvProtocol::NormalSettings);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProcedureOutcome.h"
+
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -38,10 +40,15 @@ public:
     // The size the instrument announced for the download, when it said one.
     std::optional<qint64> announcedBytes() const { return m_announcedBytes; }
     void setAnnouncedBytes(std::optional<qint64> bytes) { m_announcedBytes = bytes; }
-    // The line went away by itself (unplugged, hung up): the instrument gives an armed
-    // download up and is back at its console speed when the line comes again, so the next
-    // Connect must speak at that speed.
-    void lineLost();
+    // The line went away by itself (unplugged, hung up) for this reason: the instrument gives
+    // an armed download up and is back at its console speed when the line comes again, so the
+    // next Connect must speak at that speed.
+    void lineLost(const QString& reason = QString());
+    // A step of the responder's failed (the receive could not start): the download's outcome.
+    void stepFailed(ProcedureOutcome::Kind kind, const QString& why);
+    // The instrument is back at its console speed and has had our carriage return: the
+    // download is over, and finished() says how.
+    void backAtConsole();
     // The line to the download's settings (115200 baud, no flow control), shown.
     void toDownloadSettings();
     // The line back to the instrument's console speed, shown.
@@ -57,8 +64,15 @@ public slots:
     // message; then a receive into the file the user names (the dialog's cancel does nothing).
     void receiveFileByHand();
 
+signals:
+    // Transfer Data ended: refused or cancelled before the instrument was asked, the line
+    // lost while armed, or the instrument back at its console speed after the transfer.
+    void finished(const ProcedureOutcome& outcome);
+
 private:
     void showLineSettings();
+    void refuse(ProcedureOutcome::Kind kind, const QString& why);
+    void received(bool ok, const QString& message);
 
     TerminalEngine& m_terminal;
     CommPort& m_port;
@@ -68,4 +82,6 @@ private:
     bool m_armed = false;
     QString m_file;
     std::optional<qint64> m_announcedBytes; // by the instrument's question, for the receive
+    // How the receive of the armed download ended; nothing while none ended.
+    std::optional<ProcedureOutcome> m_received;
 };

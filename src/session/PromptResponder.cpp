@@ -4,9 +4,12 @@
 #include "CaptureControl.h"
 #include "CommandSender.h"
 #include "DownloadActions.h"
+#include "FailureReport.h"
 #include "SessionView.h"
 #include "TerminalEngine.h"
 #include "ZorvCommands.h"
+
+#include <QScopeGuard>
 
 PromptResponder::PromptResponder(TerminalEngine& terminal, CommandSender& sender,
                                  DownloadActions& download, CaptureControl& capture,
@@ -40,12 +43,20 @@ void PromptResponder::respond(ZorvProtocol::Prompt prompt, const QString& line) 
         }
         break;
     case Prompt::StartXmodem:
-        if (m_download.armed())
-            m_terminal.receiveInto(m_download.file(), m_download.announcedBytes().value_or(-1));
+        if (m_download.armed()) {
+            try {
+                m_terminal.receiveInto(m_download.file(), m_download.announcedBytes().value_or(-1));
+            } catch (const std::exception& e) {
+                m_download.stepFailed(ProcedureOutcome::Kind::WriteError, failureText(e));
+                throw; // shown as every failure of the responder is
+            }
+        }
         break;
     case Prompt::Back9600:
         if (m_download.armed()) {
             m_download.disarm();
+            // The download is over however the switch and the answer go.
+            const auto over = qScopeGuard([this] { m_download.backAtConsole(); });
             m_download.toConsoleSettings();
             sendAnswer(ZorvProtocol::Enter);
         }

@@ -72,13 +72,7 @@ PortPropertiesStart PropertiesAction::dialogStart() const {
 // would fail with them; an address that would only fail at the next Connect is refused while
 // the user still has it in front of them.
 QString PropertiesAction::refusal(const PortPropertiesChoice& choice) const {
-    QString why;
-    const std::optional<LineSettings> parsed = LineSettings::parse(choice.settings, &why);
-    if (parsed) {
-        const QString what = parsed->unsupported();
-        if (!what.isEmpty())
-            why = QStringLiteral("The serial line cannot take %1 (%2).").arg(what, choice.settings);
-    }
+    QString why = LineSettings::refusal(choice.settings);
     if (!why.isEmpty())
         return why + QStringLiteral(" Nothing was changed: choose other settings.");
     why = LineKinds::refusal(choice.device);

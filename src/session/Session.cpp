@@ -85,7 +85,7 @@ void Session::showConnection() {
 void Session::connectionChanged(bool open, const QString& lostReason) {
     const bool lost = !open && !lostReason.isEmpty();
     if (lost) {
-        reportingFailures(m_prompter, [this] { m_download.lineLost(); });
+        reportingFailures(m_prompter, [&] { m_download.lineLost(lostReason); });
         // With reconnecting on, the loss is a line in the terminal rather than a box.
         if (m_reconnection.begin(lostReason))
             m_lossReported = true;

@@ -9,7 +9,6 @@
 #include "SessionView.h"
 #include "TerminalEngine.h"
 #include "ZorvCommands.h"
-#include "ZorvPrompts.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,13 +17,11 @@
 TextFileSender::TextFileSender(TerminalEngine& terminal, CommandSender& sender, Prompter& prompter,
                                SessionView& view)
     : m_terminal(terminal), m_sender(sender), m_prompter(prompter), m_view(view) {
-    m_quiet.setSingleShot(true);
-    m_longest.setSingleShot(true);
+    m_wait.setSingleShot(true);
     // A coarse timer may fire a little early: the waits are minimums.
-    m_quiet.setTimerType(Qt::PreciseTimer);
-    m_longest.setTimerType(Qt::PreciseTimer);
-    connect(&m_quiet, &QTimer::timeout, this, &TextFileSender::sendNext);
-    connect(&m_longest, &QTimer::timeout, this, &TextFileSender::sendNext);
+    m_wait.setTimerType(Qt::PreciseTimer);
+    connect(&m_wait, &QTimer::timeout, this, &TextFileSender::waited);
+    m_clock.start();
 }
 
 void TextFileSender::transmit() {
@@ -53,8 +50,9 @@ void TextFileSender::send(const QString& path) {
         return;
     const QString shown = QDir::toNativeSeparators(path);
     auto refuse = [&](const QString& why) {
-        m_prompter.message(QStringLiteral("Cannot send %1: %2.").arg(shown, why),
-                           Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        const QString told = QStringLiteral("Cannot send %1: %2.").arg(shown, why);
+        m_prompter.message(told, Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        emit finished(ProcedureOutcome::failed(ProcedureOutcome::Kind::RefusedTarget, told));
     };
     // Looked at before it is opened: opening a FIFO would wait for a writer for ever.
     if (const QString why = FileKind::refusal(FileKind::of(path), false); !why.isEmpty())
@@ -67,10 +65,11 @@ void TextFileSender::send(const QString& path) {
     if (!commands)
         return refuse(error);
     if (commands->isEmpty()) {
-        m_prompter.message(QStringLiteral("%1 holds no commands to send: every line is empty or "
-                                          "a comment.")
-                               .arg(shown),
-                           Prompter::Buttons::Ok, Prompter::Icon::Information);
+        const QString told = QStringLiteral("%1 holds no commands to send: every line is empty "
+                                            "or a comment.")
+                                 .arg(shown);
+        m_prompter.message(told, Prompter::Buttons::Ok, Prompter::Icon::Information);
+        emit finished(ProcedureOutcome::done(told));
         return;
     }
     m_fileName = QFileInfo(path).fileName();
@@ -82,55 +81,55 @@ void TextFileSender::send(const QString& path) {
 }
 
 void TextFileSender::sendNext() {
-    m_quiet.stop();
-    m_longest.stop();
+    using Kind = ProcedureOutcome::Kind;
+    m_wait.stop();
     disconnect(m_listening);
     if (!m_running)
         return;
     if (m_terminal.pausing()) {
         // Another command is on its way: ours waits, so that the two never interleave.
-        m_quiet.start(50);
+        m_wait.start(50);
         return;
     }
     if (m_stopAsked)
-        return finish(QStringLiteral("stopped by the user"));
+        return finish(Kind::Cancelled, QStringLiteral("stopped by the user"));
     if (m_sent == m_commands.size())
-        return finish(QString());
+        return finish(Kind::Done, QString());
     if (!m_terminal.isOpen())
-        return finish(QStringLiteral("the line was closed"));
+        return finish(Kind::LostLine, QStringLiteral("the line was closed"));
     if (m_terminal.receiving())
-        return finish(QStringLiteral("a download is running"));
+        return finish(Kind::RefusedLine, QStringLiteral("a download is running"));
 
     const QString command = m_commands[m_sent];
     m_view.showStatus(
         QStringLiteral("Sending %1 of %2: %3").arg(m_sent + 1).arg(m_commands.size()).arg(command));
     if (const auto failure =
             failureOf([&] { m_sender.sendPaced(command + QChar(ZorvProtocol::CR)); }))
-        return finish(*failure);
+        return finish(m_terminal.isOpen() ? Kind::RefusedLine : Kind::LostLine, *failure);
     ++m_sent;
     // Everything from here on is the answer: the command went out with its last character.
-    m_answer.clear();
+    // With nothing back, the quiet after the command is enough.
+    m_answer = AnswerWait({m_quietMs, m_quietMs, m_longestMs});
+    m_answer.start(m_clock.elapsed());
     m_listening = connect(&m_terminal, &TerminalEngine::received, this, &TextFileSender::answered);
-    m_quiet.start(m_quietMs);
-    m_longest.start(m_longestMs);
+    m_wait.start(int(m_answer.nextChangeMs(m_clock.elapsed())));
 }
 
-void TextFileSender::answered(const QByteArray& bytes) {
-    m_answer += bytes;
-    if (m_answer.contains(ZorvProtocol::ConsolePrompt)) {
-        // Not from here: the bytes are still being taken in.
-        disconnect(m_listening);
-        m_longest.stop();
-        m_quiet.start(0);
-        return;
-    }
-    m_quiet.start(m_quietMs);
+void TextFileSender::answered() {
+    m_answer.heard(m_clock.elapsed());
+    m_wait.start(int(m_answer.nextChangeMs(m_clock.elapsed())));
 }
 
-void TextFileSender::finish(const QString& why) {
+void TextFileSender::waited() {
+    if (m_answer.state(m_clock.elapsed()) == AnswerWait::State::Waiting && !m_terminal.pausing())
+        m_wait.start(int(m_answer.nextChangeMs(m_clock.elapsed())));
+    else
+        sendNext(); // answered, or no use waiting longer
+}
+
+void TextFileSender::finish(ProcedureOutcome::Kind kind, const QString& why) {
     m_running = false;
-    m_quiet.stop();
-    m_longest.stop();
+    m_wait.stop();
     disconnect(m_listening);
     m_view.showStatus(QString());
     const int total = int(m_commands.size());
@@ -145,5 +144,5 @@ void TextFileSender::finish(const QString& why) {
                   .arg(m_fileName, why);
     m_terminal.showNote(outcome);
     m_terminal.requestFocus();
-    emit finished(why.isEmpty(), outcome);
+    emit finished({kind, outcome});
 }

@@ -1,6 +1,9 @@
 #pragma once
 
-#include <QByteArray>
+#include "AnswerWait.h"
+#include "ProcedureOutcome.h"
+
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -12,13 +15,14 @@ class SessionView;
 class TerminalEngine;
 
 // Transmit Text File: sends a prepared list of commands to the instrument, one at a time
-// through the paced sender. The next command goes when the instrument's prompt has come back
-// or the line has been quiet for a moment, and at the latest after a few seconds; progress
-// shows in the Status panel and the outcome as a line on the screen.
+// through the paced sender. The next command goes when the instrument has answered and the
+// line has then been quiet for a moment (AnswerWait), or after that moment when nothing comes
+// back, and at the latest after a few seconds; progress shows in the Status panel and the
+// outcome as a line on the screen.
 class TextFileSender : public QObject {
     Q_OBJECT
 public:
-    static constexpr int QuietMs = 500;
+    static constexpr int QuietMs = int(AnswerWait::QuietMs);
     static constexpr int LongestWaitMs = 10000;
     static inline const QString DialogTitle = QStringLiteral("Transmit Text File");
     static inline const QString DialogFilter =
@@ -45,14 +49,15 @@ public slots:
     void send(const QString& path);
 
 signals:
-    // The list is over: every command sent (complete), or where it stopped and why, as the
-    // line on the screen says.
-    void finished(bool complete, const QString& outcome);
+    // The list is over, or was refused: done with the line on the screen, or failed with
+    // where it stopped and why; a refused list with what was told.
+    void finished(const ProcedureOutcome& outcome);
 
 private:
     void sendNext();
-    void answered(const QByteArray& bytes);
-    void finish(const QString& outcome);
+    void answered();
+    void waited();
+    void finish(ProcedureOutcome::Kind kind, const QString& why);
 
     TerminalEngine& m_terminal;
     CommandSender& m_sender;
@@ -64,9 +69,9 @@ private:
     QString m_fileName;
     QStringList m_commands;
     int m_sent = 0;
-    QByteArray m_answer; // what the instrument said to the last command
-    QTimer m_quiet;
-    QTimer m_longest;
+    AnswerWait m_answer{{}}; // to the last command
+    QElapsedTimer m_clock;
+    QTimer m_wait;
     int m_quietMs = QuietMs;
     int m_longestMs = LongestWaitMs;
     QMetaObject::Connection m_listening;

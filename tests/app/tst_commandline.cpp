@@ -25,6 +25,8 @@ private slots:
     void qtOptions_data();
     void qtOptions();
     void portOverridesComOneForTheRun();
+    void lineOfTheRun_data();
+    void lineOfTheRun();
     void listing_data();
     void listing();
     void listingOfOneDevice();
@@ -73,9 +75,12 @@ void TestCommandLine::printing_data() {
                             << QStringList{"--version", "--list-ports", "--port <DEVICE>",
                                            "section Ports", "ZORV Terminal Session.conf"};
     QTest::newRow("--help tells the jobs")
-        << QStringList{"--help"}
-        << QStringList{"--download <FILE>", "--send <LIST>",         "--dump <FILE>",    "--quiet",
-                       "--force",           "silent for 10 seconds", "2 for wrong usage"};
+        << QStringList{"--help"} << QStringList{"--download <FILE>", "--send <LIST>",
+                                                "--dump <FILE>",     "--quiet",
+                                                "--force",           "silent for 10 seconds",
+                                                "2 for wrong usage", "--line <SETTINGS>",
+                                                "--flow <MODE>",     "--wake",
+                                                "9600,n,8,1",        "after 30 seconds"};
     QTest::newRow("help wins over --port")
         << QStringList{"--port", "/dev/ttyS0", "-h"} << QStringList{"--list-ports"};
     // Qt's own options are Qt's, whatever else is asked.
@@ -140,6 +145,41 @@ void TestCommandLine::refused_data() {
         << QStringList{"--list-ports", "--dump", "d.DAT"} << "--list-ports and --dump do not go";
     QTest::newRow("stray argument")
         << QStringList{"/dev/ttyUSB0"} << "Unexpected argument '/dev/ttyUSB0'.";
+    // This run's line: checked as Properties checks it, before anything is opened.
+    QTest::newRow("--line that does not parse")
+        << QStringList{"--dump", "d.DAT", "--line", "9600,x,8,1"} << "--line: ";
+    QTest::newRow("--line a serial line cannot take")
+        << QStringList{"--dump", "d.DAT", "--line", "9600,n,4,1"}
+        << "--line: The serial line cannot take 4 data bits (9600,n,4,1).";
+    QTest::newRow("--line without a job")
+        << QStringList{"--line", "9600,n,8,1"} << "--line goes with a job";
+    QTest::newRow("--flow unknown") << QStringList{"--send", "a.txt", "--flow", "dtr"}
+                                    << "--flow: \"dtr\" is none of none, xonxoff and rtscts.";
+    QTest::newRow("--wake without a job") << QStringList{"--wake"} << "--wake goes with a job";
+}
+
+void TestCommandLine::lineOfTheRun_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("flow"); // -1: not given
+    QTest::addColumn<bool>("wake");
+    QTest::newRow("nothing given") << QStringList{"--dump", "d"} << "" << -1 << false;
+    QTest::newRow("all three") << QStringList{"--dump", "d",      "--line", "19200,e,7,1",
+                                              "--flow", "RtsCts", "--wake"}
+                               << "19200,e,7,1" << int(FlowControl::Rts) << true;
+    QTest::newRow("no flow control")
+        << QStringList{"--send", "l", "--flow", "none"} << "" << int(FlowControl::None) << false;
+    QTest::newRow("xon/xoff") << QStringList{"--download", "f", "--flow=xonxoff"} << ""
+                              << int(FlowControl::XonXoff) << false;
+}
+
+void TestCommandLine::lineOfTheRun() {
+    QFETCH(QStringList, args);
+    const CommandLine line(QStringList{"zt"} + args);
+    QCOMPARE(line.action(), CommandLine::Action::Job);
+    QTEST(line.job().line, "line");
+    QTEST(line.job().flow ? int(*line.job().flow) : -1, "flow");
+    QTEST(line.job().wake, "wake");
 }
 
 void TestCommandLine::refused() {

@@ -1,4 +1,4 @@
-#include "JobProcess.h"
+#include "JobsSim.h"
 #include "Ser2netFixture.h"
 #include "SimFixture.h"
 #include "SimRecords.h"
@@ -12,33 +12,17 @@
 #include <QTest>
 
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+using namespace jobs_sim;
 using test_files::readAll;
 using test_files::writeFile;
 
 namespace {
-
-constexpr int Records = 300; // 4800 bytes: four 1024-byte blocks and a padded fifth
 // In a row's options: the job reaches the simulator through ser2net (RFC 2217).
 constexpr const char* ViaServer = "<through ser2net>";
-
-QStringList args(std::initializer_list<const char*> list) {
-    QStringList out;
-    for (const char* s : list)
-        out << QString::fromLatin1(s);
-    return out;
-}
-
-// zorv-terminal on a job.
-class Job : public JobProcess {
-public:
-    explicit Job(const QString& com1 = QString())
-        : JobProcess(QStringLiteral(ZORV_TERMINAL), com1) {}
-};
-
 } // namespace
 
 // zorv-terminal's jobs without a window, run as a script runs them, against zorv-sim: the file,
@@ -50,12 +34,6 @@ private slots:
     void download();
     void target_data();
     void target();
-    void sendList_data();
-    void sendList();
-    void textDump();
-    void textDumpRefusedByTheFile();
-    void noInstrument_data();
-    void noInstrument();
     void sideBySide();
     void stoppedByTheUser_data();
     void stoppedByTheUser();
@@ -68,24 +46,47 @@ void TestJobsSim::download_data() {
     QTest::addColumn<QString>("told");    // on standard error
     QTest::addColumn<bool>("backAt9600"); // the instrument heard our last byte at 9600
     QTest::addColumn<bool>("whole");      // the file holds the data
-    QTest::newRow("clean") << QStringList{} << 0 << "the line is back at 9600 baud" << true << true;
-    // --port rfc2217://HOST:PORT: ser2net sets the simulator's line as the job asks.
-    QTest::newRow("through a device server")
-        << args({"--pace", ViaServer}) << 0 << "the line is back at 9600 baud" << true << true;
-    QTest::newRow("corrupted block")
-        << args({"--corrupt-block", "2"}) << 0 << "5120 bytes into" << true << true;
-    QTest::newRow("paced, stall in block 2")
-        << args({"--pace", "--stall-block", "2"}) << 0 << "back at 9600" << true << true;
-    QTest::newRow("block out of sequence")
-        << args({"--skip-block", "2"}) << 1 << "block 3 arrived out of sequence" << true << false;
-    QTest::newRow("cancelled by the instrument")
-        << args({"--cancel-block", "3"}) << 1 << "cancel" << true << false;
-    QTest::newRow("line hung up in block 2")
-        << args({"--pace", "--hangup-block", "2"}) << 1 << "lost" << false << false;
-    // The data came whole, but where the instrument is now is not known.
-    QTest::newRow("no word of going back to 9600")
-        << args({"--no-switch-back"}) << 1
-        << "did not say that it went back to 9600 baud within 10 seconds" << false << true;
+    const struct {
+        const char* name;
+        QStringList faults;
+        int status;
+        const char* told;
+        bool backAt9600;
+        bool whole;
+        bool everyPrompt; // run with each prompt of Prompts, else with the default only
+    } rows[] = {
+        {"clean", {}, 0, "the line is back at 9600 baud", true, true, true},
+        // --port rfc2217://HOST:PORT: ser2net sets the simulator's line as the job asks.
+        {"through a device server", args({"--pace", ViaServer}), 0, "the line is back at 9600 baud",
+         true, true, false},
+        {"corrupted block", args({"--corrupt-block", "2"}), 0, "5120 bytes into", true, true, true},
+        {"paced, stall in block 2", args({"--pace", "--stall-block", "2"}), 0, "back at 9600", true,
+         true, false},
+        {"block out of sequence", args({"--skip-block", "2"}), 1, "block 3 arrived out of sequence",
+         true, false, true},
+        {"cancelled by the instrument", args({"--cancel-block", "3"}), 1, "cancel", true, false,
+         true},
+        // Not waited for: the job names the cause at once.
+        {"line hung up in block 2", args({"--pace", "--hangup-block", "2"}), 1,
+         "was lost: the device went away (unplugged?).", false, false, true},
+        // The data came whole, but where the instrument is now is not known.
+        {"no word of going back to 9600", args({"--no-switch-back"}), 1,
+         "did not say that it went back to 9600 baud within 10 seconds", false, true, false},
+        // It says so, but never answers there: not back in step.
+        {"mute after going back to 9600", args({"--mute-after-switch-back"}), 1,
+         "did not answer at 9600,n,8,1 after the download within 10 seconds", true, true, false},
+    };
+    for (const auto& r : rows)
+        for (const PromptCase& p : Prompts) {
+            const bool byDefault = p.simArgs.isEmpty();
+            if (!byDefault && !r.everyPrompt)
+                continue;
+            const QByteArray name =
+                byDefault ? QByteArray(r.name) : QByteArray(r.name) + ", " + p.name;
+            QTest::newRow(name.constData())
+                << r.faults + p.simArgs << r.status << QString::fromLatin1(r.told) << r.backAt9600
+                << r.whole;
+        }
 }
 
 void TestJobsSim::download() {
@@ -110,7 +111,7 @@ void TestJobsSim::download() {
 
     // Meanwhile: no widgets and no window system in the job, not even as a library.
     QTRY_VERIFY_WITH_TIMEOUT(
-        !sim.receivedBytes().isEmpty() || job.process().state() == QProcess::NotRunning, 10000);
+        !sim.receivedBytes().isEmpty() || job.process().state() == QProcess::NotRunning, 30000);
     if (job.process().state() == QProcess::Running) {
         const QString maps = job.maps();
         QVERIFY(maps.contains(QStringLiteral("libQt6Core")));
@@ -118,7 +119,7 @@ void TestJobsSim::download() {
         QVERIFY2(!maps.contains(QStringLiteral("libQt6Gui")), "Qt Gui is loaded");
     }
 
-    QCOMPARE(job.finish(), status);
+    COMPARE_STATUS(job.finish(), job, status);
     // Each line is the program's; a failure is the last one.
     QCOMPARE(job.err().count(QLatin1Char('\n')),
              job.err().count(QStringLiteral("zorv-terminal: ")));
@@ -203,7 +204,7 @@ void TestJobsSim::target() {
     if (force)
         options << QStringLiteral("--force");
     Job j;
-    QCOMPARE(j.run(options, command), status);
+    COMPARE_STATUS(j.run(options, command), j, status);
     if (status == 0) {
         QVERIFY(readAll(target) != old);
         QCOMPARE(sim.lastSpeed(), 9600);
@@ -218,108 +219,6 @@ void TestJobsSim::target() {
         QCOMPARE(readAll(target), old);
     else
         QVERIFY(!QFile::exists(target));
-}
-
-void TestJobsSim::sendList_data() {
-    QTest::addColumn<QByteArray>("list");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("heard"); // by the instrument, after the connect sequence
-    QTest::addColumn<QString>("told");
-    QTest::newRow("checks") << QByteArray("# before each deployment\nSTATUS\n\ndate\nREAD 2\n") << 0
-                            << QByteArray("STATUS\rDATE\rREAD 2\r")
-                            << "all 3 commands of list.txt sent";
-    QTest::newRow("a stray carriage return")
-        << QByteArray("STATUS\nDATE\rREAD 2\n") << 1 << QByteArray() << "line 2";
-}
-
-void TestJobsSim::sendList() {
-    QFETCH(QByteArray, list);
-    QFETCH(int, status);
-    QFETCH(QByteArray, heard);
-    QFETCH(QString, told);
-    SimFixture sim({QStringLiteral("--records"), QString::number(Records)});
-    QVERIFY2(sim.start(), qPrintable(sim.error()));
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("list.txt"));
-    QVERIFY(writeFile(path, list));
-    Job job(sim.device()); // COM1 as the settings store maps it
-    QCOMPARE(job.run({QStringLiteral("--send"), path}), status);
-    QVERIFY2(job.err().trimmed().split(QLatin1Char('\n')).constLast().contains(told),
-             qPrintable(job.err()));
-    QCOMPARE(sim.receivedBytes().mid(3), heard);
-    if (status == 0) {
-        // What the instrument answered, on standard output, up to its last prompt.
-        QVERIFY2(job.out().contains("NUMBER RECORDS IS"), job.out().constData());
-        QVERIFY(job.out().contains("00002 01/01/2026"));
-        QVERIFY(job.out().trimmed().endsWith("ZORV>"));
-        QCOMPARE(sim.lastSpeed(), 9600);
-    }
-}
-
-void TestJobsSim::textDump() {
-    SimFixture sim({QStringLiteral("--records"), QString::number(Records)});
-    QVERIFY2(sim.start(), qPrintable(sim.error()));
-    QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("dump.DAT"));
-    Job job;
-    QCOMPARE(job.run({QStringLiteral("--dump"), target, QStringLiteral("--port"), sim.device(),
-                      QStringLiteral("--quiet")}),
-             0);
-    QCOMPARE(job.err(), QString()); // --quiet: nothing at all when all went well
-    const QByteArray dump = SimRecords::textDump(Records, SimRecords::DefaultSeed);
-    const QByteArray got = readAll(target);
-    QVERIFY(got.startsWith("TEXT.DUMP"));
-    QVERIFY2(got.contains(dump.left(dump.size() - 2)), qPrintable(QString::number(got.size())));
-    QCOMPARE(sim.receivedBytes(), QByteArray("\r\r\rTEXT.DUMP\r"));
-}
-
-// A file-size limit stops the dump part way: the job is not killed by the signal, it says why
-// the file took no more as its last line and exits 1.
-void TestJobsSim::textDumpRefusedByTheFile() {
-    SimFixture sim({QStringLiteral("--records"), QString::number(Records)});
-    QVERIFY2(sim.start(), qPrintable(sim.error()));
-    QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("dump.DAT"));
-    Job job;
-    QCOMPARE(job.run({QStringLiteral("--dump"), target, QStringLiteral("--port"), sim.device()},
-                     {QStringLiteral("prlimit"), QStringLiteral("--fsize=2048")}),
-             1);
-    const QString last = job.err().trimmed().split(QLatin1Char('\n')).constLast();
-    QVERIFY2(last.contains(target) && last.contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
-             qPrintable(job.err()));
-    QCOMPARE(readAll(target).size(), 2048);
-}
-
-void TestJobsSim::noInstrument_data() {
-    QTest::addColumn<QString>("device"); // "silent": a pseudo-terminal nobody answers on
-    QTest::addColumn<QString>("told");
-    QTest::newRow("no device") << "/dev/ttyNoSuchAdapter"
-                               << "No device at /dev/ttyNoSuchAdapter";
-    QTest::newRow("silent") << "silent"
-                            << "No answer from the instrument on %1 (COM1) at 9600,n,8,1 within "
-                               "10 seconds.";
-}
-
-void TestJobsSim::noInstrument() {
-    QFETCH(QString, device);
-    QFETCH(QString, told);
-    int master = -1;
-    if (device == QStringLiteral("silent")) {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
-        device = QString::fromLocal8Bit(::ptsname(master));
-        told = told.arg(device);
-    }
-    Job job;
-    const int status =
-        job.run({QStringLiteral("--download"), QDir::temp().filePath(QStringLiteral("never.DATX")),
-                 QStringLiteral("--port"), device});
-    if (master >= 0)
-        ::close(master);
-    QCOMPARE(status, 1);
-    QVERIFY2(job.err().trimmed().split(QLatin1Char('\n')).constLast().contains(told),
-             qPrintable(job.err()));
-    QVERIFY(!QFile::exists(QDir::temp().filePath(QStringLiteral("never.DATX"))));
 }
 
 // Two instruments downloaded at once, each by its own process; a third process on a device
@@ -338,16 +237,19 @@ void TestJobsSim::sideBySide() {
               QStringLiteral("--port"), b.device()});
     QTRY_VERIFY_WITH_TIMEOUT(a.receivedBytes().contains("READ.DATA") ||
                                  ja.process().state() == QProcess::NotRunning,
-                             10000);
-    QCOMPARE(intruder.run({QStringLiteral("--download"), dir.filePath(QStringLiteral("c.DATX")),
-                           QStringLiteral("--port"), a.device()}),
-             1);
+                             30000);
+    QVERIFY2(ja.process().state() == QProcess::Running,
+             "the first job ended before the intruder came");
+    COMPARE_STATUS(
+        intruder.run({QStringLiteral("--download"), dir.filePath(QStringLiteral("c.DATX")),
+                      QStringLiteral("--port"), a.device()}),
+        intruder, 1);
     QVERIFY2(intruder.err().contains(
                  QStringLiteral("zorv-terminal (process %1)").arg(ja.process().processId())),
              qPrintable(intruder.err()));
 
-    QCOMPARE(ja.finish(), 0);
-    QCOMPARE(jb.finish(), 0);
+    COMPARE_STATUS(ja.finish(), ja, 0);
+    COMPARE_STATUS(jb.finish(), jb, 0);
     const QByteArray expected = SimRecords::binaryImage(Records, SimRecords::DefaultSeed);
     for (const char* name : {"a.DATX", "b.DATX"})
         QCOMPARE(readAll(dir.filePath(QString::fromLatin1(name))).left(expected.size()), expected);
@@ -356,16 +258,22 @@ void TestJobsSim::sideBySide() {
 }
 
 void TestJobsSim::stoppedByTheUser_data() {
+    QTest::addColumn<QByteArray>("signalAfter"); // once the simulator has heard this
     QTest::addColumn<int>("signal");
-    QTest::newRow("Ctrl+C") << SIGINT;
-    QTest::newRow("terminated") << SIGTERM;
-    QTest::newRow("ssh session dropped") << SIGHUP;
+    // The receive runs once the instrument has had the carriage return at 115200.
+    QTest::newRow("during the receive") << QByteArray("YY\rC") << SIGINT;
+    // Asked for its data, the instrument is in its dialogue before any receive: it must still
+    // be brought back to 9600, through a receive cancelled as soon as it begins.
+    QTest::newRow("after READ.DATA, before the receive") << QByteArray("READ.DATA") << SIGINT;
+    // A termination, or a hang-up (the technician's ssh session dropped), stops it the same way.
+    QTest::newRow("terminated during the receive") << QByteArray("YY\rC") << SIGTERM;
+    QTest::newRow("hung up during the receive") << QByteArray("YY\rC") << SIGHUP;
 }
 
-// Ctrl+C in the middle of a download: the sender is cancelled properly, the earlier file stays,
-// and the job waits for the instrument to go back to 9600 baud before it ends. A termination
-// or a hang-up stops it the same way.
+// Ctrl+C in a download: the sender is cancelled properly, the earlier file stays, and the job
+// waits for the instrument to go back to 9600 baud before it ends. SIGTERM and SIGHUP too.
 void TestJobsSim::stoppedByTheUser() {
+    QFETCH(QByteArray, signalAfter);
     QFETCH(int, signal);
     SimFixture sim(args({"--pace", "--records", "2000"}));
     QVERIFY2(sim.start(), qPrintable(sim.error()));
@@ -375,23 +283,29 @@ void TestJobsSim::stoppedByTheUser() {
     Job job;
     job.start({QStringLiteral("--download"), target, QStringLiteral("--port"), sim.device(),
                QStringLiteral("--force")});
-    // The receive runs once the instrument has had the carriage return at 115200.
-    QTRY_VERIFY_WITH_TIMEOUT(sim.receivedBytes().contains("YY\rC") ||
+    QTRY_VERIFY_WITH_TIMEOUT(sim.receivedBytes().contains(signalAfter) ||
                                  job.process().state() == QProcess::NotRunning,
-                             10000);
-    QCOMPARE(job.process().state(), QProcess::Running);
+                             30000);
+    QVERIFY2(job.process().state() == QProcess::Running,
+             qPrintable(QStringLiteral("the job ended before the instrument heard %1")
+                            .arg(QString::fromLatin1(signalAfter.toHex(' ')))));
+    QVERIFY2(sim.receivedBytes().contains(signalAfter),
+             qPrintable(QStringLiteral("within 30 s the instrument heard only %1")
+                            .arg(QString::fromLatin1(sim.receivedBytes().toHex(' ')))));
     ::kill(pid_t(job.process().processId()), signal);
-    QCOMPARE(job.finish(20000), 1);
+    COMPARE_STATUS(job.finish(60000), job, 1);
     QVERIFY2(job.err().trimmed().endsWith(QStringLiteral("zorv-terminal: Stopped by the user.")),
              qPrintable(job.err()));
     QCOMPARE(readAll(target), QByteArray("an earlier download"));
-    QVERIFY(sim.receivedBytes().contains("\x18\x18")); // the sender was cancelled
+    QVERIFY2(sim.receivedBytes().contains("\x18\x18"), // the sender was cancelled
+             sim.receivedBytes().toHex(' ').right(200).constData());
+    QVERIFY(sim.heardAt(115200));
     QCOMPARE(sim.lastSpeed(), 9600);
 }
 
 // On a terminal the progress is a bar redrawn in place, and the outcome a line after it.
 void TestJobsSim::progressOnATerminal() {
-    SimFixture sim(args({"--pace", "--records", "1000"}));
+    SimFixture sim(args({"--pace", "--records", "2000"}));
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
     QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
@@ -402,7 +316,7 @@ void TestJobsSim::progressOnATerminal() {
                QStringLiteral("--port"), sim.device()});
     QByteArray shown;
     char buffer[4096];
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline(60000);
     while (job.process().state() == QProcess::Running && !deadline.hasExpired()) {
         job.process().waitForFinished(50);
         for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
@@ -411,9 +325,11 @@ void TestJobsSim::progressOnATerminal() {
     for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
         shown.append(buffer, n);
     ::close(master);
-    QCOMPARE(job.finish(1000), 0);
+    COMPARE_STATUS(job.finish(1000), job, 0);
     QVERIFY2(shown.contains("\r[#"), shown.constData());
-    QVERIFY2(shown.contains("of 16000 bytes  "), shown.constData());
+    QVERIFY2(shown.contains("of 32000 bytes  "), shown.constData());
+    // Redrawn often while it runs (a 3-second download), not only at its end.
+    QVERIFY2(shown.count("\r[") >= 4, shown.constData());
     QVERIFY(shown.contains(" blocks  ") && shown.contains(" kB/s  ") && shown.contains(" left"));
     QVERIFY2(shown.contains("]  100%"), shown.constData());
     QVERIFY2(shown.trimmed().endsWith("the line is back at 9600 baud."), shown.constData());

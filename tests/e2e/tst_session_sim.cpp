@@ -118,8 +118,8 @@ void TestSessionSim::hangUpShowsClosedState() {
     QTRY_COMPARE(prompter.messages.size(), 1);
     QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Warning);
     QCOMPARE(prompter.messages[0].text,
-             QStringLiteral("The connection to COM1 (%1) was lost: the device was unplugged or "
-                            "switched off\nZORV Terminal Session disconnected")
+             QStringLiteral("The connection to COM1 (%1) was lost: the device went away "
+                            "(unplugged?)\nZORV Terminal Session disconnected")
                  .arg(sim.device()));
     QVERIFY(!f.action(QStringLiteral("mnuOpen"))->isChecked());
     QVERIFY(!f.action(QStringLiteral("mnuSendText"))->isEnabled());

@@ -180,6 +180,36 @@ private slots:
         QFETCH(QList<DeviceHolder>, holders);
         QFETCH(QString, message);
         QCOMPARE(OpenFailure::busy(holders).message("COM1", "/dev/ttyUSB0"), message);
+        // A job is told what to do on the command line, never in the window.
+        QString job = message;
+        job.replace(QStringLiteral("then connect again"), QStringLiteral("then run the job again"));
+        QCOMPARE(OpenFailure::busy(holders).message("COM1", "/dev/ttyUSB0",
+                                                    OpenFailure::Advice::CommandLine),
+                 job);
+    }
+    void adviceOfAJob_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("job");
+        QTest::newRow("missing")
+            << int(OpenFailure::Kind::Missing)
+            << "No device at /dev/ttyUSB0 (COM1). Plug in the instrument's cable, or choose its "
+               "device in ZORV \u203A Properties."
+            << "No device at /dev/ttyUSB0 (COM1). Plug in the instrument's cable, or give its "
+               "device with --port.";
+        QTest::newRow("busy, unseen")
+            << int(OpenFailure::Kind::Busy)
+            << "/dev/ttyUSB0 (COM1) is in use by another program. Close that program, or its "
+               "connection to the device, then connect again."
+            << "/dev/ttyUSB0 (COM1) is in use by another program. Close that program, or its "
+               "connection to the device, then run the job again.";
+    }
+    void adviceOfAJob() {
+        QFETCH(int, kind);
+        const OpenFailure f =
+            kind == int(OpenFailure::Kind::Missing) ? OpenFailure::missing() : OpenFailure::busy();
+        QTEST(f.message("COM1", "/dev/ttyUSB0"), "window");
+        QTEST(f.message("COM1", "/dev/ttyUSB0", OpenFailure::Advice::CommandLine), "job");
     }
 };
 

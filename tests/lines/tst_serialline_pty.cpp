@@ -345,8 +345,8 @@ void TestSerialLinePty::masterClosingIsReportedOnceWithoutSpinning() {
     // to see is not news to the user.
     QCOMPARE(lost.at(0).at(0).toBool(), false);
     QCOMPARE(lost.at(0).at(1).toString(),
-             QStringLiteral("The connection to COM9 (%1) was lost: the device was unplugged or "
-                            "switched off")
+             QStringLiteral("The connection to COM9 (%1) was lost: the device went away "
+                            "(unplugged?)")
                  .arg(m_slave));
 
     // A spin check, not a speed check: an idle second must cost next to no CPU.

@@ -285,20 +285,24 @@ void TestCapture::saveTextData_data() {
     QTest::addColumn<QByteArray>("sent");
     QTest::addColumn<QString>("capturingInto");
     QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("outcome"); // the kind Save Text Data ends with, told as a value
+    using K = ProcedureOutcome::Kind;
 
-    QTest::newRow("line closed: guard only") << false << false << QStringLiteral("dump.DAT")
-                                             << QByteArray() << QString() << QStringList{Guard};
+    QTest::newRow("line closed: guard only")
+        << false << false << QStringLiteral("dump.DAT") << QByteArray() << QString()
+        << QStringList{Guard} << int(K::LostLine);
     QTest::newRow("dialog cancelled, nothing open: nothing sent")
-        << true << false << QString() << QByteArray() << QString() << QStringList{};
+        << true << false << QString() << QByteArray() << QString() << QStringList{}
+        << int(K::Cancelled);
     QTest::newRow("new file: dump asked for")
         << true << false << QStringLiteral("dump.DAT") << QByteArray("TEXT.DUMP\r")
-        << QStringLiteral("dump.DAT") << QStringList{};
+        << QStringLiteral("dump.DAT") << QStringList{} << int(K::Done);
     QTest::newRow("capture open, new file: dump goes there")
         << true << true << QStringLiteral("dump.DAT") << QByteArray("TEXT.DUMP\r")
-        << QStringLiteral("dump.DAT") << QStringList{};
+        << QStringLiteral("dump.DAT") << QStringList{} << int(K::Done);
     QTest::newRow("capture open, dialog cancelled: dump into the open one")
         << true << true << QString() << QByteArray("TEXT.DUMP\r") << QStringLiteral("first.DAT")
-        << QStringList{};
+        << QStringList{} << int(K::Done);
 }
 
 void TestCapture::saveTextData() {
@@ -319,6 +323,9 @@ void TestCapture::saveTextData() {
     f.prompter.files.enqueue(chosen.isEmpty() ? std::optional<QString>()
                                               : std::optional<QString>(path(chosen)));
     f.wire.clearSent();
+    QList<ProcedureOutcome> outcomes;
+    QObject::connect(&f.capture, &CaptureControl::finished,
+                     [&](const ProcedureOutcome& o) { outcomes << o; });
 
     f.capture.saveTextData();
 
@@ -338,6 +345,11 @@ void TestCapture::saveTextData() {
                  QStringLiteral("Data has been saved to file ") + path(capturingInto));
         QVERIFY(readAll(path(capturingInto)).endsWith("1,2,3\r\nOK\r\n"));
     }
+    // Once, and the window's message is its reason.
+    QCOMPARE(outcomes.size(), 1);
+    QTEST(int(outcomes[0].kind), "outcome");
+    if (outcomes[0].ok())
+        QCOMPARE(outcomes[0].reason, f.prompter.texts().constLast());
 }
 
 void TestCapture::handClosedDumpIsOver() {
@@ -384,6 +396,9 @@ void TestCapture::writeFailureStopsCapture() {
     f.prompter.files.enqueue(target);
     f.capture.saveTextData();
     QCOMPARE(int(f.capture.capturing()), 1);
+    QList<ProcedureOutcome> outcomes;
+    QObject::connect(&f.capture, &CaptureControl::finished,
+                     [&](const ProcedureOutcome& o) { outcomes << o; });
 
     const QByteArray first = fullDisk ? QByteArray(40000, 'x') + "\r\n" : "00001 01/01/2026\r\n";
     {
@@ -407,6 +422,9 @@ void TestCapture::writeFailureStopsCapture() {
     QVERIFY(!f.view.capturing);
     QVERIFY(f.terminal.capturePath().isEmpty());
     QVERIFY(f.terminal.screenText().contains(QStringLiteral("00002"))); // the screen goes on
+    QCOMPARE(outcomes.size(), 1);
+    QCOMPARE(outcomes[0].kind, ProcedureOutcome::Kind::WriteError);
+    QCOMPARE(outcomes[0].reason, f.prompter.messages[0].text);
 }
 
 QTEST_MAIN(TestCapture)

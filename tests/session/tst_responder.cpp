@@ -26,6 +26,8 @@ private slots:
     void announcedSize_data();
     void announcedSize();
     void lineLostDuringADownload();
+    void outcomeOfTransferData_data();
+    void outcomeOfTransferData();
 
 private:
     QTemporaryDir m_dir;
@@ -360,6 +362,53 @@ void TestResponder::lineLostDuringADownload() {
     QCOMPARE(f.terminal.lineSettings().toString(), ZorvProtocol::NormalSettings);
     f.session.port().open();
     QCOMPARE(f.wire.settings().toString(), ZorvProtocol::NormalSettings);
+}
+
+void TestResponder::outcomeOfTransferData_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("reason"); // contained in it
+    using K = ProcedureOutcome::Kind;
+    QTest::newRow("whole") << "whole" << int(K::Done) << "";
+    QTest::newRow("fewer bytes than announced")
+        << "short" << int(K::ShortTransfer) << "the instrument announced 3000 bytes, only 2048";
+    QTest::newRow("back at 9600 without data")
+        << "no data" << int(K::ShortTransfer)
+        << "The instrument went back to 9600 baud without sending data.";
+    QTest::newRow("line lost") << "lost" << int(K::LostLine) << "the device was unplugged";
+    QTest::newRow("no file chosen") << "cancel" << int(K::Cancelled) << "No file was chosen.";
+}
+
+// Transfer Data tells how it ended once, as a value: the job's exit status and last line come
+// from it, never from the words of a message.
+void TestResponder::outcomeOfTransferData() {
+    QFETCH(QString, how);
+    SessionFixture f;
+    QList<ProcedureOutcome> outcomes;
+    QObject::connect(&f.download, &DownloadActions::finished,
+                     [&](const ProcedureOutcome& o) { outcomes << o; });
+    if (how != QStringLiteral("cancel"))
+        f.prompter.files.enqueue(m_dir.filePath(QTest::currentDataTag() + QStringLiteral(".D")));
+    f.download.transferData();
+    const QByteArray size = how == QStringLiteral("short") ? "3000" : "2048";
+    if (how == QStringLiteral("whole") || how == QStringLiteral("short")) {
+        f.wire.receive("READ.DATA\r\nSend " + size +
+                       " bytes ? (Y/N)Y\r\nStart XMODEM 1K reception now.\r\n");
+        QTRY_VERIFY(f.terminal.receiving());
+        using namespace xmodem_test;
+        f.wire.receive(blocks(source(2048), {1024, 1024}) + EndOfTransfer);
+        QTRY_VERIFY(!f.terminal.receiving());
+        QVERIFY(outcomes.isEmpty()); // not before the instrument is back at 9600
+    }
+    if (how == QStringLiteral("lost"))
+        f.wire.loseDevice(QStringLiteral("the device was unplugged"));
+    else if (how != QStringLiteral("cancel"))
+        f.wire.receive("\r\nSetting to 9600 baud\r\n");
+    QTRY_COMPARE(outcomes.size(), 1);
+    QTEST(int(outcomes[0].kind), "kind");
+    QFETCH(QString, reason);
+    QVERIFY2(outcomes[0].reason.contains(reason), qPrintable(outcomes[0].reason));
+    QVERIFY(!f.download.armed());
 }
 
 QTEST_MAIN(TestResponder)

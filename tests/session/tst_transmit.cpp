@@ -14,7 +14,8 @@ struct Bench : SessionFixture {
     QTemporaryDir dir;
     TextFileSender& sender = session.textSender();
     bool answers = true;
-    QStringList statuses; // the Status panel while sending
+    QStringList statuses;             // the Status panel while sending
+    QList<ProcedureOutcome> outcomes; // how each list ended
 
     Bench() {
         QObject::connect(&wire, &MemoryWire::written, &wire, [this](const QByteArray& bytes) {
@@ -22,6 +23,8 @@ struct Bench : SessionFixture {
                 wire.receiveLater(20, "\r\nDONE\r\nZORV> ");
         });
         sender.setWaits(150, 1000);
+        QObject::connect(&sender, &TextFileSender::finished,
+                         [this](const ProcedureOutcome& o) { outcomes << o; });
         wire.clearSent();
         view.log.clear();
     }
@@ -74,6 +77,9 @@ void TestTransmit::sendsEachCommandAfterTheAnswer() {
     QCOMPARE(b.lastScreenLine(),
              QStringLiteral("Transmit Text File: all 3 commands of list.txt sent."));
     QVERIFY(b.prompter.messages.isEmpty());
+    QCOMPARE(b.outcomes.size(), 1);
+    QVERIFY(b.outcomes[0].ok());
+    QCOMPARE(b.outcomes[0].reason, b.lastScreenLine());
 }
 
 void TestTransmit::quietLineOrLongestWaitMovesOn() {
@@ -122,6 +128,8 @@ void TestTransmit::stopAfterTheCurrentCommand() {
     QCOMPARE(b.lastScreenLine(), QStringLiteral("Transmit Text File: stopped after 2 of 3 "
                                                 "commands of list.txt: stopped by the user."));
     QCOMPARE(b.prompter.fileRequests.size(), 1); // the item stopped, it asked for no file
+    QCOMPARE(b.outcomes.size(), 1);
+    QCOMPARE(b.outcomes[0].kind, ProcedureOutcome::Kind::Cancelled);
 }
 
 void TestTransmit::refusals_data() {
@@ -167,6 +175,10 @@ void TestTransmit::refusals() {
     QVERIFY2(b.prompter.messages[0].text.contains(told), qPrintable(b.prompter.messages[0].text));
     QCOMPARE(b.prompter.messages[0].icon,
              warning ? Prompter::Icon::Warning : Prompter::Icon::Information);
+    // A refused list is a failure; one with nothing to send is done.
+    QCOMPARE(b.outcomes.size(), 1);
+    QCOMPARE(b.outcomes[0].ok(), !warning);
+    QCOMPARE(b.outcomes[0].reason, b.prompter.messages[0].text);
     QVERIFY(!b.terminal.screenText().contains(QStringLiteral("Transmit Text File")));
 }
 

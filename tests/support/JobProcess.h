@@ -12,13 +12,17 @@
 #include <QTemporaryDir>
 
 // The real program on a job, as a script runs it: no display, no platform, its own settings
-// folder holding the instrument's console speed (and, when given, COM1's device).
+// folder holding the instrument's console speed, or the given settings (none when empty), and,
+// when given, COM1's device.
 class JobProcess {
 public:
-    explicit JobProcess(const QString& program, const QString& com1 = QString())
+    explicit JobProcess(const QString& program, const QString& com1 = QString(),
+                        const QByteArray& settings = "9600,n,8,1")
         : m_program(program) {
         QDir(m_config.path()).mkpath(QStringLiteral("ZORV Terminal Session"));
-        QByteArray store = "[Properties]\nSettings=9600,n,8,1\n";
+        QByteArray store = "[Properties]\n";
+        if (!settings.isEmpty())
+            store += "Settings=" + settings + "\n";
         if (!com1.isEmpty())
             store += "[Ports]\nCOM1=" + com1.toLocal8Bit() + "\n";
         test_files::writeFile(
@@ -45,11 +49,21 @@ public:
     int finish(int timeoutMs = 60000) {
         if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(timeoutMs)) {
             endProcess(m_process);
+            m_out = m_process.readAllStandardOutput();
+            m_err = QString::fromLocal8Bit(m_process.readAllStandardError());
+            m_ending = QStringLiteral("did not end within %1 s").arg(timeoutMs / 1000);
             return -1;
         }
         m_out = m_process.readAllStandardOutput();
         m_err = QString::fromLocal8Bit(m_process.readAllStandardError());
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+        const bool normal = m_process.exitStatus() == QProcess::NormalExit;
+        m_ending = normal ? QStringLiteral("exited with %1").arg(m_process.exitCode())
+                          : QStringLiteral("crashed");
+        return normal ? m_process.exitCode() : -1;
+    }
+    // How the job ended and what it said, for a test's message: "exited with 1; it said: …".
+    QString ending() const {
+        return QStringLiteral("the job %1; it said:\n%2").arg(m_ending, m_err);
     }
     int run(const QStringList& args, const QStringList& command = {}) {
         start(args, command);
@@ -70,4 +84,5 @@ private:
     QProcess m_process;
     QByteArray m_out;
     QString m_err;
+    QString m_ending = QStringLiteral("was not run");
 };

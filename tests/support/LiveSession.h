@@ -49,7 +49,7 @@ public:
         AppSettings::saveProperties(ZorvProtocol::NormalSettings, QStringLiteral("COM1"), 1, false);
         session.startUp();
         session.toggleConnection();
-        const QString prompt = QString::fromLatin1(ZorvProtocol::ConsolePrompt);
+        const QString prompt = QStringLiteral("ZORV>"); // zorv-sim's console prompt
         return waitForDialogue(
             [&] {
                 return terminal.screenText().count(prompt) >=

@@ -100,7 +100,7 @@ OpenFailure DeviceProbe::whyNotLocked(const QString& device, const QString& erro
 // QSerialPort's own text reads errno long after the failure and names whatever call failed
 // last; the device itself tells what happened to it.
 QString DeviceProbe::whyLost(int fd, const QString& errorText) {
-    static const QString unplugged = QStringLiteral("the device was unplugged or switched off");
+    static const QString unplugged = QStringLiteral("the device went away (unplugged?)");
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
         return unplugged;
