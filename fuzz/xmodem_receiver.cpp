@@ -10,8 +10,9 @@
 // After the input the line is clean until both have ended. Whatever happened:
 // - a receive that succeeds holds what was sent, whole (the padding of the last block aside);
 // - the receiver answers at most once for each frame that came, and ends within its bounds;
-// - unless an answer was lost or changed, or the line held bytes for longer than the
-//   receiver answers a late EOT, the sender of a received file ends well too.
+// - unless an answer was lost or changed, or the line held bytes so long that no repeat of
+//   the sender's EOT could arrive while the receiver answers a late one, the sender of a received
+//   file ends well too.
 #include "FuzzCheck.h"
 
 #include "XmodemReceiver.h"
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Wire wire;
     QByteArray received;
     bool answersTampered = false; // a lost last ACK cannot be made good by any receiver
-    // The line held bytes (either way) longer than a late EOT is answered: no line does.
+    // The line held bytes (either way) so long that the sender's first repeat of its EOT, due
+    // AckTimeoutMs after the words, could not arrive while a late EOT is answered: no line does.
     qint64 heldMs = 0;
     bool lineHeld = false;
     qint64 now = 0;
@@ -78,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             now += 100 * (arg + 1);
             heldMs =
                 wire.toReceiver.isEmpty() && wire.toSender.isEmpty() ? 0 : heldMs + 100 * (arg + 1);
-            lineHeld = lineHeld || heldMs >= XmodemReceiver::LateEotMs;
+            lineHeld = lineHeld || heldMs >= XmodemReceiver::LateEotMs - XmodemSender::AckTimeoutMs;
             tick();
             break;
         case 1:
