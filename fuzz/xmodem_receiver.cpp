@@ -10,9 +10,9 @@
 // After the input the line is clean until both have ended. Whatever happened:
 // - a receive that succeeds holds what was sent, whole (the padding of the last block aside);
 // - the receiver answers at most once for each frame that came, and ends within its bounds;
-// - unless an answer was lost or changed, or the line held bytes so long that no repeat of
-//   the sender's EOT could arrive while the receiver answers a late one, the sender of a received
-//   file ends well too.
+// - unless an answer, or an EOT repeated after the end, was lost or changed, or the line held
+//   bytes so long that no repeat of the sender's EOT could arrive while the receiver answers a
+//   late one, the sender of a received file ends well too.
 #include "FuzzCheck.h"
 
 #include "XmodemReceiver.h"
@@ -43,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     XmodemReceiver receiver;
     Wire wire;
     QByteArray received;
-    bool answersTampered = false; // a lost last ACK cannot be made good by any receiver
+    // A lost last ACK cannot be made good by any receiver, nor a lost repeat of the EOT after
+    // the receiver has ended.
+    bool answersTampered = false;
     // The line held bytes (either way) so long that the sender's first repeat of its EOT, due
     // AckTimeoutMs after the words, could not arrive while a late EOT is answered: no line does.
     qint64 heldMs = 0;
@@ -87,10 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             deliver(1 + arg * 37);
             break;
         case 2:
-            if (!wire.toReceiver.isEmpty())
+            if (!wire.toReceiver.isEmpty()) {
                 wire.toReceiver[0] = char(wire.toReceiver[0] ^ (arg + 1));
+                answersTampered = answersTampered || receiver.finished(); // a repeated EOT
+            }
             break;
         case 3:
+            answersTampered =
+                answersTampered || (receiver.finished() && !wire.toReceiver.isEmpty());
             wire.toReceiver.remove(0, 1 + arg % 8);
             break;
         case 4:
