@@ -46,7 +46,8 @@ ZorvEngine::ZorvEngine(Config config, qint64 nowMs)
     if (m_config.xmodemOnly) {
         m_mode = Mode::WaitReceiver;
         setBaud(FastBaud);
-    }
+    } else if (m_config.consoleBaud > 0)
+        setBaud(m_config.consoleBaud);
 }
 
 ZorvEngine::~ZorvEngine() = default;
@@ -239,7 +240,7 @@ void ZorvEngine::endDialogue(const QByteArray& why) {
         if (announced)
             out("\r\nSetting to 9600 baud\r\n");
         m_switched = false;
-        m_baud = ConsoleBaud;
+        m_baud = consoleBaud();
         m_mode = announced && m_config.muteAfterSwitchBack ? Mode::Mute : Mode::Console;
         m_sender.reset();
         m_transferEndMs = -1;

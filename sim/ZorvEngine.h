@@ -40,6 +40,9 @@ public:
         // No console: each 'C' or NAK starts a download of the records at FastBaud, for a
         // peer receiver that knows nothing of the dialogue.
         bool xmodemOnly = false;
+        // The console's speed, held from the start: a receiver at another speed sees only
+        // garbage. 0: it answers at any speed until its first download, then at ConsoleBaud.
+        int consoleBaud = 0;
     };
 
     // A piece of output. `baud` is the speed the instrument sends it at; `checked` is true
@@ -65,6 +68,10 @@ public:
     QByteArray takeText(); // all pending output joined, speeds ignored
 
     int baud() const { return m_baud; }
+    // The speed it goes back to after a download.
+    int consoleBaud() const {
+        return m_config.consoleBaud > 0 ? m_config.consoleBaud : ConsoleBaud;
+    }
     bool asleep() const { return m_mode == Mode::Asleep; }
     bool transferring() const { return m_mode == Mode::Xmodem; }
     // The hang-up fault struck during a download: the host drops the line once the output has

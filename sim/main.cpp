@@ -91,12 +91,18 @@ int main(int argc, char** argv) {
                                      "How many times --unplug-after pulls it out (0: again "
                                      "and again).",
                                      "N", "1");
+    const QCommandLineOption consoleSpeed(
+        QStringLiteral("console-speed"),
+        "The console speaks BAUD from the start, and a line at another speed hears only "
+        "garbage (by default it answers at any speed until its first download, then at 9600).",
+        "BAUD");
     const QCommandLineOption serial(QStringLiteral("neph-sn"), "Nephelometer serial number.", "N",
                                     "987");
-    p.addOptions({records,     seed,        snooze,       pace,   burst,     xmodemOnly,
-                  log,         corrupt,     repeat,       stall,  cancel,    strayEot,
-                  skip,        hangupBlock, noSwitchBack, noise,  hangup,    link,
-                  unplugAfter, returnAfter, unplugs,      serial, muteAfter, promptText});
+    p.addOptions({records,    seed,     snooze,    pace,        burst,
+                  xmodemOnly, log,      corrupt,   repeat,      stall,
+                  cancel,     strayEot, skip,      hangupBlock, noSwitchBack,
+                  noise,      hangup,   link,      unplugAfter, returnAfter,
+                  unplugs,    serial,   muteAfter, promptText,  consoleSpeed});
     p.process(app);
 
     auto number = [&](const QCommandLineOption& o, double min) {
@@ -145,6 +151,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     o.engine.xmodemOnly = p.isSet(xmodemOnly);
+    if (p.isSet(consoleSpeed)) {
+        o.engine.consoleBaud = int(number(consoleSpeed, 1));
+        if (o.engine.xmodemOnly) {
+            std::fprintf(stderr, "zorv-sim: --console-speed has no console with --xmodem-only\n");
+            return 2;
+        }
+    }
     o.noise = p.isSet(noise);
     o.logPath = p.value(log);
     if (p.isSet(hangup))

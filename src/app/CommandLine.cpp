@@ -34,7 +34,9 @@ CommandLine::CommandLine(const QStringList& arguments)
              QStringLiteral("With a job: the line's SETTINGS for this run (speed,parity,data "
                             "bits,stop bits, for example 9600,n,8,1); nothing is stored. Without "
                             "it, the stored settings, else 9600,n,8,1, the instrument's console "
-                            "speed."),
+                            "speed. auto finds the console's speed: 9600, 19200, 38400, 57600 "
+                            "and 115200 baud (n,8,1) are tried in turn, each with one carriage "
+                            "return, and the first whose answer is clean text is taken."),
              QStringLiteral("SETTINGS")),
       m_flow(QStringLiteral("flow"),
              QStringLiteral("With a job: the flow control for this run: none, xonxoff or rtscts; "
@@ -159,9 +161,13 @@ QString CommandLine::readLine() {
             return QStringLiteral("--%1 was given twice.").arg(o->names().constFirst());
     if (m_parser.isSet(m_line)) {
         const QString settings = m_parser.value(m_line).trimmed();
-        if (const QString why = LineSettings::refusal(settings); !why.isEmpty())
+        if (settings == QStringLiteral("auto")) {
+            m_job.findSpeed = true;
+        } else if (const QString why = LineSettings::refusal(settings); !why.isEmpty()) {
             return QStringLiteral("--line: %1").arg(why);
-        m_job.line = settings;
+        } else {
+            m_job.line = settings;
+        }
     }
     if (m_parser.isSet(m_flow)) {
         const QString mode = m_parser.value(m_flow).trimmed().toLower();

@@ -115,6 +115,7 @@ void TerminalEngine::switchLineSettings(const LineSettings& settings) {
             throw TerminalError(TerminalError::InvalidSettings, error);
     }
     m_lineSettings = settings;
+    emit lineSettingsChanged();
 }
 
 bool TerminalEngine::canChangeSpeed(QString* why) const {

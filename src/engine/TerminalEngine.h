@@ -114,6 +114,8 @@ signals:
     // The line was opened or closed. When it went away by itself, `lostReason` names the
     // port, its device and the cause; it is empty when a verb opened or closed it.
     void connectionChanged(bool open, const QString& lostReason);
+    // switchLineSettings put new settings in force (on the open line, or for the next open).
+    void lineSettingsChanged();
     // Bytes from the line as they go to the screen (never those of an XMODEM receive).
     void received(const QByteArray& bytes);
     // Writing the capture file failed (e.g. the disk is full); the capture has been stopped.

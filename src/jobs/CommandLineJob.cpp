@@ -7,6 +7,7 @@
 #include "JobSetUp.h"
 #include "JobView.h"
 #include "Session.h"
+#include "SpeedSearch.h"
 #include "XmodemTransfer.h"
 #include "ZorvCommands.h"
 
@@ -57,6 +58,7 @@ CommandLineJob::CommandLineJob(Session& session, CliPrompter& prompter, JobView&
     connect(&m_session.download(), &DownloadActions::finished, this,
             &CommandLineJob::downloadFinished);
     connect(&m_session.capture(), &CaptureControl::finished, this, &CommandLineJob::dumpFinished);
+    connect(&m_session.garbleWatch(), &GarbleWatch::garbled, this, &CommandLineJob::garbled);
     connect(&m_session.textSender(), &TextFileSender::finished, this,
             &CommandLineJob::sendFinished);
 }
@@ -72,8 +74,17 @@ int CommandLineJob::run() {
         m_session.terminal(), m_prompter, m_request,
         [this](const QString& note) { m_output.say(note); }, where());
     m_phase = Phase::Connecting;
-    startAnswerWait(); // what answers the connect sequence counts from its first carriage return
-    m_session.toggleConnection();
+    if (m_request.findSpeed) {
+        if (!findSpeed()) {
+            end(1);
+            m_session.exit();
+            return 1;
+        }
+    } else {
+        // What answers the connect sequence counts from its first carriage return.
+        startAnswerWait();
+        m_session.toggleConnection();
+    }
     if (!m_session.terminal().isOpen()) {
         fail(m_openFailure.isEmpty() ? QStringLiteral("Cannot open %1.").arg(where())
                                      : m_openFailure);
@@ -96,6 +107,8 @@ void CommandLineJob::stop() {
         return;
     fail(QStringLiteral("Stopped by the user."));
     m_stopAsked = true;
+    if (m_search)
+        m_search->cancel();
     TerminalEngine& t = m_session.terminal();
     if (m_phase == Phase::Running && t.receiving()) {
         t.cancelReceive();
@@ -107,6 +120,43 @@ void CommandLineJob::stop() {
     } else {
         end(1);
     }
+}
+
+// --line auto: the line opens without a word, the search finds its speed, and the instrument is
+// greeted there as Connect greets it.
+bool CommandLineJob::findSpeed() {
+    m_phase = Phase::Searching;
+    m_session.openLine();
+    if (!m_session.terminal().isOpen()) {
+        fail(m_openFailure.isEmpty() ? QStringLiteral("Cannot open %1.").arg(where())
+                                     : m_openFailure);
+        return false;
+    }
+    SpeedSearch search(m_session.terminal());
+    m_search = &search;
+    const SpeedSearch::Outcome outcome =
+        search.run(*LineSettings::parse(ZorvProtocol::NormalSettings));
+    m_search = nullptr;
+    if (outcome != SpeedSearch::Outcome::Found) {
+        fail(search.failure(outcome, where()));
+        return false;
+    }
+    m_output.say(QStringLiteral("The instrument on %1 answers at %2.")
+                     .arg(where(), search.found()->toString()));
+    m_phase = Phase::Connecting;
+    startAnswerWait();
+    m_session.greet();
+    return true;
+}
+
+// The instrument answers, in garbage: waiting for it is no use, and the reason is the line's
+// speed rather than silence.
+void CommandLineJob::garbled(const QString& why) {
+    if (m_phase == Phase::Searching) // the search judges each speed's answer itself
+        return;
+    fail(why);
+    if (m_phase == Phase::Connecting || m_phase == Phase::Waiting)
+        end(1);
 }
 
 void CommandLineJob::heard(const QByteArray& bytes) {
@@ -127,6 +177,7 @@ void CommandLineJob::heard(const QByteArray& bytes) {
     case Phase::Running:
         break;
     case Phase::Starting:
+    case Phase::Searching:
     case Phase::Done:
         return;
     }
@@ -146,7 +197,7 @@ void CommandLineJob::told(const QString& text, Prompter::Buttons buttons, Prompt
     const bool warning = icon == Prompter::Icon::Warning;
     if (m_phase == Phase::Starting && warning) // a stored setting refused: the job goes on
         m_output.say(QStringLiteral("warning: ") + oneLine(text));
-    else if (m_phase == Phase::Connecting && warning)
+    else if ((m_phase == Phase::Connecting || m_phase == Phase::Searching) && warning)
         m_openFailure = oneLine(text); // the reason, should the line not open
     else if (m_phase == Phase::Running && buttons == Prompter::Buttons::OkCancel)
         m_output.say(QStringLiteral("note: ") + oneLine(text)); // a line error: the job goes on
@@ -340,7 +391,7 @@ void CommandLineJob::silence() {
 }
 
 void CommandLineJob::fail(const QString& why) {
-    if (m_failure.isEmpty())
+    if (m_failure.isEmpty() && !why.isEmpty())
         m_failure = why;
 }
 

@@ -19,6 +19,7 @@
 class CliPrompter;
 class JobView;
 class Session;
+class SpeedSearch;
 class XmodemTransfer;
 
 // Runs one job of the command line on a session without a window: connects as Connect does,
@@ -46,6 +47,7 @@ public:
 private:
     enum class Phase {
         Starting,
+        Searching, // --line auto: for the speed the instrument speaks
         Connecting,
         Waiting, // for the instrument to answer the connect sequence
         Running, // the procedure
@@ -53,6 +55,8 @@ private:
         Done
     };
 
+    bool findSpeed();
+    void garbled(const QString& why);
     void heard(const QByteArray& bytes);
     void told(const QString& text, Prompter::Buttons buttons, Prompter::Icon icon);
     void asleep();
@@ -95,6 +99,7 @@ private:
     LfLineEnds m_lf;
     qint64 m_dumped = 0;
     QPointer<XmodemTransfer> m_transfer;
+    SpeedSearch* m_search = nullptr; // while --line auto searches
     bool m_transferEnded = false;
     qint64 m_transferMs = 0;
     qint64 m_blocks = 0;

@@ -23,4 +23,5 @@ struct JobRequest {
     bool wake = false;  // an instrument found asleep is woken, as the wake window does
     QString line;       // --line: this run's line settings, already checked; empty: not given
     std::optional<FlowControl> flow; // --flow: this run's flow control
+    bool findSpeed = false;          // --line auto: the job finds the instrument's console speed
 };

@@ -33,7 +33,7 @@ QString JobSetUp::targetRefusal(const JobRequest& request) {
 void JobSetUp::line(TerminalEngine& t, Prompter& prompter, const JobRequest& request,
                     const std::function<void(const QString&)>& say, const QString& where) {
     QString settings = request.line;
-    if (settings.isEmpty()) {
+    if (settings.isEmpty() && !request.findSpeed) { // --line auto: the search sets the speed
         const QString stored = AppSettings::loadProperties().settings;
         if (stored.isEmpty() || !LineSettings::refusal(stored).isEmpty()) {
             settings = JobRequest::ConsoleSettings;

@@ -14,7 +14,8 @@ Session::Session(Prompter& prompter, const Clock& clock, TerminalEngine::LineFac
       m_capture(m_terminal, m_sender, prompter, m_view),
       m_download(m_terminal, m_port, m_sender, prompter, m_view),
       m_responder(m_terminal, m_sender, m_download, m_capture, m_view),
-      m_lineEvents(m_terminal, prompter, m_view), m_connectClock(clock, m_view),
+      m_lineEvents(m_terminal, prompter, m_view), m_garbleWatch(m_terminal, m_view),
+      m_connectClock(clock, m_view),
       m_toggle(m_terminal, m_port, prompter, m_sender, m_reconnection),
       m_reconnection(m_terminal, m_port, m_toggle, prompter, m_view),
       m_properties(m_terminal, m_port, m_download, m_reconnection, prompter, m_view),
@@ -28,8 +29,20 @@ Session::Session(Prompter& prompter, const Clock& clock, TerminalEngine::LineFac
     });
     connect(t, &TerminalEngine::lineEvent, this, [this](LineEvent event) {
         reportingFailures(m_prompter, [&] { m_lineEvents.handle(event); });
+        m_garbleWatch.lineEvent(event);
     });
     connect(t, &TerminalEngine::connectionChanged, this, &Session::connectionChanged);
+    // What the instrument answers after each connect and each change of speed is judged.
+    connect(t, &TerminalEngine::received, this,
+            [this](const QByteArray& bytes) { m_garbleWatch.heard(bytes); });
+    connect(t, &TerminalEngine::lineSettingsChanged, this, [this] {
+        if (!m_terminal.isOpen())
+            return;
+        const bool told = !m_garbleWatch.told().isEmpty();
+        m_garbleWatch.restart();
+        if (told) // the Status panel no longer says that the old speed looks wrong
+            showConnection();
+    });
     connect(t, &TerminalEngine::captureFailed, this,
             [this](const QString& message) { m_capture.captureFailed(message); });
     connect(&m_properties, &PropertiesAction::lineReopened, this, &Session::showConnection);
@@ -46,6 +59,17 @@ void Session::toggleConnection() {
     // Whatever happened (a refused open, a click that flipped the menu's check mark), the
     // display shows the line as it is.
     showConnection();
+}
+
+void Session::openLine() {
+    if (!m_terminal.isOpen())
+        reportingFailures(m_prompter, [this] { m_toggle.openLine(); });
+    showConnection();
+}
+
+void Session::greet() {
+    if (m_terminal.isOpen())
+        reportingFailures(m_prompter, [this] { m_toggle.greet(); });
 }
 
 void Session::wake() {
@@ -76,6 +100,8 @@ void Session::showConnection() {
                           open ? m_terminal.lineSettings().toString() : QString());
     if (!open && m_reconnection.waiting())
         m_view.showStatus(m_reconnection.statusText());
+    else if (open && !m_garbleWatch.told().isEmpty()) // told while connecting
+        m_view.showStatus(m_garbleWatch.told());
     if (!open)
         m_connectClock.stop();
     else if (!m_connectClock.running())
@@ -83,6 +109,10 @@ void Session::showConnection() {
 }
 
 void Session::connectionChanged(bool open, const QString& lostReason) {
+    if (open)
+        m_garbleWatch.restart();
+    else
+        m_garbleWatch.stop();
     const bool lost = !open && !lostReason.isEmpty();
     if (lost) {
         reportingFailures(m_prompter, [&] { m_download.lineLost(lostReason); });

@@ -8,6 +8,7 @@
 #include "ConnectionToggle.h"
 #include "DeploymentParameters.h"
 #include "DownloadActions.h"
+#include "GarbleWatch.h"
 #include "LineEventHandler.h"
 #include "PanelCommands.h"
 #include "PromptResponder.h"
@@ -49,6 +50,7 @@ public:
     CaptureControl& capture() { return m_capture; }
     DownloadActions& download() { return m_download; }
     LineEventHandler& lineEvents() { return m_lineEvents; }
+    GarbleWatch& garbleWatch() { return m_garbleWatch; }
     ConnectClock& connectClock() { return m_connectClock; }
     ShutDown& shutDown() { return m_shutDown; }
     PropertiesAction& properties() { return m_properties; }
@@ -59,7 +61,12 @@ public:
     // User actions; a failure each leaves unhandled is shown once and the program goes on.
     void startUp();          // restores the stored settings; the line stays closed
     void toggleConnection(); // Connect, Disconnect and the indicator images
-    void wake();             // the wake window's picture
+    // Connect's two steps apart, for a job that acts between them (finding the line's speed):
+    // opens the port's line and sends nothing; then greets the instrument on the open line
+    // (its prompts watched, the connect sequence sent). A failure is told as Connect's is.
+    void openLine();
+    void greet();
+    void wake(); // the wake window's picture
     // Exit and the window's close box: lets pending output drain, then ends the program
     // unless the user chose Abort.
     void exit();
@@ -89,6 +96,7 @@ private:
     DownloadActions m_download;
     PromptResponder m_responder;
     LineEventHandler m_lineEvents;
+    GarbleWatch m_garbleWatch;
     ConnectClock m_connectClock;
     ConnectionToggle m_toggle;
     Reconnection m_reconnection;

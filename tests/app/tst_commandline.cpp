@@ -163,16 +163,18 @@ void TestCommandLine::lineOfTheRun_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("flow"); // -1: not given
     QTest::addColumn<bool>("wake");
-    QTest::newRow("nothing given") << QStringList{"--dump", "d"} << "" << -1 << false;
+    QTest::addColumn<bool>("findSpeed");
+    QTest::newRow("nothing given") << QStringList{"--dump", "d"} << "" << -1 << false << false;
     QTest::newRow("all three") << QStringList{"--dump", "d",      "--line", "19200,e,7,1",
                                               "--flow", "RtsCts", "--wake"}
-                               << "19200,e,7,1" << int(FlowControl::Rts) << true;
-    QTest::newRow("no flow control")
-        << QStringList{"--send", "l", "--flow", "none"} << "" << int(FlowControl::None) << false;
+                               << "19200,e,7,1" << int(FlowControl::Rts) << true << false;
+    QTest::newRow("no flow control") << QStringList{"--send", "l", "--flow", "none"} << ""
+                                     << int(FlowControl::None) << false << false;
     QTest::newRow("xon/xoff") << QStringList{"--download", "f", "--flow=xonxoff"} << ""
-                              << int(FlowControl::XonXoff) << false;
+                              << int(FlowControl::XonXoff) << false << false;
+    QTest::newRow("the speed to be found")
+        << QStringList{"--dump", "d", "--line", "auto"} << "" << -1 << false << true;
 }
-
 void TestCommandLine::lineOfTheRun() {
     QFETCH(QStringList, args);
     const CommandLine line(QStringList{"zt"} + args);
@@ -180,6 +182,7 @@ void TestCommandLine::lineOfTheRun() {
     QTEST(line.job().line, "line");
     QTEST(line.job().flow ? int(*line.job().flow) : -1, "flow");
     QTEST(line.job().wake, "wake");
+    QTEST(line.job().findSpeed, "findSpeed");
 }
 
 void TestCommandLine::refused() {

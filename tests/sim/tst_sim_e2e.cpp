@@ -249,6 +249,40 @@ private slots:
         }
     }
 
+    // --console-speed: the console is held at its speed from the start; a line at another
+    // speed hears garbage in answer to a carriage return, the right one the prompt.
+    void consoleSpeed_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("lineBaud");
+        QTest::addColumn<bool>("clean");
+        QTest::newRow("at 19200, line at 9600")
+            << QStringList{"--console-speed", "19200"} << 9600 << false;
+        QTest::newRow("at 19200, line at 19200")
+            << QStringList{"--console-speed", "19200"} << 19200 << true;
+        QTest::newRow("at 9600, line at 19200")
+            << QStringList{"--console-speed", "9600"} << 19200 << false;
+        QTest::newRow("at 9600, line at 9600")
+            << QStringList{"--console-speed", "9600"} << 9600 << true;
+        QTest::newRow("not held, line at 19200") << QStringList() << 19200 << true;
+    }
+    void consoleSpeed() {
+        QFETCH(QStringList, options);
+        QFETCH(int, lineBaud);
+        QFETCH(bool, clean);
+        SimFixture sim(options);
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        Client c;
+        QVERIFY(c.open(sim.device(), lineBaud));
+        c.send("\r");
+        if (clean) {
+            QVERIFY(c.waitFor("\r\n" + ZorvEngine::Prompt));
+            return;
+        }
+        const QByteArray seen = c.readFor(500);
+        QVERIFY(!seen.isEmpty());
+        QVERIFY2(allGarbage(seen), seen.toHex(' ').constData());
+    }
+
     void hangUpClosesTheLine() {
         SimFixture sim({"--hangup-after", "0.5"});
         QVERIFY2(sim.start(), qPrintable(sim.error()));

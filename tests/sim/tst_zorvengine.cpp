@@ -262,6 +262,24 @@ private slots:
 
     // Without the console the receiver's 'C' starts the download at once, at the fast speed,
     // after whatever noise came first; each later receiver gets it again.
+    // A console speed given holds from the first answer on, and a dialogue given up goes back
+    // to it rather than to 9600.
+    void consoleSpeedHeld() {
+        ZorvEngine::Config c = config();
+        c.consoleBaud = 19200;
+        ZorvEngine e(c);
+        e.receive("\r", 0);
+        const QList<ZorvEngine::Output> first = e.takeOutput();
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(first[0].bytes, "\r\n" + P);
+        QCOMPARE(first[0].baud, 19200);
+        QVERIFY(first[0].checked);
+        run(e, "READ.DATA\rYY", 0);
+        QCOMPARE(e.baud(), 115200);
+        run(e, QByteArray(1, ZorvEngine::ETX), 0);
+        QCOMPARE(e.baud(), 19200);
+    }
+
     void xmodemOnlyServesEachReceiver() {
         const int records = 200;
         ZorvEngine::Config c = config(records);
