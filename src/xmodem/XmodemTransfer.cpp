@@ -1,5 +1,7 @@
 #include "XmodemTransfer.h"
 
+#include "FileWriting.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -42,8 +44,14 @@ qint64 XmodemTransfer::elapsedMs() const {
 }
 
 qsizetype XmodemTransfer::feed(QByteArrayView bytes) {
-    if (!active())
+    if (!active()) {
+        if (m_finished) { // a late EOT may still want its ACK
+            m_receiver.feed(bytes, nowMs());
+            if (m_receiver.hasOutput())
+                emit sendBytes(m_receiver.takeOutput());
+        }
         return 0;
+    }
     const qsizetype used = m_receiver.feed(bytes, nowMs());
     afterStep();
     return used;
@@ -104,27 +112,12 @@ void XmodemTransfer::afterStep() {
         armTimeout();
 }
 
-// A write that takes only part (the disk filled up in the middle) is tried again with the
-// rest, which then fails with the system's reason.
 bool XmodemTransfer::write(QByteArrayView data) {
-    while (!data.isEmpty()) {
-        const qint64 n = m_file.write(data.data(), data.size());
-        if (n <= 0)
-            return false;
-        data = data.sliced(n);
-    }
-    return true;
+    return FileWriting::writeAll(m_file, data);
 }
 
 QString XmodemTransfer::fileFault() const {
-    switch (m_file.error()) {
-    case QFileDevice::ResourceError: // what the file engine makes of ENOSPC
-        return QStringLiteral("the disk is full");
-    case QFileDevice::NoError: // nothing recorded: its text would be "Unknown error"
-        return QStringLiteral("the system gave no reason");
-    default:
-        return m_file.errorString();
-    }
+    return FileWriting::fault(m_file);
 }
 
 void XmodemTransfer::finish(bool ok, const QString& reason) {

@@ -259,17 +259,22 @@ void TestJobsSim::sideBySide() {
 
 void TestJobsSim::stoppedByTheUser_data() {
     QTest::addColumn<QByteArray>("signalAfter"); // once the simulator has heard this
+    QTest::addColumn<int>("signal");
     // The receive runs once the instrument has had the carriage return at 115200.
-    QTest::newRow("during the receive") << QByteArray("YY\rC");
+    QTest::newRow("during the receive") << QByteArray("YY\rC") << SIGINT;
     // Asked for its data, the instrument is in its dialogue before any receive: it must still
     // be brought back to 9600, through a receive cancelled as soon as it begins.
-    QTest::newRow("after READ.DATA, before the receive") << QByteArray("READ.DATA");
+    QTest::newRow("after READ.DATA, before the receive") << QByteArray("READ.DATA") << SIGINT;
+    // A termination, or a hang-up (the technician's ssh session dropped), stops it the same way.
+    QTest::newRow("terminated during the receive") << QByteArray("YY\rC") << SIGTERM;
+    QTest::newRow("hung up during the receive") << QByteArray("YY\rC") << SIGHUP;
 }
 
 // Ctrl+C in a download: the sender is cancelled properly, the earlier file stays, and the job
-// waits for the instrument to go back to 9600 baud before it ends.
+// waits for the instrument to go back to 9600 baud before it ends. SIGTERM and SIGHUP too.
 void TestJobsSim::stoppedByTheUser() {
     QFETCH(QByteArray, signalAfter);
+    QFETCH(int, signal);
     SimFixture sim(args({"--pace", "--records", "2000"}));
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     QTemporaryDir dir;
@@ -287,7 +292,7 @@ void TestJobsSim::stoppedByTheUser() {
     QVERIFY2(sim.receivedBytes().contains(signalAfter),
              qPrintable(QStringLiteral("within 30 s the instrument heard only %1")
                             .arg(QString::fromLatin1(sim.receivedBytes().toHex(' ')))));
-    ::kill(pid_t(job.process().processId()), SIGINT);
+    ::kill(pid_t(job.process().processId()), signal);
     COMPARE_STATUS(job.finish(60000), job, 1);
     QVERIFY2(job.err().trimmed().endsWith(QStringLiteral("zorv-terminal: Stopped by the user.")),
              qPrintable(job.err()));
