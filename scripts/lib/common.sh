@@ -14,6 +14,8 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 # ser2net is a real RFC 2217 server for the network line's tests.
 TEST_PACKAGES=(lrzsz socat xvfb xauth x11-utils "${PACKAGE_PACKAGES[@]}" desktop-file-utils
                appstream groff-base qt6-gtk-platformtheme minicom tio tmux ser2net)
+# The fuzzing build (scripts/fuzz): clang with libFuzzer and the sanitizers.
+FUZZ_PACKAGES=(clang)
 # Profiling the benchmarks (bench/download_cpu.sh with DOWNLOAD_CPU_PERF=1).
 BENCH_PACKAGES=(linux-perf)
 

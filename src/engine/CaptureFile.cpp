@@ -1,6 +1,7 @@
 #include "CaptureFile.h"
 
 #include "FileKind.h"
+#include "FileWriting.h"
 
 bool CaptureFile::open(const QString& path, QString* error) {
     // Looked at before anything is opened or closed: a refused path leaves the running
@@ -32,10 +33,10 @@ bool CaptureFile::write(const QByteArray& bytes, QString* error) {
     if (!m_file.isOpen() || bytes.isEmpty())
         return true;
     // Unbuffered: each write goes straight to the system.
-    if (m_file.write(bytes) != bytes.size()) {
+    if (!FileWriting::writeAll(m_file, bytes)) {
         if (error)
             *error = QStringLiteral("Cannot write the capture file %1: %2")
-                         .arg(m_path, m_file.errorString());
+                         .arg(m_path, FileWriting::fault(m_file));
         return false;
     }
     return true;

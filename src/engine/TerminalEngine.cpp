@@ -206,6 +206,8 @@ void TerminalEngine::onReceived(const QByteArray& bytes) {
             m_line->expect(m_transfer->blockBytesToCome());
         return;
     }
+    if (m_ended)
+        m_ended->feed(bytes); // the screen has them all the same
     if (m_collecting)
         m_collected += bytes;
     writeCapture(bytes);
@@ -306,6 +308,8 @@ void TerminalEngine::receiveInto(const QString& path, qint64 announcedBytes) {
         throw TerminalError(
             TerminalError::PortNotOpen,
             QStringLiteral("Cannot receive into %1: the line is not open").arg(native(path)));
+    if (m_ended)
+        m_ended->deleteLater();
     auto* transfer = new XmodemTransfer(path, this);
     connect(transfer, &XmodemTransfer::sendBytes, this, [this](const QByteArray& bytes) {
         if (isOpen())
@@ -335,9 +339,9 @@ bool TerminalEngine::receiving() const {
 }
 
 void TerminalEngine::onReceiveFinished(bool ok, const QString& message) {
-    if (m_transfer)
-        m_transfer->deleteLater(); // it may still be inside feed()
-    m_transfer = nullptr;
+    if (m_ended)
+        m_ended->deleteLater();
+    m_ended = std::exchange(m_transfer, nullptr); // it may still be inside feed()
     m_screen->feed("\r\n" + message.toLatin1() + "\r\n");
     emit screenChanged();
     emit receiveFinished(ok, message);

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -162,4 +163,7 @@ private:
     QByteArray m_collected;
 
     XmodemTransfer* m_transfer = nullptr; // a child while it runs, deleted once finished
+    // The last finished transfer, kept to hear what follows its end (a late EOT), until the
+    // next receive or the line closes.
+    QPointer<XmodemTransfer> m_ended;
 };

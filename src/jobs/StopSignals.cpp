@@ -6,6 +6,7 @@
 
 namespace {
 int pipeEnds[2] = {-1, -1};
+constexpr int Stops[] = {SIGINT, SIGTERM, SIGHUP};
 
 void caught(int signal) {
     const char byte = char(signal);
@@ -24,13 +25,15 @@ StopSignals::StopSignals() {
         }
         emit stopAsked();
     });
-    std::signal(SIGINT, caught);
-    std::signal(SIGTERM, caught);
+    for (int s : Stops)
+        std::signal(s, caught);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 StopSignals::~StopSignals() {
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    for (int s : Stops)
+        std::signal(s, SIG_DFL);
+    std::signal(SIGXFSZ, SIG_DFL);
     m_notifier.reset();
     for (int& fd : pipeEnds) {
         if (fd >= 0)

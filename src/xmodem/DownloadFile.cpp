@@ -1,5 +1,7 @@
 #include "DownloadFile.h"
 
+#include "FileWriting.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -49,17 +51,10 @@ bool DownloadFile::open() {
     return true;
 }
 
-// A write that takes only part (the disk filled up in the middle) is tried again with the
-// rest, which then fails with the system's reason.
 bool DownloadFile::write(QByteArrayView data) {
-    while (!data.isEmpty()) {
-        const qint64 n = m_file.write(data.data(), data.size());
-        if (n <= 0)
-            return false;
-        m_written += n;
-        data = data.sliced(n);
-    }
-    return true;
+    const bool whole = FileWriting::writeAll(m_file, data);
+    m_written = m_file.pos(); // what went in, also of a write that failed part way
+    return whole;
 }
 
 bool DownloadFile::commit() {
@@ -97,16 +92,7 @@ QString DownloadFile::keepPartial() {
 }
 
 QString DownloadFile::fault() const {
-    if (!m_failure.isEmpty())
-        return m_failure;
-    switch (m_file.error()) {
-    case QFileDevice::ResourceError: // what the file engine makes of ENOSPC
-        return QStringLiteral("the disk is full");
-    case QFileDevice::NoError: // nothing recorded: its text would be "Unknown error"
-        return QStringLiteral("the system gave no reason");
-    default:
-        return m_file.errorString();
-    }
+    return m_failure.isEmpty() ? FileWriting::fault(m_file) : m_failure;
 }
 
 void DownloadFile::removeTemporary() {

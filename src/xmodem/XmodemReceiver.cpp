@@ -30,6 +30,8 @@ void XmodemReceiver::start(qint64 nowMs, qint64 announcedBytes) {
     m_heldBack.clear();
     m_owedRepeat = -1;
     m_tailLeft = 0;
+    m_attemptAnswered = false;
+    m_endedOnWordsMs = -1;
     m_lastByteMs = nowMs;
     request(nowMs);
 }
@@ -49,6 +51,7 @@ void XmodemReceiver::request(qint64 nowMs) {
         m_tailFrom = m_blockFill;
     }
     m_holdingText = false;
+    m_attemptAnswered = false;
     m_lastRequestMs = nowMs;
 }
 
@@ -85,7 +88,8 @@ void XmodemReceiver::error(qint64 nowMs, const QString& why) {
     // would be taken for the start of the next one.
     m_state = State::Purging;
     m_purgeStartMs = nowMs;
-    if (nowMs - m_lastByteMs >= m_timing.quietMs)
+    // Bytes read again are purged with the rest: one answer, at the next tick, not one each.
+    if (!m_rereading && nowMs - m_lastByteMs >= m_timing.quietMs)
         request(nowMs);
 }
 
@@ -101,14 +105,18 @@ void XmodemReceiver::cancel(qint64 nowMs, const QString& reason) {
 }
 
 qsizetype XmodemReceiver::feed(QByteArrayView bytes, qint64 nowMs) {
-    if (!active())
+    if (!active()) {
+        if (m_state == State::Done && m_endedOnWordsMs >= 0 && nowMs - m_endedOnWordsMs < LateEotMs)
+            m_out.append(QByteArray(bytes.count(EOT), ACK));
         return 0;
+    }
     if (!bytes.isEmpty())
         m_lastByteMs = nowMs;
     return take(bytes.data(), bytes.size(), nowMs);
 }
 
 void XmodemReceiver::beginBlock(char header) {
+    m_attemptAnswered = false;
     m_block[0] = header;
     m_blockFill = 1;
     m_blockSize = frameSize(header);
@@ -192,7 +200,9 @@ qsizetype XmodemReceiver::headerByte(char c, qsizetype next, qint64 nowMs) {
     } else if (c == CAN) {
         m_holdingText = false;
     } else if (m_eotAnswered && m_state == State::AwaitHeader) {
-        return afterAnsweredEot(c, next);
+        return afterAnsweredEot(c, next, nowMs);
+    } else if (m_attemptAnswered && m_state == State::AwaitHeader) {
+        // More of a block already asked for again: one answer per attempt, however many gaps.
     } else if (m_state == State::AwaitHeader) {
         error(nowMs, QStringLiteral("unexpected byte 0x%1 before block %2")
                          .arg(quint8(c), 2, 16, QLatin1Char('0'))
@@ -210,7 +220,7 @@ qsizetype XmodemReceiver::headerByte(char c, qsizetype next, qint64 nowMs) {
 // second EOT; anything else is the rest of a block whose header the line made into that EOT,
 // and whose answer it was. Returns the bytes of this feed that were the transfer's once it
 // has ended, else -1; `next` is where the feed goes on after `c`.
-qsizetype XmodemReceiver::afterAnsweredEot(char c, qsizetype next) {
+qsizetype XmodemReceiver::afterAnsweredEot(char c, qsizetype next, qint64 nowMs) {
     if (isText(c) && !m_holdingText) {
         m_holdingText = true;
         m_heldText = c;
@@ -221,6 +231,7 @@ qsizetype XmodemReceiver::afterAnsweredEot(char c, qsizetype next) {
         if (words < 0)
             m_heldBack = QByteArray(1, m_heldText);
         endOfData();
+        m_endedOnWordsMs = nowMs;
         return std::max<qsizetype>(0, words);
     }
     m_eotAnswered = false;
@@ -239,13 +250,16 @@ qsizetype XmodemReceiver::afterAnsweredEot(char c, qsizetype next) {
 // the block does not check out and what came starts like a block, a byte of the first attempt
 // was lost and this is the sender's next one: it is read again as such.
 void XmodemReceiver::endTail(qint64 nowMs) {
+    m_attemptAnswered = m_tailLeft > 0;
     m_tailLeft = 0;
     m_state = State::AwaitHeader;
     const char first = m_blockFill > m_tailFrom ? m_block[m_tailFrom] : 0;
     if ((first != SOH && first != STX) || (m_blockFill == m_blockSize && blockFault().isEmpty()))
         return;
     const QByteArray again(m_block.data() + m_tailFrom, m_blockFill - m_tailFrom);
+    m_rereading = true;
     take(again.data(), again.size(), nowMs);
+    m_rereading = false;
 }
 
 void XmodemReceiver::endOfTransmission(qint64 nowMs) {

@@ -22,6 +22,8 @@ public:
     // At least two CANs cancel; the backspaces wipe them off a terminal that shows them.
     static QByteArray cancelSequence() { return QByteArray(5, CAN) + QByteArray(5, BS); }
 
+    static constexpr qint64 LateEotMs = 30000;
+
     struct Timing {
         qint64 startRepeatMs = 3000; // between two start requests
         int crcTries = 3;            // unanswered 'C's before falling back to checksums
@@ -60,7 +62,9 @@ public:
     void start(qint64 nowMs, qint64 announcedBytes = -1);
     // Takes received bytes. Returns how many belong to the transfer: once it has ended, the
     // bytes after the end are left to the caller (text the sender writes afterwards), after
-    // textHeldBack().
+    // textHeldBack(). A transfer that ended on the sender's words after a NAKed EOT still
+    // answers an EOT that comes within LateEotMs with an ACK (the words were noise and the
+    // sender waits for it), though the bytes stay the caller's.
     qsizetype feed(QByteArrayView bytes, qint64 nowMs);
     // When the transfer ended on the sender's closing words, their first character if an
     // earlier feed() took it: it comes before the bytes that feed() left.
@@ -110,7 +114,7 @@ private:
     void blockComplete(qint64 nowMs);
     void endTail(qint64 nowMs);
     qsizetype headerByte(char c, qsizetype next, qint64 nowMs);
-    qsizetype afterAnsweredEot(char c, qsizetype next);
+    qsizetype afterAnsweredEot(char c, qsizetype next, qint64 nowMs);
     void fail(const QString& reason);
     bool checkSenderCancel(char byte);
     void endOfTransmission(qint64 nowMs);
@@ -135,6 +139,7 @@ private:
     bool m_eotAnsweredWithNak = false;
     bool m_holdingText = false; // one character of text after the NAKed EOT: words, or noise?
     char m_heldText = 0;
+    qint64 m_endedOnWordsMs = -1; // when the transfer ended on the sender's words
     QByteArray m_heldBack;
     // The block the sender owes us once more, because it took our answer to a noise EOT for
     // a NAK of that block; its repeat is dropped without an ACK so that the next ACK answers
@@ -153,6 +158,10 @@ private:
     qsizetype m_tailLeft = 0;
     qsizetype m_tailFrom = 0;
     qsizetype m_skip = 0; // Cancelling: bytes of a block on its way, dropped
+    // The rest of a block went quiet before it was whole, and its NAK has gone: more of it may
+    // still trickle in, and is dropped without another answer until a header comes.
+    bool m_attemptAnswered = false;
+    bool m_rereading = false; // endTail() reads past bytes again: none of them is a new attempt
 
     QByteArray m_out;
     QByteArray m_data;

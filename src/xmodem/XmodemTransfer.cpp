@@ -38,8 +38,14 @@ qint64 XmodemTransfer::elapsedMs() const {
 }
 
 qsizetype XmodemTransfer::feed(QByteArrayView bytes) {
-    if (!active())
+    if (!active()) {
+        if (m_finished) { // a late EOT may still want its ACK
+            m_receiver.feed(bytes, nowMs());
+            if (m_receiver.hasOutput())
+                emit sendBytes(m_receiver.takeOutput());
+        }
         return 0;
+    }
     const qsizetype used = m_receiver.feed(bytes, nowMs());
     afterStep();
     return used;

@@ -25,7 +25,8 @@ public:
     // transfer that brings less fails.
     bool start(QString* error, qint64 announcedBytes = -1);
     // Takes received bytes and returns how many belonged to the transfer; the rest came
-    // after its end and is the caller's again, after textHeldBack().
+    // after its end and is the caller's again, after textHeldBack(). Once finished, the
+    // receiver may still answer a late EOT (0 is returned all the same).
     qsizetype feed(QByteArrayView bytes);
     // The first character of the sender's closing words when an earlier feed took it.
     QByteArray textHeldBack() const { return m_receiver.textHeldBack(); }

@@ -259,20 +259,26 @@ void TestJobsSim::sideBySide() {
 
 void TestJobsSim::stoppedByTheUser_data() {
     QTest::addColumn<QByteArray>("signalAfter"); // once the simulator has heard this
+    QTest::addColumn<int>("signal");
     QTest::addColumn<bool>("quiet");
     // The receive runs once the instrument has had the carriage return at 115200.
-    QTest::newRow("during the receive") << QByteArray("YY\rC") << false;
+    QTest::newRow("during the receive") << QByteArray("YY\rC") << SIGINT << false;
     // Asked for its data, the instrument is in its dialogue before any receive: it must still
     // be brought back to 9600, through a receive cancelled as soon as it begins.
-    QTest::newRow("after READ.DATA, before the receive") << QByteArray("READ.DATA") << false;
+    QTest::newRow("after READ.DATA, before the receive")
+        << QByteArray("READ.DATA") << SIGINT << false;
+    // A termination, or a hang-up (the technician's ssh session dropped), stops it the same way.
+    QTest::newRow("terminated during the receive") << QByteArray("YY\rC") << SIGTERM << false;
+    QTest::newRow("hung up during the receive") << QByteArray("YY\rC") << SIGHUP << false;
     // Our ACK of block 1: the blocks that came are kept, and --quiet still names where.
-    QTest::newRow("in block 2, --quiet") << QByteArray("\x06") << true;
+    QTest::newRow("in block 2, --quiet") << QByteArray("\x06") << SIGINT << true;
 }
 
 // Ctrl+C in a download: the sender is cancelled properly, the earlier file stays, and the job
-// waits for the instrument to go back to 9600 baud before it ends.
+// waits for the instrument to go back to 9600 baud before it ends. SIGTERM and SIGHUP too.
 void TestJobsSim::stoppedByTheUser() {
     QFETCH(QByteArray, signalAfter);
+    QFETCH(int, signal);
     QFETCH(bool, quiet);
     SimFixture sim(args({"--pace", "--records", "2000"}));
     QVERIFY2(sim.start(), qPrintable(sim.error()));
@@ -294,7 +300,7 @@ void TestJobsSim::stoppedByTheUser() {
     QVERIFY2(sim.receivedBytes().contains(signalAfter),
              qPrintable(QStringLiteral("within 30 s the instrument heard only %1")
                             .arg(QString::fromLatin1(sim.receivedBytes().toHex(' ')))));
-    ::kill(pid_t(job.process().processId()), SIGINT);
+    ::kill(pid_t(job.process().processId()), signal);
     COMPARE_STATUS(job.finish(60000), job, 1);
     const QStringList lines = job.err().trimmed().split(QLatin1Char('\n'));
     const QString last = lines.constLast();

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -105,8 +106,7 @@ void TestJobsTextSim::textDump() {
     if (sizeLimit > 0)
         job.process().setChildProcessModifier([sizeLimit] {
             const rlimit limit{rlim_t(sizeLimit), rlim_t(sizeLimit)};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
+            ::setrlimit(RLIMIT_FSIZE, &limit); // the job ignores SIGXFSZ itself, as it must
         });
     COMPARE_STATUS(job.run({QStringLiteral("--dump"), target, QStringLiteral("--port"),
                             sim.device(), QStringLiteral("--quiet")}),
@@ -122,7 +122,8 @@ void TestJobsTextSim::textDump() {
     }
     const QStringList lines = job.err().trimmed().split(QLatin1Char('\n'));
     QVERIFY2(lines.constLast().startsWith(QStringLiteral("zorv-terminal: ")) &&
-                 lines.constLast().contains(QStringLiteral("Cannot write the capture file")),
+                 lines.constLast().contains(QStringLiteral("Cannot write the capture file")) &&
+                 lines.constLast().contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
              qPrintable(job.err()));
     QCOMPARE(got.size(), sizeLimit);
 }

@@ -264,21 +264,140 @@ private slots:
         QCOMPARE(line.modemSignals(), int(Line::Cts | Line::Cd));
     }
 
-    // A server that speaks no telnet at all: after our offers go unanswered, bytes pass as
-    // they are, 0xFF included, each way.
-    void rawServerPassesBytes() {
-        ScriptedServer server({});
+    // A server that speaks no telnet at all passes bytes as they are, 0xFF included, each way;
+    // one that speaks telnet but refuses RFC 2217 has 0xFF doubled each way. Only the greeting
+    // differs.
+    void serverWithoutComPortPassesBytes_data() {
+        QTest::addColumn<QByteArray>("greeting");
+        QTest::addColumn<QByteArray>("onTheWire"); // what 41 FF 42 becomes
+        QTest::addColumn<QByteArray>("serverSends");
+        QTest::newRow("raw TCP") << QByteArray() << QByteArray::fromHex("41ff42")
+                                 << QByteArray::fromHex("ff01");
+        QTest::newRow("telnet without RFC 2217")
+            << QByteArray::fromHex("fffe2c") << QByteArray::fromHex("41ffff42")
+            << QByteArray::fromHex("ffff01");
+    }
+    void serverWithoutComPortPassesBytes() {
+        QFETCH(QByteArray, greeting);
+        QFETCH(QByteArray, onTheWire);
+        QFETCH(QByteArray, serverSends);
+        ScriptedServer server(greeting);
         Rfc2217Line line;
         QByteArray received;
         connect(&line, &Line::received, this, [&](const QByteArray& b) { received += b; });
         QVERIFY(line.open(server.address(), Console, FlowControl::None, nullptr));
         QVERIFY(!line.canChangeSpeed(nullptr));
-        QTRY_COMPARE(server.got().size(), 15); // our five offers, unanswered
-        const qsizetype offers = server.got().size();
         line.write(QByteArray::fromHex("41ff42"));
-        QTRY_COMPARE(server.got().mid(offers), QByteArray::fromHex("41ff42"));
-        server.send(QByteArray::fromHex("ff01"));
+        QTRY_VERIFY2(server.got().endsWith(onTheWire), server.got().toHex(' ').constData());
+        server.send(serverSends);
         QTRY_COMPARE(received, QByteArray::fromHex("ff01"));
+    }
+
+    // A server that takes up RFC 2217 only after the line has opened: the line is set up then,
+    // once, and the speed can change.
+    void serverAgreesLate() {
+        ScriptedServer server(QByteArray::fromHex("fffb03")); // telnet, no word of RFC 2217
+        Rfc2217Line line;
+        QVERIFY(line.open(server.address(), Console, FlowControl::None, nullptr));
+        QVERIFY(!line.canChangeSpeed(nullptr));
+        server.send(DoComPort);
+        QTRY_VERIFY(line.canChangeSpeed(nullptr));
+        const QByteArray setUp = QByteArray::fromHex(
+            "fffa2c0100002580fff0 fffa2c0208fff0 fffa2c0301fff0 fffa2c0401fff0 fffa2c0501fff0 "
+            "fffa2c0a1efff0");
+        QTRY_VERIFY(server.got().contains(setUp));
+        QString error;
+        QVERIFY2(line.applySettings(Download, &error), qPrintable(error));
+        QTRY_VERIFY(server.got().endsWith(QByteArray::fromHex("fffa2c010001c200fff0 fffa2c0208fff0 "
+                                                              "fffa2c0301fff0 fffa2c0401fff0")));
+        QCOMPARE(server.got().count(setUp), 1);
+    }
+
+    // A server that sets another speed than the one asked for is told at once, and its port
+    // is put back as it was; at opening, the line does not open.
+    void speedRefusedByServer_data() {
+        QTest::addColumn<bool>("atOpen");
+        QTest::newRow("at opening") << true;
+        QTest::newRow("on a change") << false;
+    }
+    void speedRefusedByServer() {
+        QFETCH(bool, atOpen);
+        ScriptedServer server(DoComPort);
+        const QByteArray at300 = QByteArray::fromHex("fffa2c650000012cfff0");
+        const QByteArray ask9600 = QByteArray::fromHex("fffa2c0100002580fff0");
+        const QByteArray ask115200 = QByteArray::fromHex("fffa2c010001c200fff0");
+        server.answer(ask9600, atOpen ? at300 : QByteArray::fromHex("fffa2c6500002580fff0"));
+        server.answer(ask115200, at300);
+        const QString at = server.address().mid(QStringLiteral("rfc2217://").size());
+        Rfc2217Line line;
+        OpenFailure failure;
+        const bool opened = line.open(server.address(), Console, FlowControl::None, &failure);
+        if (atOpen) {
+            QVERIFY(!opened);
+            QCOMPARE(failure.message(QStringLiteral("COM1"), server.address()),
+                     QStringLiteral("Cannot open %1 (COM1): cannot set it up: The server at %2 set "
+                                    "300 baud instead of 9600.")
+                         .arg(server.address(), at));
+            return;
+        }
+        QVERIFY(opened);
+        QCOMPARE(line.confirmedSpeed(), 9600u);
+        QString error;
+        QVERIFY(!line.applySettings(Download, &error));
+        QCOMPARE(error, QStringLiteral("Cannot change the line settings of %1 to 115200,n,8,1: The "
+                                       "server at %1 set 300 baud instead of 115200.")
+                            .arg(at));
+        QTRY_VERIFY(server.got().endsWith(QByteArray::fromHex(
+            "fffa2c0100002580fff0 fffa2c0208fff0 fffa2c0301fff0 fffa2c0401fff0")));
+        QVERIFY(line.isOpen());
+    }
+
+    // What a server may do on purpose or by fault: nothing unagreed changes how its bytes are
+    // read, and one that does not read what we send loses the line instead of our memory.
+    void hostileServer_data() {
+        QTest::addColumn<QByteArray>("sends");
+        QTest::addColumn<bool>("floods");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("lost"); // the reason, "" when the line stays
+        QTest::newRow("compression never agreed")
+            << QByteArray("ABC") + QByteArray::fromHex("fffa56fff0 789c4b4c4a0600024d0127") << false
+            << QByteArray("ABC")
+            << "the device server began to compress what it sends, which was never agreed";
+        QTest::newRow("overlong subnegotiation")
+            << QByteArray("A") + QByteArray::fromHex("fffa2c") + QByteArray(20000, 'x') +
+                   QByteArray::fromHex("fff0") + "B"
+            << false << QByteArray("AB") << QString();
+        QByteArray requests;
+        for (int option = 100; option < 240; ++option)
+            requests += QByteArray::fromHex("fffd") + char(option);
+        QTest::newRow("floods requests and never reads")
+            << requests << true << QByteArray()
+            << "the device server does not read what is sent to it";
+    }
+    void hostileServer() {
+        QFETCH(QByteArray, sends);
+        QFETCH(bool, floods);
+        QFETCH(QByteArray, data);
+        QFETCH(QString, lost);
+        ScriptedServer server(DoComPort);
+        Rfc2217Line line;
+        QByteArray received;
+        QString reason;
+        connect(&line, &Line::received, this, [&](const QByteArray& b) { received += b; });
+        connect(&line, &Line::lost, this, [&](const QString& r) { reason = r; });
+        QVERIFY(line.open(server.address(), Console, FlowControl::None, nullptr));
+        if (floods)
+            server.flood(sends);
+        else
+            server.send(sends);
+        if (lost.isEmpty()) {
+            QTRY_COMPARE(received, data);
+            QVERIFY(line.isOpen());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(reason, lost, 30000);
+            QCOMPARE(received, data);
+            QVERIFY(!line.isOpen());
+        }
     }
 };
 

@@ -24,6 +24,7 @@ private slots:
     void initTestCase();
     void bytesGoToTheReceiverOnly();
     void finalAckLeavesBeforeSpeedChange();
+    void lateEotAfterTheWordsIsAcknowledged();
     void endOfLineFails_data();
     void endOfLineFails();
     void refusals();
@@ -113,6 +114,21 @@ void TestTerminalEngineReceive::finalAckLeavesBeforeSpeedChange() {
     QCOMPARE(sentWhenSwitching, QByteArray("C") + ACK + NAK + ACK);
     QVERIFY(wire.drainCount() > drainsBefore); // and it left before the speed changed
     QCOMPARE(wire.settings().speed, 9600);
+}
+
+// Two characters of noise after the NAKed EOT ended the receive as the sender's words; the
+// sender, repeating its EOT, still gets its ACK after the end.
+void TestTerminalEngineReceive::lateEotAfterTheWordsIsAcknowledged() {
+    MemoryWire wire;
+    TerminalEngine terminal(wire.factory());
+    terminal.open(QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0"));
+    QSignalSpy finished(&terminal, &TerminalEngine::receiveFinished);
+    terminal.receiveInto(path("late.DATX"));
+    wire.receive(blocks(QByteArray(1024, 'd'), {1024}) + EOT + "ab");
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(wire.sent(), QByteArray("C") + ACK + NAK);
+    wire.receive(QByteArray(1, EOT));
+    QCOMPARE(wire.sent(), QByteArray("C") + ACK + NAK + ACK);
 }
 
 void TestTerminalEngineReceive::endOfLineFails_data() {

@@ -151,6 +151,8 @@ private slots:
         QTest::newRow("flow suspended")
             << hex("6c") << true << int(C::FlowControlSuspend) << 0u << QByteArray();
         QTest::newRow("speed cut short") << hex("650001") << false << 0 << 0u << QByteArray();
+        QTest::newRow("speed one byte short")
+            << hex("650001c2") << false << 0 << 0u << QByteArray();
         QTest::newRow("size without value") << hex("66") << false << 0 << 0u << QByteArray();
         QTest::newRow("a client's command")
             << hex("0100002580") << false << 0 << 0u << QByteArray();
@@ -221,24 +223,42 @@ private slots:
         QTest::addColumn<bool>("agreed");
         QTest::addColumn<bool>("telnet");
         QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("failure");
         QTest::newRow("raw data") << hexList({"4142"}) << hex("4142") << QList<QByteArray>{}
-                                  << false << false << QByteArray();
-        QTest::newRow("doubled 0xFF") << hexList({"41ffff42"}) << hex("41ff42")
-                                      << QList<QByteArray>{} << false << true << QByteArray();
-        QTest::newRow("doubled 0xFF split") << hexList({"41ff", "ff42"}) << hex("41ff42")
-                                            << QList<QByteArray>{} << false << true << QByteArray();
+                                  << false << false << QByteArray() << QString();
+        QTest::newRow("doubled 0xFF")
+            << hexList({"41ffff42"}) << hex("41ff42") << QList<QByteArray>{} << false << true
+            << QByteArray() << QString();
+        QTest::newRow("doubled 0xFF split")
+            << hexList({"41ff", "ff42"}) << hex("41ff42") << QList<QByteArray>{} << false << true
+            << QByteArray() << QString();
         // ser2net 4.3 with telnet(rfc2217): its opening offers, then the answers.
         QTest::newRow("ser2net in RFC 2217 mode")
             << hexList({"fffb03fffd03fffb01fffe01fffd00fffb00fffd2c", "fffa2c6b00fff0",
                         "fffa2c650001c200fff0"})
-            << QByteArray() << hexList({"6b00", "650001c200"}) << true << true
-            << hex("fffe01"); // DONT ECHO: the terminal shows what the instrument echoes
+            << QByteArray() << hexList({"6b00", "650001c200"}) << true << true << hex("fffe01")
+            << QString(); // DONT ECHO: the terminal shows what the instrument echoes
         QTest::newRow("ser2net plain telnet")
             << hexList({"fffb03fffd03fffb01fffe01fffd00fffb00", "fffe2c"}) << QByteArray()
-            << QList<QByteArray>{} << false << true << hex("fffe01");
+            << QList<QByteArray>{} << false << true << hex("fffe01") << QString();
         QTest::newRow("answer split inside the value")
             << hexList({"fffd2c fffa2c650000ff", "ffff", "fffff0 5a"}) << hex("5a")
-            << hexList({"650000ffff"}) << true << true << QByteArray();
+            << hexList({"650000ffff"}) << true << true << QByteArray() << QString();
+        // Nothing unagreed changes how bytes are read: a start of compression ends the stream
+        // (what came before it stays), an overlong subnegotiation is dropped whole.
+        const QString compressing = QStringLiteral(
+            "the device server began to compress what it sends, which was never agreed");
+        QTest::newRow("compression never agreed")
+            << hexList({"4142 fffa56fff0 789c4b4c4a0600024d0127", "4344"}) << hex("4142")
+            << QList<QByteArray>{} << false << true << QByteArray() << compressing;
+        const QByteArray longSub = hex("fffa2c") + QByteArray(20000, 'x') + hex("fff0");
+        QTest::newRow("overlong subnegotiation")
+            << QList<QByteArray>{hex("41") + longSub + hex("42")} << hex("4142")
+            << QList<QByteArray>{} << false << true << QByteArray() << QString();
+        QTest::newRow("overlong subnegotiation in pieces")
+            << QList<QByteArray>{hex("41") + longSub.left(9000), longSub.mid(9000, 9000),
+                                 longSub.mid(18000) + hex("fffa2c6b90fff0 42")}
+            << hex("4142") << hexList({"6b90"}) << false << true << QByteArray() << QString();
     }
     void telnetInput() {
         QFETCH(QList<QByteArray>, chunks);
@@ -247,6 +267,7 @@ private slots:
         QFETCH(bool, agreed);
         QFETCH(bool, telnet);
         QFETCH(QByteArray, answer);
+        QFETCH(QString, failure);
         TelnetStream t;
         t.start();
         t.takeOutput();
@@ -262,6 +283,7 @@ private slots:
         QCOMPARE(t.comPortAgreed(), agreed);
         QCOMPARE(t.peerSpeaksTelnet(), telnet);
         QCOMPARE(t.takeOutput(), answer);
+        QCOMPARE(t.failure(), failure);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "CatchTerminalError.h"
+#include "DeviceProbe.h"
 #include "TerminalEngine.h"
 
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -31,7 +33,10 @@ private slots:
     void refusedSettingsKeepTheLine();
     void pauseTakesInTextAndDefersNotification();
     void captureHoldsExactlyTheReceivedBytes();
+    void failedOpenNamesPortDeviceAndReason_data();
     void failedOpenNamesPortDeviceAndReason();
+    void probeGivesTheSystemsReason();
+    void linkedDeviceIsLockedByItsOwnName();
     void openErrorsSayWhatToDo();
     void masterClosingIsReportedOnceWithoutSpinning();
 
@@ -212,16 +217,66 @@ void TestSerialLinePty::captureHoldsExactlyTheReceivedBytes() {
     QCOMPARE(content(), raw + "tail");
 }
 
+void TestSerialLinePty::failedOpenNamesPortDeviceAndReason_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << "/nonexistent/ttyZ"
+                             << "No device at /nonexistent/ttyZ (COM8). Plug in the instrument's "
+                                "cable, or choose its device in ZORV \u203A Properties.";
+    // Told before anyone who has it open is looked for: this test has it open.
+    QTest::newRow("not a serial device")
+        << "/dev/null"
+        << "Cannot open /dev/null (COM8): it is a device of another kind, not a serial device";
+}
+
 void TestSerialLinePty::failedOpenNamesPortDeviceAndReason() {
+    QFETCH(QString, device);
+    QFETCH(QString, message);
+    QFile held(QStringLiteral("/dev/null"));
+    QVERIFY(held.open(QIODevice::ReadOnly));
     TerminalEngine terminal;
-    const auto e = catchTerminalError(
-        [&] { terminal.open(QStringLiteral("COM8"), QStringLiteral("/nonexistent/ttyZ")); });
+    const auto e = catchTerminalError([&] { terminal.open(QStringLiteral("COM8"), device); });
     QVERIFY(e);
     QCOMPARE(e->code(), int(TerminalError::PortOpenFailed));
-    QCOMPARE(e->text(), QStringLiteral("No device at /nonexistent/ttyZ (COM8). Plug in the "
-                                       "instrument's cable, or choose its device in ZORV \u203A "
-                                       "Properties."));
+    QCOMPARE(e->text(), message);
     QVERIFY(!terminal.isOpen());
+}
+
+// Qt gives no words for a device that went away while it opened: the system is asked again.
+// A pseudo-terminal whose master has not unlocked it refuses with an input/output error.
+void TestSerialLinePty::probeGivesTheSystemsReason() {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0 && ::grantpt(master) == 0);
+    const QString slave = QString::fromLocal8Bit(::ptsname(master));
+    const OpenFailure f = DeviceProbe::whyNotOpened(slave, QSerialPort::UnknownError, QString());
+    ::close(master);
+    QCOMPARE(f.message(QStringLiteral("COM1"), slave),
+             QStringLiteral("Cannot open %1 (COM1): %2")
+                 .arg(slave, QString::fromLocal8Bit(std::strerror(EIO))));
+}
+
+// Opened through a symbolic link, the device is locked by its own name too, so that a program
+// that honours lock files sees it held; the lock goes with the line.
+void TestSerialLinePty::linkedDeviceIsLockedByItsOwnName() {
+    const QString lockFile = DeviceProbe::qtLockFile(m_slave);
+    if (lockFile.isEmpty())
+        QSKIP("no lock folder may be written here");
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("ttyInstrument"));
+    QVERIFY(QFile::link(m_slave, link));
+    {
+        TerminalEngine terminal;
+        terminal.open(QStringLiteral("COM9"), link);
+        QVERIFY(terminal.isOpen());
+        QFile lock(lockFile);
+        QVERIFY(lock.open(QIODevice::ReadOnly));
+        QCOMPARE(DeviceProbe::lockOwner(lock.readAll()), std::optional<qint64>(::getpid()));
+        QSerialPort other; // takes the lock of the device's own name
+        other.setPortName(m_slave);
+        QVERIFY(!other.open(QIODevice::ReadWrite));
+        terminal.close();
+        QVERIFY(!QFile::exists(lockFile));
+    }
 }
 
 void TestSerialLinePty::openErrorsSayWhatToDo() {

@@ -1,5 +1,6 @@
 #include "CatchTerminalError.h"
 #include "SessionFixture.h"
+#include "SmallDisk.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -52,6 +55,7 @@ private slots:
     void saveTextData_data();
     void saveTextData();
     void handClosedDumpIsOver();
+    void writeFailureStopsCapture_data();
     void writeFailureStopsCapture();
 
 private:
@@ -368,7 +372,25 @@ void TestCapture::handClosedDumpIsOver() {
     QCOMPARE(f.terminal.capturePath(), path(QStringLiteral("mine.DAT")));
 }
 
+void TestCapture::writeFailureStopsCapture_data() {
+    QTest::addColumn<bool>("fullDisk"); // else a file-size limit of 8 bytes
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("file size limit") << false << QString::fromLocal8Bit(std::strerror(EFBIG));
+    QTest::newRow("full disk") << true << QStringLiteral("the disk is full");
+}
+
+// The file refuses part way: the user is told once, with the system's reason in words to act
+// on, the capture stops and the screen goes on.
 void TestCapture::writeFailureStopsCapture() {
+    QFETCH(bool, fullDisk);
+    QFETCH(QString, reason);
+    std::optional<SmallDisk> disk;
+    if (fullDisk) {
+        disk.emplace(m_dir->path());
+        if (!disk->mounted())
+            QSKIP(qPrintable(QStringLiteral("no tmpfs can be mounted here: %1")
+                                 .arg(QString::fromLocal8Bit(std::strerror(disk->error())))));
+    }
     SessionFixture f;
     const QString target = path(QStringLiteral("dump.DAT"));
     f.prompter.files.enqueue(target);
@@ -378,16 +400,23 @@ void TestCapture::writeFailureStopsCapture() {
     QObject::connect(&f.capture, &CaptureControl::finished,
                      [&](const ProcedureOutcome& o) { outcomes << o; });
 
+    const QByteArray first = fullDisk ? QByteArray(40000, 'x') + "\r\n" : "00001 01/01/2026\r\n";
     {
-        const FileSizeLimit full(8);
-        f.wire.receive("00001 01/01/2026\r\n");
+        std::optional<FileSizeLimit> limit;
+        if (!fullDisk)
+            limit.emplace(8);
+        f.wire.receive(first);
         f.wire.receive("00002 01/01/2026\r\n");
     }
 
     QCOMPARE(f.prompter.messages.size(), 1); // told once, not for every chunk
     QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::Warning);
-    QVERIFY2(f.prompter.messages[0].text.contains(target), qPrintable(f.prompter.messages[0].text));
-    QCOMPARE(readAll(target), QByteArray("00001 01"));
+    const QString& told = f.prompter.messages[0].text;
+    QVERIFY2(told.contains(target) && told.contains(reason), qPrintable(told));
+    const QByteArray kept = readAll(target);
+    QVERIFY(!kept.isEmpty() && first.startsWith(kept));
+    if (!fullDisk)
+        QCOMPARE(kept, QByteArray("00001 01"));
     QCOMPARE(int(f.capture.capturing()), 0);
     QCOMPARE(int(f.capture.textDumpActive()), 0);
     QVERIFY(!f.view.capturing);

@@ -2,6 +2,9 @@
 
 #include <QTest>
 
+#include <cerrno>
+#include <chrono>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -26,6 +29,8 @@ ScriptedServer::ScriptedServer(QByteArray greeting) {
 ScriptedServer::~ScriptedServer() {
     m_stop = true;
     m_thread.join();
+    if (m_flooder.joinable())
+        m_flooder.join();
     if (m_peer >= 0)
         ::close(m_peer);
     ::close(m_listen);
@@ -59,6 +64,37 @@ void ScriptedServer::hangUp() {
     ::shutdown(m_peer, SHUT_RDWR);
 }
 
+void ScriptedServer::answer(const QByteArray& when, const QByteArray& reply) {
+    m_answers.append({when, reply});
+}
+
+void ScriptedServer::flood(const QByteArray& bytes) {
+    QTRY_VERIFY(m_peer >= 0);
+    m_reading = false;
+    m_flooder = std::thread([this, bytes] {
+        const int peer = m_peer;
+        pollfd p{peer, POLLOUT, 0};
+        while (!m_stop) {
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            if (::send(peer, bytes.constData(), size_t(bytes.size()), MSG_DONTWAIT | MSG_NOSIGNAL) <
+                    0 &&
+                errno != EAGAIN)
+                return; // the client has gone
+        }
+    });
+}
+
+void ScriptedServer::answerWhatArrived(int peer) {
+    for (const auto& [when, reply] : m_answers) {
+        const qsizetype at = m_got.indexOf(when, m_answeredUpTo);
+        if (at < 0)
+            continue;
+        m_answeredUpTo = at + when.size();
+        (void)!::write(peer, reply.constData(), size_t(reply.size()));
+    }
+}
+
 void ScriptedServer::serve(const QByteArray& greeting) {
     pollfd p{m_listen, POLLIN, 0};
     while (!m_stop && ::poll(&p, 1, 20) <= 0) {
@@ -73,13 +109,17 @@ void ScriptedServer::serve(const QByteArray& greeting) {
     char buffer[4096];
     pollfd q{peer, POLLIN, 0};
     while (!m_stop) {
-        if (::poll(&q, 1, 20) <= 0)
+        if (!m_reading || ::poll(&q, 1, 20) <= 0) {
+            if (!m_reading)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
+        }
         const ssize_t n = ::read(peer, buffer, sizeof buffer);
         if (n <= 0)
             return;
         const std::lock_guard lock(m_mutex);
         m_arrivals.append({m_clock.nsecsElapsed(), m_got.size()});
         m_got.append(buffer, n);
+        answerWhatArrived(peer);
     }
 }

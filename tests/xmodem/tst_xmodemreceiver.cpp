@@ -152,9 +152,28 @@ void TestXmodemReceiver::transfer_data() {
     QTest::newRow("stall mid-block, the rest and the resend back to back")
         << Script{{10, b1.left(600)}, {1010, {}}, {1500, b1.mid(600) + b1}, {1510, b2 + End}} << 7
         << true << s2048 << "C" + nak + acked(2) << QByteArray() << 1 << QString();
+    // (The pieces after the first gap hold no byte that could be read as a header or an EOT.)
+    QTest::newRow("a block in pieces with long gaps draws one NAK")
+        << Script{{10, b1.left(300)},
+                  {1010, {}},
+                  {1500, b1.mid(300, 475)},
+                  {2600, {}},
+                  {2700, b1.mid(775, 69)},
+                  {3800, b1.mid(955, 73)},
+                  {5000, {}},
+                  {5010, b1},
+                  {5020, b2 + End}}
+        << 0 << true << s2048 << "C" + nak + acked(2) << QByteArray() << 1 << QString();
     QTest::newRow("lost byte: the resend is read from what was taken for the rest")
         << Script{{10, b1.left(600) + b1.mid(601)}, {1010, {}}, {1020, b1}, {1030, b2 + End}} << 0
         << true << s2048 << "C" + nak + acked(2) << QByteArray() << 1 << QString();
+    // What was read again after a quiet spell is one failed attempt, however much of it is
+    // garbage: one NAK at the next tick, not one per byte until the retries run out.
+    QTest::newRow("a tail read again after a quiet spell draws one NAK")
+        << Script{{10, b1.left(600)}, {1010, {}}, {1500, SOH + QByteArray(200, 'z')},
+                  {2600, {}},         {2700, {}}, {2710, b1},
+                  {2720, b2 + End}}
+        << 0 << true << s2048 << "C" + nak + nak + acked(2) << QByteArray() << 2 << QString();
     QTest::newRow("no block within 10 s")
         << Script{{10, b1}, {10009, {}}, {10010, {}}, {10020, b2 + End}} << 0 << true << s2048
         << "C" + acks(1) + nak + acked(1) << QByteArray() << 1 << QString();
@@ -218,6 +237,14 @@ void TestXmodemReceiver::transfer_data() {
     QTest::newRow("the sender's words instead of a second EOT")
         << Script{{10, b1 + b2 + EOT}, {30, "\r\nTRANSFER COMPLETE\r\n"}} << 1 << true << s2048
         << "C" + acks(2) + nak << QByteArray("\r\nTRANSFER COMPLETE\r\n") << 0 << QString();
+    // Two characters of noise taken for the words: the sender, still repeating its EOT, gets
+    // the ACK it waits for; only for a while, so that the console later is left alone.
+    QTest::newRow("noise taken for the words, then the EOT repeated")
+        << Script{{10, b1 + b2 + EOT}, {30, "ab"}, {1000, QByteArray(1, EOT)}} << 0 << true << s2048
+        << "C" + acked(2) << "ab" + QByteArray(1, EOT) << 0 << QString();
+    QTest::newRow("an EOT long after the words is the console's")
+        << Script{{10, b1 + b2 + EOT}, {30, "ab"}, {40000, QByteArray(1, EOT)}} << 0 << true
+        << s2048 << "C" + acks(2) + nak << "ab" + QByteArray(1, EOT) << 0 << QString();
     QTest::newRow("EOT answered, then repeated after a pause")
         << Script{{10, b1 + b2 + EOT}, {1000, QByteArray(1, EOT)}} << 0 << true << s2048
         << "C" + acked(2) << QByteArray() << 0 << QString();

@@ -1,3 +1,4 @@
+#include "SmallDisk.h"
 #include "TestFiles.h"
 #include "XmodemBlocks.h"
 #include "XmodemTransfer.h"
@@ -52,26 +53,6 @@ public:
 private:
     rlimit m_before{};
     void (*m_handler)(int);
-};
-
-// A 16 KiB tmpfs on a folder while it lives, where this process may mount one.
-class SmallDisk {
-public:
-    explicit SmallDisk(const QString& folder) : m_folder(folder.toLocal8Bit()) {
-        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=16k") == 0;
-        m_error = m_mounted ? 0 : errno;
-    }
-    ~SmallDisk() {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    int error() const { return m_error; }
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-    int m_error = 0;
 };
 
 } // namespace

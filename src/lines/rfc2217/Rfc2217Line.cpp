@@ -1,17 +1,15 @@
 #include "Rfc2217Line.h"
 
 #include "ComPortOption.h"
-#include "LineFaults.h"
+#include "SocketWait.h"
 #include "TcpConnection.h"
 
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 
 namespace {
@@ -72,13 +70,13 @@ bool Rfc2217Line::open(const QString& device, const LineSettings& settings, Flow
     m_lost = false;
     m_raw = false;
     m_comPort = false;
-    m_signals = -1;
-    m_confirmedSpeed = 0;
+    m_reports.reset();
     m_openText.clear();
     m_opening = true;
 
     m_socket.connectToHost(m_address.host, m_address.port);
-    waitFor(
+    SocketWait::until(
+        m_socket,
         [this] {
             return m_socket.state() == QAbstractSocket::ConnectedState ||
                    m_socket.state() == QAbstractSocket::UnconnectedState;
@@ -94,11 +92,14 @@ bool Rfc2217Line::open(const QString& device, const LineSettings& settings, Flow
     m_telnet = std::make_unique<TelnetStream>();
     m_telnet->start();
     sendProtocol();
-    waitFor(
+    SocketWait::until(
+        m_socket,
         [this] {
             return m_telnet->comPortAgreed() || m_socket.state() != QAbstractSocket::ConnectedState;
         },
         NegotiationTimeoutMs);
+    if (!m_telnet->failure().isEmpty())
+        return fail(OpenFailure::other(m_telnet->failure()));
     if (m_socket.state() != QAbstractSocket::ConnectedState) {
         const QString said = QString::fromLatin1(m_openText).simplified();
         return fail(OpenFailure::other(
@@ -106,28 +107,11 @@ bool Rfc2217Line::open(const QString& device, const LineSettings& settings, Flow
     }
     m_raw = !m_telnet->peerSpeaksTelnet();
     m_comPort = m_telnet->comPortAgreed();
-    if (m_comPort && !sendLineSetup(settings, flow, &why))
+    if (m_comPort && (!sendLineSetup(settings, flow, &why) || !speedTaken(settings, &why)))
         return fail(OpenFailure::other(QStringLiteral("cannot set it up: ") + why));
     m_opening = false;
     m_open = true;
     return true;
-}
-
-// Runs the event loop, user input held back, until done() or the time is up; the window
-// keeps painting while a server is slow to answer.
-bool Rfc2217Line::waitFor(const std::function<bool()>& done, int timeoutMs) {
-    if (done())
-        return true;
-    QEventLoop loop;
-    const auto check = [&] {
-        if (done())
-            loop.quit();
-    };
-    connect(&m_socket, &QTcpSocket::stateChanged, &loop, check);
-    connect(&m_socket, &QTcpSocket::readyRead, &loop, check);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return done();
 }
 
 bool Rfc2217Line::sendLineSetup(const LineSettings& settings, FlowControl flow, QString* why) {
@@ -137,6 +121,7 @@ bool Rfc2217Line::sendLineSetup(const LineSettings& settings, FlowControl flow, 
     const auto flowCommand = ComPortOption::flowCommand(flow, why);
     if (!flowCommand)
         return false;
+    m_reports.awaitSpeed();
     for (const QByteArray& c : *commands)
         m_telnet->sendComPort(c);
     m_telnet->sendComPort(*flowCommand);
@@ -181,6 +166,12 @@ QByteArray Rfc2217Line::takeIncoming() {
     if (bytes.isEmpty() || m_raw || !m_telnet)
         return bytes;
     TelnetStream::Incoming in = m_telnet->receive(bytes);
+    if (const QString failure = m_telnet->failure(); !failure.isEmpty()) {
+        // What came before the fault is delivered first; nothing after it is read.
+        QMetaObject::invokeMethod(
+            this, [this, failure] { lose(failure); }, Qt::QueuedConnection);
+        return in.data;
+    }
     sendProtocol(); // answers to the server's negotiation
     for (const QByteArray& payload : in.comPort)
         onComPortAnswer(payload);
@@ -209,38 +200,8 @@ void Rfc2217Line::deliver(const QByteArray& data) {
 }
 
 void Rfc2217Line::onComPortAnswer(const QByteArray& payload) {
-    const std::optional<ComPortOption::Answer> a = ComPortOption::decode(payload);
-    if (!a)
-        return;
-    switch (a->command) {
-    case ComPortOption::Command::SetBaudRate:
-        m_confirmedSpeed = a->value;
-        break;
-    case ComPortOption::Command::NotifyModemState: {
-        int now = 0;
-        const std::array<std::pair<int, int>, 4> lines{{{ComPortOption::Cts, Cts},
-                                                        {ComPortOption::Dsr, Dsr},
-                                                        {ComPortOption::Cd, Cd},
-                                                        {ComPortOption::Ri, Ri}}};
-        for (const auto& [bit, flag] : lines)
-            if (a->value & bit)
-                now |= flag;
-        const int before = m_signals;
-        m_signals = now;
-        if (before < 0 || !m_open)
-            break; // the first report only tells where the lines stand
-        for (LineEvent event : LineFaults::signalEvents(before, now))
-            emit lineEvent(event);
-        break;
-    }
-    case ComPortOption::Command::NotifyLineState:
-        if (m_open)
-            for (LineEvent event : ComPortOption::faultEvents(quint8(a->value)))
-                emit lineEvent(event);
-        break;
-    default:
-        break; // the echo of a setting, the signature, flow-control pauses
-    }
+    for (LineEvent event : m_reports.take(payload, m_open))
+        emit lineEvent(event);
 }
 
 void Rfc2217Line::sendProtocol() {
@@ -251,6 +212,38 @@ void Rfc2217Line::sendProtocol() {
         return;
     m_socket.write(out);
     m_socket.flush();
+    outputBounded();
+}
+
+// A server that never reads while it keeps asking would have our answers pile up without end.
+bool Rfc2217Line::outputBounded() {
+    if (m_socket.bytesToWrite() <= OutputBound)
+        return true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] { lose(QStringLiteral("the device server does not read what is sent to it")); },
+        Qt::QueuedConnection);
+    return false;
+}
+
+// The server answers SET-BAUDRATE with the speed it set: another one than asked is refused at
+// once, and its port is put back as it was. No answer within the wait is taken as agreement.
+bool Rfc2217Line::speedTaken(const LineSettings& settings, QString* why) {
+    SocketWait::until(
+        m_socket,
+        [this] {
+            return m_reports.speed() != 0 || m_socket.state() != QAbstractSocket::ConnectedState;
+        },
+        SpeedAnswerTimeoutMs);
+    const quint32 set = m_reports.speed();
+    if (set == 0 || set == quint32(settings.speed))
+        return true;
+    if (why)
+        *why = QStringLiteral("The server at %1 set %2 baud instead of %3.")
+                   .arg(m_address.toString())
+                   .arg(set)
+                   .arg(settings.speed);
+    return false;
 }
 
 QString Rfc2217Line::speedRefusal() const {
@@ -288,9 +281,17 @@ bool Rfc2217Line::applySettings(const LineSettings& settings, QString* error) {
         return refuse(why);
     drain(); // what was sent leaves at the old settings
     if (m_open) {
+        m_reports.awaitSpeed();
         for (const QByteArray& c : *commands)
             m_telnet->sendComPort(c);
         sendProtocol();
+        if (!speedTaken(settings, &why)) {
+            if (const auto back = ComPortOption::settingsCommands(m_settings))
+                for (const QByteArray& c : *back)
+                    m_telnet->sendComPort(c);
+            sendProtocol();
+            return refuse(why);
+        }
     }
     m_settings = settings;
     m_wire.setSettings(settings);
@@ -342,6 +343,8 @@ void Rfc2217Line::handOver() {
             m_socket.write(m_telnet->takeOutput());
         }
         m_socket.flush();
+        if (!outputBounded())
+            return;
     }
 }
 

@@ -2,12 +2,12 @@
 
 #include "Line.h"
 #include "Rfc2217Address.h"
+#include "ServerReports.h"
 #include "TcpReadGate.h"
 #include "TelnetStream.h"
 #include "WireTime.h"
 
 #include <QTcpSocket>
-#include <functional>
 #include <memory>
 
 // The line to a serial port behind a device server (rfc2217://HOST:PORT): TCP with telnet
@@ -16,8 +16,9 @@
 //
 // A server that declines RFC 2217 (plain telnet) or does not speak telnet at all (raw TCP)
 // still carries data; the line then cannot change the speed and says so. Modem-control
-// commands are never awaited (some servers never answer them), nor are the answers to speed
-// changes: TCP keeps the order of data and commands, and the server acts on them in turn.
+// commands are never awaited (some servers never answer them); the answer to a speed change
+// is, for a short while, so that a server that sets another speed is told at once. A server
+// that breaks the telnet protocol, or does not read what is sent to it, loses the line.
 class Rfc2217Line : public Line {
     Q_OBJECT
 public:
@@ -25,6 +26,10 @@ public:
     // RFC 2217 (a refusal is not announced: it shows only as no acceptance).
     static constexpr int ConnectTimeoutMs = 5000;
     static constexpr int NegotiationTimeoutMs = 1000;
+    // How long the server may take to say which speed it set.
+    static constexpr int SpeedAnswerTimeoutMs = 1000;
+    // What may wait to be sent to the server before it counts as not reading.
+    static constexpr qint64 OutputBound = 1 << 20;
 
     explicit Rfc2217Line(QObject* parent = nullptr);
     ~Rfc2217Line() override;
@@ -41,12 +46,12 @@ public:
     qint64 pendingOutput() const override;
     void discardOutput() override;
     void drain() override;
-    int modemSignals() const override { return m_signals; }
+    int modemSignals() const override { return m_reports.modemSignals(); }
     void readPending() override;
     void expect(qsizetype count) override { m_gate.expect(count, m_wire.characterNs()); }
 
     // The speed the server last confirmed, 0 before its first answer.
-    quint32 confirmedSpeed() const { return m_confirmedSpeed; }
+    quint32 confirmedSpeed() const { return m_reports.speed(); }
 
 private:
     void onReadyRead();
@@ -58,7 +63,8 @@ private:
     bool sendLineSetup(const LineSettings& settings, FlowControl flow, QString* why);
     void sendProtocol();
     void handOver();
-    bool waitFor(const std::function<bool()>& done, int timeoutMs);
+    bool outputBounded();
+    bool speedTaken(const LineSettings& settings, QString* why);
     QString speedRefusal() const;
 
     QTcpSocket m_socket;
@@ -75,6 +81,5 @@ private:
     QByteArray m_openText;  // what the server said while the line was opening
     WireTime m_wire;        // what the server's port has still to send of what was handed over
     TcpReadGate m_gate;     // what is expected comes with one wake-up, not one per segment
-    int m_signals = -1;
-    quint32 m_confirmedSpeed = 0;
+    ServerReports m_reports;
 };

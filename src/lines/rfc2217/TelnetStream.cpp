@@ -1,5 +1,6 @@
 #include "TelnetStream.h"
 
+#include <cstring>
 #include <libtelnet.h>
 #include <utility>
 
@@ -42,6 +43,8 @@ void TelnetStream::sendComPort(QByteArrayView payload) {
 
 TelnetStream::Incoming TelnetStream::receive(QByteArrayView bytes) {
     Incoming in;
+    if (!m_failure.isEmpty())
+        return in;
     m_incoming = &in;
     telnet_recv(m_telnet, bytes.data(), size_t(bytes.size()));
     m_incoming = nullptr;
@@ -66,8 +69,13 @@ void TelnetStream::handle(const telnet_event_t& e) {
         m_output.append(e.data.buffer, qsizetype(e.data.size));
         return;
     case TELNET_EV_DATA:
-        if (m_incoming)
+        // After a failure the rest may be inflated noise: none of it is data.
+        if (m_incoming && m_failure.isEmpty() && !m_droppingSubnegotiation)
             m_incoming->data.append(e.data.buffer, qsizetype(e.data.size));
+        return;
+    case TELNET_EV_IAC:
+        if (e.iac.cmd == TELNET_SE)
+            m_droppingSubnegotiation = false;
         return;
     case TELNET_EV_DO:
         if (e.neg.telopt == ComPort)
@@ -78,11 +86,28 @@ void TelnetStream::handle(const telnet_event_t& e) {
             m_comPortAgreed = false;
         return;
     case TELNET_EV_SUBNEGOTIATION:
-        if (m_incoming && e.sub.telopt == ComPort)
+        if (m_incoming && m_failure.isEmpty() && e.sub.telopt == ComPort)
             m_incoming->comPort.append(QByteArray(e.sub.buffer, qsizetype(e.sub.size)));
         return;
+    case TELNET_EV_COMPRESS:
+        // libtelnet inflates on COMPRESS2 whether or not it was agreed, and we agree to none.
+        if (e.compress.state && m_failure.isEmpty())
+            m_failure = QStringLiteral("the device server began to compress what it sends, "
+                                       "which was never agreed");
+        return;
+    case TELNET_EV_WARNING:
+        // A subnegotiation longer than libtelnet keeps: it goes back to reading data at the
+        // byte where it gave up, so the rest, up to its IAC SE, is dropped here.
+        // (libtelnet 0.21 leaves a warning's code unset: only its words tell which it is.)
+        if (e.error.msg && std::strstr(e.error.msg, "buffer size limit") != nullptr)
+            m_droppingSubnegotiation = true;
+        return; // other warnings (a malformed sequence) leave the stream going
+    case TELNET_EV_ERROR:
+        if (m_failure.isEmpty())
+            m_failure = QStringLiteral("the device server broke the telnet protocol (%1)")
+                            .arg(QString::fromLatin1(e.error.msg ? e.error.msg : "no detail"));
+        return;
     default:
-        // Warnings (a malformed sequence) leave the stream going; nothing else is ours.
         return;
     }
 }

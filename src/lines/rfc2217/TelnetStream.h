@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QString>
 
 struct telnet_t;
 union telnet_event_t;
@@ -11,8 +12,10 @@ union telnet_event_t;
 // doubled each way, option negotiation (RFC 1143) and subnegotiations. BINARY and
 // SUPPRESS-GO-AHEAD are asked for both ways, as raw 8-bit data needs; the COM-PORT-OPTION of
 // RFC 2217 is offered by us (the client) and never accepted from the server. Every other
-// option is declined. No I/O: bytes from the peer go in, and what must go to the peer
-// collects in output().
+// option is declined, and nothing the peer sends outside what was agreed changes how its
+// bytes are read: a start of compression or a telnet error ends the stream with a reason, and
+// a subnegotiation too long to keep is dropped whole. No I/O: bytes from the peer go in, and
+// what must go to the peer collects in output().
 class TelnetStream {
 public:
     static constexpr quint8 Binary = 0;
@@ -44,6 +47,9 @@ public:
     bool comPortAgreed() const { return m_comPortAgreed; }
     // The peer has sent at least one telnet command: it is a telnet server, not raw TCP.
     bool peerSpeaksTelnet() const { return m_peerSpeaksTelnet; }
+    // Why the stream cannot go on (the peer broke the protocol); empty while it can. Once set,
+    // nothing more is read.
+    QString failure() const { return m_failure; }
 
 private:
     static void onEvent(telnet_t* telnet, telnet_event_t* event, void* self);
@@ -54,4 +60,6 @@ private:
     Incoming* m_incoming = nullptr; // while receive() runs
     bool m_comPortAgreed = false;
     bool m_peerSpeaksTelnet = false;
+    bool m_droppingSubnegotiation = false; // the rest of an overlong one, up to its IAC SE
+    QString m_failure;
 };

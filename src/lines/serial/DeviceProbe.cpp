@@ -1,5 +1,7 @@
 #include "DeviceProbe.h"
 
+#include "TtyDrivers.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,6 +13,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -41,7 +44,30 @@ OpenFailure DeviceProbe::whyNotOpened(const QString& device, QSerialPort::Serial
         return whyNotLocked(device, errorText);
     if (error == QSerialPort::DeviceNotFoundError)
         return OpenFailure::missing();
+    if (errorText.trimmed().isEmpty()) {
+        // Qt said nothing (the device went away while it opened): the system says it again.
+        const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return errno == ENOENT ? OpenFailure::missing()
+                                   : OpenFailure::other(systemError(errno));
+        ::close(fd);
+        return OpenFailure::other(QStringLiteral("the system gave no reason"));
+    }
     return OpenFailure::other(errorText);
+}
+
+std::optional<OpenFailure> DeviceProbe::whyNotSerial(const QString& device) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(device).constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return std::nullopt; // missing, or no device at all: the opening says why
+    QFile drivers(QStringLiteral("/proc/tty/drivers"));
+    if (!drivers.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<TtyDrivers::Range> ttys = TtyDrivers::parse(drivers.readAll());
+    if (ttys.isEmpty() || TtyDrivers::isTty(ttys, ::major(st.st_rdev), ::minor(st.st_rdev)))
+        return std::nullopt;
+    return OpenFailure::other(
+        QStringLiteral("it is a device of another kind, not a serial device"));
 }
 
 // "In use" only when a program really holds the device or its lock; else the system says why

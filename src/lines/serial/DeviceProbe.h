@@ -15,6 +15,10 @@ class DeviceProbe {
 public:
     static OpenFailure whyNotOpened(const QString& device, QSerialPort::SerialPortError error,
                                     const QString& errorText);
+    // Why a device that exists is no serial device (a character device of another kind, such as
+    // /dev/null), asked before anyone holding it is looked for; nothing when it may be one, or
+    // when the system does not list its terminals.
+    static std::optional<OpenFailure> whyNotSerial(const QString& device);
 
     // What happened to an open device that failed; QSerialPort's own text (errorText) reads
     // errno long after the failure and names whatever call failed last.

@@ -49,13 +49,17 @@ bool SerialLine::open(const QString& device, const LineSettings& settings, FlowC
     const auto refuse = [&](const OpenFailure& why) {
         if (m_port.isOpen())
             m_port.close();
+        m_resolvedLock.release();
         if (failure)
             *failure = why;
         return false;
     };
     // Two programs on one instrument would each get a part of what it sends. A device that
     // another program has open is refused before it is touched: opening it would change the
-    // settings of the line under the other program.
+    // settings of the line under the other program. /dev/null and its kind are no instrument,
+    // whoever has them open.
+    if (std::optional<OpenFailure> notSerial = DeviceProbe::whyNotSerial(device))
+        return refuse(*notSerial);
     if (const QList<DeviceHolder> holders = DeviceHolders::of(device); !holders.isEmpty())
         return refuse(OpenFailure::busy(holders));
     m_port.setPortName(device);
@@ -64,9 +68,17 @@ bool SerialLine::open(const QString& device, const LineSettings& settings, FlowC
     // Besides Qt's lock file, the lock that tio and others take: they see the device held.
     if (!DeviceProbe::lockExclusively(int(m_port.handle())))
         return refuse(OpenFailure::busy(DeviceHolders::of(device)));
+    if (qint64 owner = 0; !m_resolvedLock.take(device, &owner))
+        return refuse(owner == ::getpid()
+                          ? OpenFailure::busy()
+                          : OpenFailure::busy({{owner, DeviceHolders::programOf(owner)}}));
     QString why;
-    if (!configure(settings, &why) || !configureFlow(flow, &why))
+    if (!configure(settings, &why) || !configureFlow(flow, &why)) {
+        if (why.trimmed().isEmpty()) // the device went away while it was set up
+            why = DeviceProbe::whyLost(int(m_port.handle()),
+                                       QStringLiteral("the system gave no reason"));
         return refuse(OpenFailure::other(QStringLiteral("cannot set it up: ") + why));
+    }
     m_settings = settings;
     m_flow = flow;
     purgeInput(); // whatever sat in the device before we came is not ours
@@ -86,6 +98,7 @@ void SerialLine::close() {
     m_reader.stop();
     if (m_port.isOpen())
         m_port.close();
+    m_resolvedLock.release();
 }
 
 void SerialLine::lose(const QString& reason) {

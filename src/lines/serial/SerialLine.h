@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceLock.h"
 #include "Line.h"
 #include "LineFaults.h"
 #include "SerialReader.h"
@@ -46,6 +47,7 @@ private:
     void purgeInput();
 
     QSerialPort m_port;
+    DeviceLock m_resolvedLock; // when opened through a symbolic link
     QString m_device;
     LineSettings m_settings;
     FlowControl m_flow = FlowControl::None;
