@@ -1,36 +1,23 @@
 #include "CommandLineJob.h"
 
 #include "CliPrompter.h"
-#include "CommPort.h"
 #include "FailureReport.h"
+#include "JobMessages.h"
 #include "JobProgress.h"
 #include "JobSetUp.h"
 #include "JobView.h"
 #include "Session.h"
 #include "SpeedSearch.h"
-#include "XmodemTransfer.h"
 #include "ZorvCommands.h"
 
-#include <QDir>
-#include <QFileInfo>
-
-namespace {
-QString oneLine(const QString& text) {
-    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char(' ')).trimmed();
-}
-
-// A cause as the line tells it ("The connection to … was lost: …") as a line of its own.
-QString sentence(const QString& text) {
-    const QString line = oneLine(text);
-    return line.endsWith(QLatin1Char('.')) ? line : line + QLatin1Char('.');
-}
-} // namespace
+using JobMessages::oneLine;
+using JobMessages::sentence;
 
 CommandLineJob::CommandLineJob(Session& session, CliPrompter& prompter, JobView& view,
                                const JobRequest& request, std::FILE* out, std::FILE* err,
                                bool errIsTerminal)
-    : m_session(session), m_prompter(prompter), m_view(view), m_request(request), m_out(out),
-      m_output(err, errIsTerminal, request.quiet) {
+    : m_session(session), m_prompter(prompter), m_view(view), m_request(request),
+      m_output(out, err, errIsTerminal, request.quiet) {
     m_clock.start();
     m_silence.setSingleShot(true);
     m_silence.setInterval(JobRequest::AnswerTimeoutSeconds * 1000);
@@ -57,10 +44,11 @@ CommandLineJob::CommandLineJob(Session& session, CliPrompter& prompter, JobView&
     connect(&t, &TerminalEngine::receiveFinished, this, &CommandLineJob::transferFinished);
     connect(&m_session.download(), &DownloadActions::finished, this,
             &CommandLineJob::downloadFinished);
-    connect(&m_session.capture(), &CaptureControl::finished, this, &CommandLineJob::dumpFinished);
+    connect(&m_session.capture(), &CaptureControl::finished, this,
+            [this](const ProcedureOutcome& o) { textJobFinished(JobRequest::Kind::Dump, o); });
     connect(&m_session.garbleWatch(), &GarbleWatch::garbled, this, &CommandLineJob::garbled);
     connect(&m_session.textSender(), &TextFileSender::finished, this,
-            &CommandLineJob::sendFinished);
+            [this](const ProcedureOutcome& o) { textJobFinished(JobRequest::Kind::Send, o); });
 }
 
 int CommandLineJob::run() {
@@ -86,8 +74,7 @@ int CommandLineJob::run() {
         m_session.toggleConnection();
     }
     if (!m_session.terminal().isOpen()) {
-        fail(m_openFailure.isEmpty() ? QStringLiteral("Cannot open %1.").arg(where())
-                                     : m_openFailure);
+        failToOpen();
         end(1);
         return 1;
     }
@@ -128,8 +115,7 @@ bool CommandLineJob::findSpeed() {
     m_phase = Phase::Searching;
     m_session.openLine();
     if (!m_session.terminal().isOpen()) {
-        fail(m_openFailure.isEmpty() ? QStringLiteral("Cannot open %1.").arg(where())
-                                     : m_openFailure);
+        failToOpen();
         return false;
     }
     SpeedSearch search(m_session.terminal());
@@ -141,8 +127,7 @@ bool CommandLineJob::findSpeed() {
         fail(search.failure(outcome, where()));
         return false;
     }
-    m_output.say(QStringLiteral("The instrument on %1 answers at %2.")
-                     .arg(where(), search.found()->toString()));
+    m_output.say(JobMessages::speedFound(where(), search.found()->toString()));
     m_phase = Phase::Connecting;
     startAnswerWait();
     m_session.greet();
@@ -185,11 +170,9 @@ void CommandLineJob::heard(const QByteArray& bytes) {
     if (m_request.kind == JobRequest::Kind::Download) {
         downloadAsked();
     } else if (m_request.kind == JobRequest::Kind::Send) {
-        const QByteArray text = m_lf.feed(bytes);
-        std::fwrite(text.constData(), 1, size_t(text.size()), m_out);
-        std::fflush(m_out);
+        m_output.answers(bytes);
     } else if (m_request.kind == JobRequest::Kind::Dump) {
-        m_dumped += bytes.size();
+        m_tally.dumped(bytes.size());
     }
 }
 
@@ -209,14 +192,12 @@ void CommandLineJob::asleep() {
     if (m_phase == Phase::Done)
         return;
     if (!m_request.wake || m_woken) {
-        fail(QStringLiteral("The instrument on %1 is asleep (SNOOZING): run the job again with "
-                            "--wake to wake it.")
-                 .arg(where()));
+        fail(JobMessages::asleep(where()));
         end(1);
         return;
     }
     m_woken = true;
-    m_output.say(QStringLiteral("The instrument was asleep (SNOOZING): waking it."));
+    m_output.say(JobMessages::waking());
     if (const auto failure = failureOf([&] { m_session.wake(); }))
         return fail(*failure), end(1);
     if (m_phase == Phase::Waiting || m_phase == Phase::Connecting)
@@ -235,7 +216,6 @@ void CommandLineJob::answerWaitOver() {
     if (m_phase != Phase::Waiting && m_phase != Phase::Closing)
         return;
     const qint64 now = m_clock.elapsed();
-    const QString s = QString::number(JobRequest::AnswerTimeoutSeconds);
     const QString settings = m_session.terminal().lineSettings().toString();
     switch (m_answer.state(now)) {
     case AnswerWait::State::Waiting:
@@ -249,20 +229,12 @@ void CommandLineJob::answerWaitOver() {
         if (m_phase == Phase::Waiting && m_request.wake && !m_woken)
             return asleep(); // asleep since before we came: only the wake sequence reaches it
         if (m_phase == Phase::Closing)
-            fail(QStringLiteral("The instrument did not answer at %1 after the download "
-                                "within %2 seconds; the data is in %3.")
-                     .arg(settings, s, QDir::toNativeSeparators(m_request.file)));
+            fail(JobMessages::noAnswerAfterDownload(settings, m_request.file));
         else
-            fail(QStringLiteral("No answer from the instrument on %1 at %2 within %3 seconds.%4")
-                     .arg(where(), settings, s,
-                          m_request.wake ? QString()
-                                         : QStringLiteral(" If it is asleep, --wake wakes it.")));
+            fail(JobMessages::noAnswer(where(), settings, !m_request.wake));
         return end(1);
     case AnswerWait::State::Endless:
-        fail(QStringLiteral("The instrument on %1 did not become ready within %2 seconds: it "
-                            "kept sending without a pause.")
-                 .arg(where())
-                 .arg(JobRequest::ReadyTimeoutSeconds));
+        fail(JobMessages::neverQuiet(where()));
         return end(1);
     }
 }
@@ -272,7 +244,7 @@ void CommandLineJob::begin() {
         return;
     m_phase = Phase::Running;
     m_answerTimer.stop();
-    m_running.start();
+    m_tally.procedureStarted();
     restartSilence();
     if (!m_request.quiet && m_request.kind != JobRequest::Kind::Send)
         m_progress.start();
@@ -294,20 +266,14 @@ void CommandLineJob::begin() {
 }
 
 void CommandLineJob::transferStarted(XmodemTransfer* transfer) {
-    m_transfer = transfer;
+    m_tally.transferStarted(transfer);
     m_silence.stop(); // the receive has time-outs of its own, and ends by itself
     if (m_stopAsked)  // stopped before it began: the instrument's sender is cancelled at once
         m_session.terminal().cancelReceive();
 }
 
 void CommandLineJob::transferFinished(bool ok, const QString& message) {
-    m_transferEnded = true;
-    if (m_transfer) {
-        m_transferMs = m_transfer->elapsedMs();
-        m_blocks = m_transfer->progress().blocks;
-    }
-    if (!ok && m_blocks > 0) // the blocks that came are kept: the message says where
-        m_transferFailure = sentence(message);
+    m_tally.transferFinished(ok, sentence(message));
     showProgress();
     restartSilence(); // now the instrument must say that it goes back to 9600
 }
@@ -330,7 +296,7 @@ void CommandLineJob::downloadFinished(const ProcedureOutcome& outcome) {
     }
     const QString settings = m_session.terminal().lineSettings().toString();
     if (settings != ZorvProtocol::NormalSettings) {
-        fail(QStringLiteral("The line stayed at %1.").arg(settings));
+        fail(JobMessages::lineStayedAt(settings));
         end(1);
         return;
     }
@@ -350,16 +316,9 @@ void CommandLineJob::downloadFinished(const ProcedureOutcome& outcome) {
         Qt::QueuedConnection);
 }
 
-void CommandLineJob::dumpFinished(const ProcedureOutcome& outcome) {
-    if (m_phase != Phase::Running || m_request.kind != JobRequest::Kind::Dump)
-        return;
-    if (!outcome.ok())
-        fail(oneLine(outcome.reason));
-    end(m_failure.isEmpty() ? 0 : 1);
-}
-
-void CommandLineJob::sendFinished(const ProcedureOutcome& outcome) {
-    if (m_phase != Phase::Running || m_request.kind != JobRequest::Kind::Send)
+// A text dump or a command list has ended; what a list reports is also its summary.
+void CommandLineJob::textJobFinished(JobRequest::Kind kind, const ProcedureOutcome& outcome) {
+    if (m_phase != Phase::Running || m_request.kind != kind)
         return;
     m_sendOutcome = oneLine(outcome.reason);
     if (!outcome.ok())
@@ -373,23 +332,22 @@ void CommandLineJob::lineChanged(bool open, const QString& lostReason) {
         return;
     if (m_phase == Phase::Connecting && lostReason.isEmpty())
         return; // a refused open: told by the open
-    fail(lostReason.isEmpty() ? QStringLiteral("The line to %1 was closed.").arg(where())
-                              : sentence(lostReason));
+    fail(lostReason.isEmpty() ? JobMessages::lineClosed(where()) : sentence(lostReason));
     end(1);
 }
 
 void CommandLineJob::silence() {
     if (m_phase != Phase::Running)
         return;
-    const QString s = QString::number(JobRequest::AnswerTimeoutSeconds);
-    if (m_request.kind == JobRequest::Kind::Download && m_transferEnded)
-        fail(QStringLiteral("The data is in %1, but the instrument did not say that it went "
-                            "back to 9600 baud within %2 seconds.")
-                 .arg(QDir::toNativeSeparators(m_request.file), s));
+    if (m_request.kind == JobRequest::Kind::Download && m_tally.transferEnded())
+        fail(JobMessages::noSwitchBack(m_request.file));
     else
-        fail(QStringLiteral("No answer from the instrument on %1 at %2 within %3 seconds.")
-                 .arg(where(), m_session.terminal().lineSettings().toString(), s));
+        fail(JobMessages::noAnswer(where(), m_session.terminal().lineSettings().toString(), false));
     end(1);
+}
+
+void CommandLineJob::failToOpen() {
+    fail(m_openFailure.isEmpty() ? QStringLiteral("Cannot open %1.").arg(where()) : m_openFailure);
 }
 
 void CommandLineJob::fail(const QString& why) {
@@ -411,58 +369,25 @@ void CommandLineJob::end(int status) {
     m_session.textSender().stop();
     if (!t.capturePath().isEmpty())
         t.stopCapture(); // a dump keeps what came
-    if (m_request.kind == JobRequest::Kind::Send) {
-        const QByteArray rest = m_lf.finish();
-        std::fwrite(rest.constData(), 1, size_t(rest.size()), m_out);
-        std::fflush(m_out);
-    }
+    if (m_request.kind == JobRequest::Kind::Send)
+        m_output.answersEnd();
     // Whatever ended the job (the user, a lost line), where the data that came is is told.
-    if (!m_transferFailure.isEmpty() && !m_failure.contains(m_transferFailure))
-        m_failure = m_failure.isEmpty() ? m_transferFailure
-                                        : m_failure + QLatin1Char(' ') + m_transferFailure;
+    if (const QString& kept = m_tally.keptBlocksNote();
+        !kept.isEmpty() && !m_failure.contains(kept))
+        m_failure = m_failure.isEmpty() ? kept : m_failure + QLatin1Char(' ') + kept;
     if (status != 0)
         m_output.sayAlways(m_failure.isEmpty() ? QStringLiteral("The job failed.") : m_failure);
     else if (wasRunning)
-        m_output.say(summary());
+        m_output.say(
+            JobMessages::summary(m_request, m_tally.transferMs(), m_tally.blocks(), m_sendOutcome));
     m_loop.exit(status);
 }
 
-QString CommandLineJob::summary() const {
-    const QString file = QDir::toNativeSeparators(m_request.file);
-    switch (m_request.kind) {
-    case JobRequest::Kind::Download:
-        return QStringLiteral("%1 bytes into %2 in %3 s, %4 blocks; the line is back at 9600 "
-                              "baud.")
-            .arg(QFileInfo(m_request.file).size())
-            .arg(file)
-            .arg(double(m_transferMs) / 1000.0, 0, 'f', 2)
-            .arg(m_blocks);
-    case JobRequest::Kind::Dump:
-        return QStringLiteral("%1 bytes of text into %2.")
-            .arg(QFileInfo(m_request.file).size())
-            .arg(file);
-    case JobRequest::Kind::Send:
-        return m_sendOutcome;
-    case JobRequest::Kind::None:
-        break;
-    }
-    return QString();
-}
-
 void CommandLineJob::showProgress() {
-    JobProgress::Figures f;
-    if (m_request.kind == JobRequest::Kind::Download) {
-        if (!m_transfer)
-            return;
-        f.bytes = m_transfer->progress().bytes;
-        f.blocks = m_transfer->progress().blocks;
-        f.total = m_session.download().announcedBytes().value_or(-1);
-        f.elapsedMs = m_transfer->elapsedMs();
-    } else {
-        f.bytes = m_dumped;
-        f.elapsedMs = m_running.elapsed();
-    }
-    m_output.progress(f);
+    const auto figures = m_tally.figures(m_request.kind == JobRequest::Kind::Download,
+                                         m_session.download().announcedBytes().value_or(-1));
+    if (figures)
+        m_output.progress(*figures);
 }
 
 void CommandLineJob::restartSilence() {
@@ -471,6 +396,5 @@ void CommandLineJob::restartSilence() {
 }
 
 QString CommandLineJob::where() const {
-    const CommPort& port = m_session.port();
-    return QStringLiteral("%1 (%2)").arg(port.device(), port.name());
+    return JobSetUp::where(m_session.port());
 }

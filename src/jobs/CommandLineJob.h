@@ -3,7 +3,7 @@
 #include "AnswerWait.h"
 #include "JobOutput.h"
 #include "JobRequest.h"
-#include "LfLineEnds.h"
+#include "JobTally.h"
 #include "ProcedureOutcome.h"
 #include "Prompter.h"
 
@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <cstdio>
@@ -67,28 +66,26 @@ private:
     void transferFinished(bool ok, const QString& message);
     bool downloadAsked(); // Transfer Data has armed the download, now or before
     void downloadFinished(const ProcedureOutcome& outcome);
-    void dumpFinished(const ProcedureOutcome& outcome);
-    void sendFinished(const ProcedureOutcome& outcome);
+    void textJobFinished(JobRequest::Kind kind, const ProcedureOutcome& outcome);
     void lineChanged(bool open, const QString& lostReason);
     void silence();
+    void failToOpen(); // the reason the session gave, or a plain one
     void fail(const QString& why);
     void end(int status);
     void showProgress();
     void restartSilence();
     QString where() const; // "/dev/ttyUSB0 (COM1)"
-    QString summary() const;
 
     Session& m_session;
     CliPrompter& m_prompter;
     JobView& m_view;
     JobRequest m_request;
-    std::FILE* m_out;
     JobOutput m_output;
 
     Phase m_phase = Phase::Starting;
     QString m_failure;     // the first reason the job failed
     QString m_openFailure; // why the line did not open, as the session told it
-    QString m_sendOutcome;
+    QString m_sendOutcome; // how a command list ended, as it said
     bool m_stopAsked = false;
     bool m_woken = false;         // the wake sequence went out
     bool m_downloadArmed = false; // Transfer Data asked the instrument for its data
@@ -96,16 +93,9 @@ private:
     AnswerWait m_answer{{}};
     QElapsedTimer m_clock;
     QTimer m_answerTimer;
-    LfLineEnds m_lf;
-    qint64 m_dumped = 0;
-    QPointer<XmodemTransfer> m_transfer;
+    JobTally m_tally;
     SpeedSearch* m_search = nullptr; // while --line auto searches
-    bool m_transferEnded = false;
-    QString m_transferFailure; // how a receive that kept blocks failed, and where they are
-    qint64 m_transferMs = 0;
-    qint64 m_blocks = 0;
     QTimer m_silence;
     QTimer m_progress;
-    QElapsedTimer m_running; // since the procedure began
     QEventLoop m_loop;
 };

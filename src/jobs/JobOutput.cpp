@@ -37,3 +37,8 @@ void JobOutput::progress(const JobProgress::Figures& f) {
         write(JobProgress::line(f));
     }
 }
+
+void JobOutput::writeOut(const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_out);
+    std::fflush(m_out);
+}

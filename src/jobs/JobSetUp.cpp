@@ -1,6 +1,7 @@
 #include "JobSetUp.h"
 
 #include "AppSettings.h"
+#include "CommPort.h"
 #include "FailureReport.h"
 #include "FileKind.h"
 #include "LineSettings.h"
@@ -39,4 +40,8 @@ void JobSetUp::line(TerminalEngine& t, Prompter& prompter, const JobRequest& req
         attempt(prompter, [&] { t.switchLineSettings(settings); });
     if (request.flow)
         attempt(prompter, [&] { t.switchFlowControl(*request.flow); });
+}
+
+QString JobSetUp::where(const CommPort& port) {
+    return QStringLiteral("%1 (%2)").arg(port.device(), port.name());
 }

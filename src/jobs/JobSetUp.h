@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class CommPort;
 class Prompter;
 class TerminalEngine;
 
@@ -17,4 +18,6 @@ QString targetRefusal(const JobRequest& request);
 // user through `say` when the instrument's console speed is taken for want of any other.
 void line(TerminalEngine& terminal, Prompter& prompter, const JobRequest& request,
           const std::function<void(const QString&)>& say, const QString& where);
+// The port as a job names it: "/dev/ttyUSB0 (COM1)".
+QString where(const CommPort& port);
 } // namespace JobSetUp
