@@ -204,9 +204,7 @@ qsizetype XmodemReceiver::headerByte(char c, qsizetype next, qint64 nowMs) {
     } else if (m_attemptAnswered && m_state == State::AwaitHeader) {
         // More of a block already asked for again: one answer per attempt, however many gaps.
     } else if (m_state == State::AwaitHeader) {
-        error(nowMs, QStringLiteral("unexpected byte 0x%1 before block %2")
-                         .arg(quint8(c), 2, 16, QLatin1Char('0'))
-                         .arg(m_progress.blocks + 1));
+        unexpectedByte(c, nowMs);
     } else if (m_startText.size() < StartTextMax) {
         // Before the sender answers, text (the end of its announcement, or why it will not
         // send) is kept aside to tell the user if nothing comes.
@@ -215,15 +213,28 @@ qsizetype XmodemReceiver::headerByte(char c, qsizetype next, qint64 nowMs) {
     return -1;
 }
 
+void XmodemReceiver::unexpectedByte(char c, qint64 nowMs) {
+    error(nowMs, QStringLiteral("unexpected byte 0x%1 before block %2")
+                     .arg(quint8(c), 2, 16, QLatin1Char('0'))
+                     .arg(m_progress.blocks + 1));
+}
+
 // After the NAKed EOT, a byte that is no header, EOT or CAN. Two characters of text in a row
 // (a block's number and complement never are) are the sender's closing words instead of a
-// second EOT; anything else is the rest of a block whose header the line made into that EOT,
-// and whose answer it was. Returns the bytes of this feed that were the transfer's once it
-// has ended, else -1; `next` is where the feed goes on after `c`.
+// second EOT; anything else that follows the EOT back to back is the rest of a block whose
+// header the line made into that EOT, and whose answer it was. Returns the bytes of this feed
+// that were the transfer's once it has ended, else -1; `next` is where the feed goes on after
+// `c`.
 qsizetype XmodemReceiver::afterAnsweredEot(char c, qsizetype next, qint64 nowMs) {
+    // A block's bytes come back to back: after a pause as long as charMs, a byte is no part
+    // of the block that EOT might have been, and taking it for one would swallow the sender's
+    // repeated EOT without an answer. It is noise, and the EOT stays answered.
+    const bool joined = nowMs - m_eotFrameMs < m_timing.charMs;
     if (isText(c) && !m_holdingText) {
         m_holdingText = true;
         m_heldText = c;
+        if (joined)
+            m_eotFrameMs = nowMs;
         return -1;
     }
     if (isText(c)) {
@@ -233,6 +244,11 @@ qsizetype XmodemReceiver::afterAnsweredEot(char c, qsizetype next, qint64 nowMs)
         endOfData();
         m_endedOnWordsMs = nowMs;
         return std::max<qsizetype>(0, words);
+    }
+    if (!joined) {
+        m_holdingText = false;
+        unexpectedByte(c, nowMs);
+        return -1;
     }
     m_eotAnswered = false;
     beginBlock(m_blockSize > 0 && m_blockSize < 1024 ? SOH : STX);
@@ -268,6 +284,7 @@ void XmodemReceiver::endOfTransmission(qint64 nowMs) {
         // until it is acknowledged. Before the first block the answer is the start request,
         // which a sender that has already started ignores.
         m_eotAnswered = true;
+        m_eotFrameMs = nowMs;
         m_holdingText = false;
         m_eotAnsweredWithNak = m_state != State::Starting || !m_crc;
         if (m_state == State::Starting) {

@@ -115,6 +115,7 @@ private:
     void endTail(qint64 nowMs);
     qsizetype headerByte(char c, qsizetype next, qint64 nowMs);
     qsizetype afterAnsweredEot(char c, qsizetype next, qint64 nowMs);
+    void unexpectedByte(char c, qint64 nowMs);
     void fail(const QString& reason);
     bool checkSenderCancel(char byte);
     void endOfTransmission(qint64 nowMs);
@@ -137,6 +138,7 @@ private:
     // (or the sender's closing words) ends the transfer.
     bool m_eotAnswered = false;
     bool m_eotAnsweredWithNak = false;
+    qint64 m_eotFrameMs = 0;    // the answered EOT, or text right after it, came then
     bool m_holdingText = false; // one character of text after the NAKed EOT: words, or noise?
     char m_heldText = 0;
     qint64 m_endedOnWordsMs = -1; // when the transfer ended on the sender's words
