@@ -210,9 +210,7 @@ void XmodemReceiver::unexpectedByte(char c, qint64 nowMs) {
                      .arg(m_progress.blocks + 1));
 }
 
-// After the NAKed EOT, a byte that is no header, EOT or CAN. Returns the bytes of this feed
-// that were the transfer's once it has ended, else -1; `next` is where the feed goes on after
-// `c`.
+// After the NAKed EOT, a byte that is no header, EOT or CAN; returns as headerByte() does.
 qsizetype XmodemReceiver::afterAnsweredEot(char c, qsizetype next, qint64 nowMs) {
     switch (m_afterEot.take(c, nowMs)) {
     case XmodemAfterEot::Verdict::Held:
