@@ -1,6 +1,9 @@
 #include "FileKind.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -41,4 +44,17 @@ QString FileKind::refusal(Kind kind, bool mayCreate) {
         break;
     }
     return QStringLiteral("it is not a plain file");
+}
+
+QString FileKind::writeRefusal(const QString& path) {
+    if (const QString why = refusal(of(path), true); !why.isEmpty())
+        return QStringLiteral("Cannot write %1: %2.").arg(QDir::toNativeSeparators(path), why);
+    // The file is written beside its target first and then takes its place: the folder must
+    // take a new file.
+    const QString folder = QFileInfo(path).absolutePath();
+    QTemporaryFile probe(folder + QStringLiteral("/.zorv-terminal-XXXXXX"));
+    if (!probe.open())
+        return QStringLiteral("Cannot write into %1: %2.")
+            .arg(QDir::toNativeSeparators(folder), probe.errorString());
+    return QString();
 }

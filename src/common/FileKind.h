@@ -15,4 +15,8 @@ public:
     // Why a file of this kind is refused ("it is a FIFO (named pipe), not a file"); empty for
     // a regular file, an unknown one, and a missing one when it may be created.
     static QString refusal(Kind kind, bool mayCreate);
+    // Why a file cannot be written at path (a download's or a text dump's target), found
+    // before the instrument is asked for anything: not a plain file, or a folder that takes no
+    // new file. The whole message, naming the path; empty when it can be written.
+    static QString writeRefusal(const QString& path);
 };

@@ -8,7 +8,7 @@
 class Prompter {
 public:
     enum class Icon { None, Warning, Question, Information };
-    enum class Buttons { Ok, OkCancel, YesNoCancel, AbortRetryIgnore };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, AbortRetryIgnore };
     enum class Answer { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
 
     struct FileRequest {
@@ -28,7 +28,7 @@ public:
                            const QString& title = QString()) = 0;
     // The full path chosen, or nothing when the user cancelled.
     virtual std::optional<QString> openFile(const FileRequest& request) = 0;
-    // A file to save into, in the platform's save dialog, which asks before a file is
+    // A file to save into, in a save dialog with a name field that asks before a file is
     // replaced; nothing when the user cancelled.
     virtual std::optional<QString> saveFile(const FileRequest& request) = 0;
     virtual void beep() = 0;

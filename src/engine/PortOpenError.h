@@ -7,13 +7,22 @@
 // back tells a refusal (busy, permission) but not that it is still away.
 class PortOpenError : public TerminalError {
 public:
-    PortOpenError(OpenFailure::Kind kind, const QString& text)
-        : TerminalError(PortOpenFailed, text), m_kind(kind) {}
+    PortOpenError(const OpenFailure& failure, const QString& port, const QString& device,
+                  OpenFailure::Advice advice)
+        : TerminalError(PortOpenFailed, failure.message(port, device, advice)), m_failure(failure),
+          m_port(port), m_device(device) {}
     // Nothing at the path, or no server answering: the device is not back yet.
     bool deviceAway() const {
-        return m_kind == OpenFailure::Kind::Missing || m_kind == OpenFailure::Kind::NoAnswer;
+        return m_failure.kind == OpenFailure::Kind::Missing ||
+               m_failure.kind == OpenFailure::Kind::NoAnswer;
+    }
+    // The message for whoever waits for the device, and opens it once it is free.
+    QString textWhileWaiting() const {
+        return m_failure.message(m_port, m_device, OpenFailure::Advice::Waiting);
     }
 
 private:
-    OpenFailure::Kind m_kind;
+    OpenFailure m_failure;
+    QString m_port;
+    QString m_device;
 };

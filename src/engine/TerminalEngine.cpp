@@ -53,7 +53,7 @@ void TerminalEngine::open(const QString& port, const QString& device) {
     std::unique_ptr<Line> line = m_lineFactory(device);
     OpenFailure failure;
     if (!line->open(device, m_lineSettings, m_flow, &failure))
-        throw PortOpenError(failure.kind, failure.message(port, native(device), m_openAdvice));
+        throw PortOpenError(failure, port, native(device), m_openAdvice);
     m_line = std::move(line);
     m_openedPort = port;
     m_openedDevice = device;
@@ -149,6 +149,10 @@ void TerminalEngine::send(const QByteArray& bytes) {
     refuseWhileReceiving();
     if (isOpen())
         m_line->write(bytes);
+}
+
+void TerminalEngine::sendTransferCancel() {
+    send(XmodemReceiver::cancelSequence());
 }
 
 int TerminalEngine::pendingOutput() const {

@@ -67,6 +67,9 @@ public:
     // it fails with DownloadRunning, as a byte on the line would corrupt the transfer.
     void send(const QByteArray& bytes);
     void sendText(const QString& text); // Latin-1, one byte per character
+    // The XMODEM cancel, as a receive's own cancel sends it, for a sender still running from
+    // before (a download that a lost line cut off).
+    void sendTransferCancel();
     int pendingOutput() const;
     void discardOutput(); // drops only what was not yet handed to the system
     // Waits ms while received data keeps flowing; user input waits. Notifications found

@@ -8,6 +8,8 @@ Prompter::Answer CliPrompter::message(const QString& text, Buttons buttons, Icon
     case Buttons::Ok:
     case Buttons::OkCancel: // a line error: go on, as the window's default button does
         return Answer::Ok;
+    case Buttons::YesNo: // nothing a job asks: the question's cautious answer
+        return Answer::No;
     case Buttons::YesNoCancel: // "Replace existing file - …?"
         return m_force ? Answer::Yes : Answer::Cancel;
     case Buttons::AbortRetryIgnore: // output that cannot leave at the end: the job ends anyway

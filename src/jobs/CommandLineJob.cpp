@@ -300,12 +300,14 @@ void CommandLineJob::transferStarted(XmodemTransfer* transfer) {
         m_session.terminal().cancelReceive();
 }
 
-void CommandLineJob::transferFinished() {
+void CommandLineJob::transferFinished(bool ok, const QString& message) {
     m_transferEnded = true;
     if (m_transfer) {
         m_transferMs = m_transfer->elapsedMs();
         m_blocks = m_transfer->progress().blocks;
     }
+    if (!ok && m_blocks > 0) // the blocks that came are kept: the message says where
+        m_transferFailure = sentence(message);
     showProgress();
     restartSilence(); // now the instrument must say that it goes back to 9600
 }
@@ -414,6 +416,10 @@ void CommandLineJob::end(int status) {
         std::fwrite(rest.constData(), 1, size_t(rest.size()), m_out);
         std::fflush(m_out);
     }
+    // Whatever ended the job (the user, a lost line), where the data that came is is told.
+    if (!m_transferFailure.isEmpty() && !m_failure.contains(m_transferFailure))
+        m_failure = m_failure.isEmpty() ? m_transferFailure
+                                        : m_failure + QLatin1Char(' ') + m_transferFailure;
     if (status != 0)
         m_output.sayAlways(m_failure.isEmpty() ? QStringLiteral("The job failed.") : m_failure);
     else if (wasRunning)

@@ -64,7 +64,7 @@ private:
     void answerWaitOver();
     void begin();
     void transferStarted(XmodemTransfer* transfer);
-    void transferFinished();
+    void transferFinished(bool ok, const QString& message);
     bool downloadAsked(); // Transfer Data has armed the download, now or before
     void downloadFinished(const ProcedureOutcome& outcome);
     void dumpFinished(const ProcedureOutcome& outcome);
@@ -101,6 +101,7 @@ private:
     QPointer<XmodemTransfer> m_transfer;
     SpeedSearch* m_search = nullptr; // while --line auto searches
     bool m_transferEnded = false;
+    QString m_transferFailure; // how a receive that kept blocks failed, and where they are
     qint64 m_transferMs = 0;
     qint64 m_blocks = 0;
     QTimer m_silence;

@@ -8,24 +8,16 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 QString JobSetUp::targetRefusal(const JobRequest& request) {
     if (request.kind != JobRequest::Kind::Download && request.kind != JobRequest::Kind::Dump)
         return QString();
-    const QString shown = QDir::toNativeSeparators(request.file);
-    if (const QString why = FileKind::refusal(FileKind::of(request.file), true); !why.isEmpty())
-        return QStringLiteral("Cannot write %1: %2.").arg(shown, why);
-    const QFileInfo info(request.file);
-    if (info.exists() && !request.force)
-        return QStringLiteral("%1 exists; give --force to replace it.").arg(shown);
-    // Before the instrument is asked for anything: a file written beside it is what the job
-    // will need.
-    QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.zorv-terminal-XXXXXX"));
-    if (!probe.open())
-        return QStringLiteral("Cannot write into %1: %2.")
-            .arg(QDir::toNativeSeparators(info.absolutePath()), probe.errorString());
-    return QString();
+    if (QFileInfo::exists(request.file) && FileKind::of(request.file) == FileKind::Regular &&
+        !request.force)
+        return QStringLiteral("%1 exists; give --force to replace it.")
+            .arg(QDir::toNativeSeparators(request.file));
+    // Before the instrument is asked for anything.
+    return FileKind::writeRefusal(request.file);
 }
 
 // This run's line: --line and --flow, else what the store says; a job never speaks at a speed

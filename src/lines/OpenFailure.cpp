@@ -17,9 +17,20 @@ QString listed(const QList<DeviceHolder>& holders) {
 } // namespace
 
 QString OpenFailure::message(const QString& port, const QString& device, Advice advice) const {
-    const bool window = advice == Advice::Window;
-    const QString again =
-        window ? QStringLiteral("connect again") : QStringLiteral("run the job again");
+    const bool window = advice != Advice::CommandLine;
+    // After "Close that program, or its connection to the device"; one or several programs.
+    const auto then = [advice](bool several) {
+        switch (advice) {
+        case Advice::CommandLine:
+            return QStringLiteral(", then run the job again.");
+        case Advice::Waiting:
+            return several ? QStringLiteral(": the line opens by itself once they let go.")
+                           : QStringLiteral(": the line opens by itself once it lets go.");
+        case Advice::Window:
+            break;
+        }
+        return QStringLiteral(", then connect again.");
+    };
     switch (kind) {
     case Kind::Missing:
         if (!window)
@@ -41,18 +52,20 @@ QString OpenFailure::message(const QString& port, const QString& device, Advice 
     case Kind::Busy:
         if (holders.size() == 1)
             return QStringLiteral("%1 (%2) is open in %3. Close %4, or its connection to the "
-                                  "device, then %5.")
-                .arg(device, port, named(holders.first()),
-                     holders.first().program.isEmpty() ? QStringLiteral("that program")
-                                                       : holders.first().program,
-                     again);
+                                  "device")
+                       .arg(device, port, named(holders.first()),
+                            holders.first().program.isEmpty() ? QStringLiteral("that program")
+                                                              : holders.first().program) +
+                   then(false);
         if (!holders.isEmpty())
             return QStringLiteral("%1 (%2) is open in %3. Close these programs, or their "
-                                  "connections to the device, then %4.")
-                .arg(device, port, listed(holders), again);
+                                  "connections to the device")
+                       .arg(device, port, listed(holders)) +
+                   then(true);
         return QStringLiteral("%1 (%2) is in use by another program. Close that program, or its "
-                              "connection to the device, then %3.")
-            .arg(device, port, again);
+                              "connection to the device")
+                   .arg(device, port) +
+               then(false);
     case Kind::NoAnswer:
         return QStringLiteral("No answer from %1 (%2): check the server's address and that its "
                               "port is in RFC 2217 mode")

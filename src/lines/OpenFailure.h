@@ -33,8 +33,9 @@ struct OpenFailure {
     static OpenFailure other(const QString& reason) { return {Kind::Other, {}, reason, {}, {}}; }
 
     // Where the person who tried is told what to do: in the window (its menus), or on the
-    // command line (its options).
-    enum class Advice { Window, CommandLine };
+    // command line (its options); or, while the window waits for the device to come back,
+    // that the line opens by itself once another program lets it go.
+    enum class Advice { Window, CommandLine, Waiting };
     // The message for the user, naming the port and its device and what to do.
     QString message(const QString& port, const QString& device,
                     Advice advice = Advice::Window) const;

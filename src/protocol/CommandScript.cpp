@@ -4,6 +4,9 @@
 
 namespace {
 
+const QByteArray Utf8ByteOrderMark("\xef\xbb\xbf");
+constexpr char DosEndOfFile = 0x1a;
+
 // A control character as a person types it: ^M for CR, ^S for XOFF, ^? for DEL.
 QString caret(QChar c) {
     return QStringLiteral("^") + (c.unicode() == 0x7f ? QChar(u'?') : QChar(c.unicode() + 0x40));
@@ -38,10 +41,17 @@ std::optional<QStringList> CommandScript::parse(const QByteArray& contents, QStr
                           .arg(MaxBytes / 1024));
     if (contents.contains('\0'))
         return refuse(QStringLiteral("it is not a text file"));
+    // Marks that editors add and that are no commands: a UTF-8 byte-order mark at the start,
+    // and a Ctrl-Z at the very end, the end-of-file mark of DOS editors.
+    QByteArray text = contents;
+    if (text.startsWith(Utf8ByteOrderMark))
+        text.remove(0, Utf8ByteOrderMark.size());
+    if (text.endsWith(DosEndOfFile))
+        text.chop(1);
     QStringList commands;
     int number = 0;
     // Bytes are characters, as the line takes them; CR LF and LF both end a line.
-    for (const QByteArray& raw : contents.split('\n')) {
+    for (const QByteArray& raw : text.split('\n')) {
         ++number;
         const QString text =
             QString::fromLatin1(raw.endsWith('\r') ? raw.chopped(1) : raw).replace(u'\t', u' ');

@@ -6,7 +6,8 @@
 #include <optional>
 
 // A prepared list of instrument commands, such as the checks a crew runs before each
-// deployment: one command a line; empty lines and lines that begin with '#' are skipped.
+// deployment: one command a line; empty lines and lines that begin with '#' are skipped, as are
+// a UTF-8 byte-order mark at the start and a Ctrl-Z at the very end.
 // Each command goes out as if typed: upper-cased, a tab as a blank.
 class CommandScript {
 public:

@@ -9,6 +9,7 @@
 #include "TerminalEngine.h"
 #include "ZorvCommands.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -127,6 +128,31 @@ void CaptureControl::endTextDump() {
         return;
     m_textDumpActive = false;
     closeLogFile();
+}
+
+void CaptureControl::lineLost(const QString& reason) {
+    if (!m_textDumpActive)
+        return;
+    m_terminal.stopCapture();
+    m_capturing = false;
+    m_textDumpActive = false;
+    m_view.showCapture(false, QString());
+    QString cause = reason.trimmed();
+    if (cause.endsWith(u'.'))
+        cause.chop(1);
+    const ProcedureOutcome outcome = ProcedureOutcome::failed(
+        ProcedureOutcome::Kind::LostLine,
+        QStringLiteral("The text dump into %1 was cut off. %2. The file holds %3 bytes.")
+            .arg(QDir::toNativeSeparators(m_path), cause)
+            .arg(QFileInfo(m_path).size()));
+    emit finished(outcome);
+    // Told once the loss has been dealt with: the waiting for the device begins meanwhile.
+    QMetaObject::invokeMethod(
+        this,
+        [this, outcome] {
+            m_prompter.message(outcome.reason, Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        },
+        Qt::QueuedConnection);
 }
 
 void CaptureControl::captureFailed(const QString& message) {

@@ -45,6 +45,11 @@ public slots:
 public:
     // The instrument said "OK": a text dump that runs is over, and its capture is closed.
     void endTextDump();
+    // The line was lost: a text dump cannot go on, and its file is the instrument's data, so
+    // nothing of the program's own (the notes of the loss and the return) may go into it. A
+    // dump ends here, and the user is told how much the file holds; a log opened by hand goes
+    // on.
+    void lineLost(const QString& reason);
     // The terminal could not write the file (e.g. the disk is full) and stopped the capture:
     // the window must not go on showing a capture, and the user must know the file is short.
     void captureFailed(const QString& message);

@@ -4,6 +4,7 @@
 #include "CommandSender.h"
 #include "ConnectionGuard.h"
 #include "FailureReport.h"
+#include "FileKind.h"
 #include "FlowControl.h"
 #include "Prompter.h"
 #include "SessionView.h"
@@ -40,8 +41,16 @@ void DownloadActions::transferData() {
             return emit finished(
                 ProcedureOutcome::failed(Kind::Cancelled, QStringLiteral("No file was chosen.")));
         }
+        // Refused before the instrument is asked: once it sends, the download cannot be kept.
+        if (const QString why = FileKind::writeRefusal(*chosen); !why.isEmpty()) {
+            refuse(Kind::RefusedTarget,
+                   why + QStringLiteral(" Nothing was asked of the instrument."));
+            m_terminal.requestFocus();
+            return;
+        }
         m_file = *chosen;
         m_armed = true;
+        m_begun = false;
         m_announcedBytes.reset(); // until the instrument says
         m_received.reset();
         skippingFailure([&] { m_sender.sendPaced(ZorvProtocol::ReadData); });
@@ -75,6 +84,16 @@ void DownloadActions::backAtConsole() {
     m_received.reset();
 }
 
+void DownloadActions::giveUp() {
+    if (!m_armed)
+        return;
+    disarm();
+    m_received.reset();
+    emit finished(ProcedureOutcome::failed(
+        ProcedureOutcome::Kind::Cancelled,
+        QStringLiteral("The download was given up before the instrument began it.")));
+}
+
 void DownloadActions::downloadSettingsByHand() {
     reportingFailures(m_prompter, [this] { toDownloadSettings(); });
 }
@@ -101,13 +120,14 @@ void DownloadActions::receiveFileByHand() {
 void DownloadActions::toDownloadSettings() {
     m_terminal.switchLineSettings(ZorvProtocol::DownloadSettings);
     m_terminal.switchFlowControl(FlowControl::None);
+    m_begun = m_armed;
     showLineSettings();
 }
 
 void DownloadActions::lineLost(const QString& reason) {
     if (!m_armed)
         return;
-    m_armed = false;
+    disarm();
     m_received.reset();
     // Told before the line is set again, which may fail on a line that is gone.
     emit finished(ProcedureOutcome::failed(ProcedureOutcome::Kind::LostLine, reason));

@@ -36,7 +36,16 @@ public:
     // The file chosen for the download.
     QString file() const { return m_file; }
     // The instrument went back to its console speed: the download is over.
-    void disarm() { m_armed = false; }
+    void disarm() {
+        m_armed = false;
+        m_begun = false;
+    }
+    // The instrument has begun the armed download: the line went to the download's speed for
+    // it. Until then the download only waits for the instrument.
+    bool begun() const { return m_armed && m_begun; }
+    // The user gave up a download that the instrument has not begun: its questions are no
+    // longer answered, and the line stays at the console speed.
+    void giveUp();
     // The size the instrument announced for the download, when it said one.
     std::optional<qint64> announcedBytes() const { return m_announcedBytes; }
     void setAnnouncedBytes(std::optional<qint64> bytes) { m_announcedBytes = bytes; }
@@ -80,6 +89,7 @@ private:
     Prompter& m_prompter;
     SessionView& m_view;
     bool m_armed = false;
+    bool m_begun = false; // the line went to the download's speed for the armed download
     QString m_file;
     std::optional<qint64> m_announcedBytes; // by the instrument's question, for the receive
     // How the receive of the armed download ended; nothing while none ended.

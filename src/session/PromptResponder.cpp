@@ -5,6 +5,7 @@
 #include "CommandSender.h"
 #include "DownloadActions.h"
 #include "FailureReport.h"
+#include "InterruptedDownload.h"
 #include "SessionView.h"
 #include "TerminalEngine.h"
 #include "ZorvCommands.h"
@@ -12,10 +13,10 @@
 #include <QScopeGuard>
 
 PromptResponder::PromptResponder(TerminalEngine& terminal, CommandSender& sender,
-                                 DownloadActions& download, CaptureControl& capture,
-                                 SessionView& view)
-    : m_terminal(terminal), m_sender(sender), m_download(download), m_capture(capture),
-      m_view(view) {}
+                                 DownloadActions& download, InterruptedDownload& interrupted,
+                                 CaptureControl& capture, SessionView& view)
+    : m_terminal(terminal), m_sender(sender), m_download(download), m_interrupted(interrupted),
+      m_capture(capture), m_view(view) {}
 
 void PromptResponder::respond(ZorvProtocol::Prompt prompt, const QString& line) {
     using ZorvProtocol::Prompt;
@@ -59,6 +60,8 @@ void PromptResponder::respond(ZorvProtocol::Prompt prompt, const QString& line) 
             const auto over = qScopeGuard([this] { m_download.backAtConsole(); });
             m_download.toConsoleSettings();
             sendAnswer(ZorvProtocol::Enter);
+        } else {
+            m_interrupted.instrumentBack(); // greets it at the console speed
         }
         break;
     case Prompt::SensorSerial:

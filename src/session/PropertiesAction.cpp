@@ -48,14 +48,24 @@ void PropertiesAction::run() {
 
 // The line is at the download's settings, or is about to be: what OK applied would be undone
 // by the download, or would break it, and the download's speed would be stored for the next
-// start.
+// start. A download only armed may never be taken (an instrument that does not answer at this
+// speed): the user may give it up, and changing the line is then the remedy.
 bool PropertiesAction::refusedDuringDownload() {
-    if (!m_download.armed() && !m_terminal.receiving())
+    if (m_terminal.receiving() || m_download.begun()) {
+        m_prompter.message(QStringLiteral("The port properties cannot be changed while a download "
+                                          "is running. Nothing was changed."),
+                           Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        return true;
+    }
+    if (!m_download.armed())
         return false;
-    m_prompter.message(QStringLiteral("The port properties cannot be changed while a download is "
-                                      "armed or running. Nothing was changed."),
-                       Prompter::Buttons::Ok, Prompter::Icon::Warning);
-    return true;
+    if (m_prompter.message(QStringLiteral("A download is waiting for the instrument. Cancel it "
+                                          "and open Properties?"),
+                           Prompter::Buttons::YesNo,
+                           Prompter::Icon::Question) != Prompter::Answer::Yes)
+        return true;
+    m_download.giveUp();
+    return false;
 }
 
 PortPropertiesStart PropertiesAction::dialogStart() const {

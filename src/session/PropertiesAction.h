@@ -33,7 +33,8 @@ public:
     void setEcho(bool echo) { m_echo = echo; }
 
     // A user action; a failure it leaves unhandled is shown once and the program goes on.
-    // While a download is armed or running it says so and changes and stores nothing; line
+    // While a download runs it says so and changes and stores nothing; while one is only armed
+    // it asks whether to give it up, and opens Properties only when the user does; line
     // settings the serial line cannot take and a device server's address that is not
     // HOST:PORT are refused at OK (see refusal()).
     void run();

@@ -3,6 +3,7 @@
 #include "CommPort.h"
 #include "ConnectionToggle.h"
 #include "FailureReport.h"
+#include "InterruptedDownload.h"
 #include "PortOpenError.h"
 #include "SessionView.h"
 #include "TerminalEngine.h"
@@ -16,8 +17,9 @@ QString portAndDevice(const QString& port, const QString& device) {
 } // namespace
 
 Reconnection::Reconnection(TerminalEngine& terminal, CommPort& port, ConnectionToggle& toggle,
-                           Prompter& prompter, SessionView& view)
-    : m_terminal(terminal), m_port(port), m_toggle(toggle), m_prompter(prompter), m_view(view) {
+                           InterruptedDownload& interrupted, Prompter& prompter, SessionView& view)
+    : m_terminal(terminal), m_port(port), m_toggle(toggle), m_interrupted(interrupted),
+      m_prompter(prompter), m_view(view) {
     connect(&m_watch, &DeviceReturnWatch::mayBeBack, this, &Reconnection::tryOpen);
 }
 
@@ -53,8 +55,10 @@ void Reconnection::awaitChangedPort() {
 }
 
 QString Reconnection::statusText() const {
-    return QStringLiteral("Waiting for %1 to come back")
-        .arg(portAndDevice(m_port.name(), m_watch.device()));
+    const QString awaited = portAndDevice(m_port.name(), m_watch.device());
+    if (!m_told.isEmpty())
+        return QStringLiteral("%1 is back but cannot be opened: see the terminal").arg(awaited);
+    return QStringLiteral("Waiting for %1 to come back").arg(awaited);
 }
 
 void Reconnection::tryOpen() {
@@ -67,7 +71,7 @@ void Reconnection::tryOpen() {
         m_toggle.openLine();
     } catch (const PortOpenError& e) {
         if (!e.deviceAway())
-            refusal = e.text();
+            refusal = e.textWhileWaiting();
     } catch (const std::exception& e) {
         refusal = failureText(e);
     }
@@ -81,7 +85,7 @@ void Reconnection::tryOpen() {
     m_terminal.showNote(
         QStringLiteral("The line to %1 is back.").arg(portAndDevice(m_port.name(), device)),
         TerminalEngine::Note::Captured);
-    reportingFailures(m_prompter, [this] { m_toggle.greet(); });
+    m_interrupted.endThenGreet([this] { m_toggle.greet(); });
 }
 
 void Reconnection::tell(const QString& refusal) {
@@ -90,6 +94,5 @@ void Reconnection::tell(const QString& refusal) {
     m_told = refusal;
     m_terminal.showNote(refusal + QStringLiteral(" Still waiting."),
                         TerminalEngine::Note::Captured);
-    m_view.showStatus(QStringLiteral("%1 is back but cannot be opened: see the terminal")
-                          .arg(portAndDevice(m_port.name(), m_watch.device())));
+    m_view.showStatus(statusText());
 }

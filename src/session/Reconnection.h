@@ -7,19 +7,21 @@
 
 class CommPort;
 class ConnectionToggle;
+class InterruptedDownload;
 class Prompter;
 class SessionView;
 class TerminalEngine;
 
 // After a line is lost by itself (an adapter pulled out, a device server gone), waits for the
-// device to come back and opens the line again as Connect does, with the same settings. The
+// device to come back and opens the line again as Connect does, with the same settings (a
+// download that the loss cut off is first ended on the instrument). The
 // loss and the return are lines in the terminal (and so in a running capture); a device that
 // is back but refused is told once for each reason, and the waiting goes on.
 class Reconnection : public QObject {
     Q_OBJECT
 public:
     Reconnection(TerminalEngine& terminal, CommPort& port, ConnectionToggle& toggle,
-                 Prompter& prompter, SessionView& view);
+                 InterruptedDownload& interrupted, Prompter& prompter, SessionView& view);
 
     // The Properties choice "Reconnect when the device returns".
     bool enabled() const { return m_enabled; }
@@ -36,7 +38,8 @@ public:
     // instead.
     void awaitChangedPort();
     bool waiting() const { return m_watch.active(); }
-    // What the Status panel says while waiting, naming the port and its device.
+    // What the Status panel says while waiting, naming the port and its device (and that it
+    // is back but refused, once that was told).
     QString statusText() const;
 
 private:
@@ -46,6 +49,7 @@ private:
     TerminalEngine& m_terminal;
     CommPort& m_port;
     ConnectionToggle& m_toggle;
+    InterruptedDownload& m_interrupted;
     Prompter& m_prompter;
     SessionView& m_view;
     DeviceReturnWatch m_watch;

@@ -13,14 +13,16 @@ Session::Session(Prompter& prompter, const Clock& clock, TerminalEngine::LineFac
       m_sender(m_terminal), m_commands(m_terminal, m_sender, prompter, clock),
       m_capture(m_terminal, m_sender, prompter, m_view),
       m_download(m_terminal, m_port, m_sender, prompter, m_view),
-      m_responder(m_terminal, m_sender, m_download, m_capture, m_view),
+      m_interrupted(m_terminal, m_download, prompter),
+      m_responder(m_terminal, m_sender, m_download, m_interrupted, m_capture, m_view),
       m_lineEvents(m_terminal, prompter, m_view), m_garbleWatch(m_terminal, m_view),
       m_connectClock(clock, m_view),
       m_toggle(m_terminal, m_port, prompter, m_sender, m_reconnection),
-      m_reconnection(m_terminal, m_port, m_toggle, prompter, m_view),
+      m_reconnection(m_terminal, m_port, m_toggle, m_interrupted, prompter, m_view),
       m_properties(m_terminal, m_port, m_download, m_reconnection, prompter, m_view),
       m_configure(m_terminal, m_sender, m_deployment, prompter, m_view),
-      m_shutDown(m_terminal, prompter, clock), m_textSender(m_terminal, m_sender, prompter, m_view),
+      m_shutDown(m_terminal, prompter, clock),
+      m_textSender(m_terminal, m_sender, m_download, prompter, m_view),
       m_programEnder([] { QCoreApplication::quit(); }) {
     TerminalEngine* t = &m_terminal;
     connect(t, &TerminalEngine::promptFound, this, [this](int index, const QString& line) {
@@ -33,8 +35,11 @@ Session::Session(Prompter& prompter, const Clock& clock, TerminalEngine::LineFac
     });
     connect(t, &TerminalEngine::connectionChanged, this, &Session::connectionChanged);
     // What the instrument answers after each connect and each change of speed is judged.
-    connect(t, &TerminalEngine::received, this,
-            [this](const QByteArray& bytes) { m_garbleWatch.heard(bytes); });
+    connect(t, &TerminalEngine::received, this, [this](const QByteArray& bytes) {
+        // Not while a download cut by a loss is ended: the instrument may still send blocks.
+        if (!m_interrupted.ending())
+            m_garbleWatch.heard(bytes);
+    });
     connect(t, &TerminalEngine::lineSettingsChanged, this, [this] {
         if (!m_terminal.isOpen())
             return;
@@ -46,6 +51,11 @@ Session::Session(Prompter& prompter, const Clock& clock, TerminalEngine::LineFac
     connect(t, &TerminalEngine::captureFailed, this,
             [this](const QString& message) { m_capture.captureFailed(message); });
     connect(&m_properties, &PropertiesAction::lineReopened, this, &Session::showConnection);
+    // Timer2's clearing and the end of a command list leave the waiting in view.
+    m_view.setRestingStatus([this] {
+        return m_reconnection.waiting() && !m_terminal.isOpen() ? m_reconnection.statusText()
+                                                                : QString();
+    });
 }
 
 Session::~Session() = default;
@@ -115,13 +125,21 @@ void Session::connectionChanged(bool open, const QString& lostReason) {
         m_garbleWatch.stop();
     const bool lost = !open && !lostReason.isEmpty();
     if (lost) {
+        // First: the notes of the loss must not go into a text dump's file.
+        m_capture.lineLost(lostReason);
+        m_interrupted.lineLost(m_download.begun());
         reportingFailures(m_prompter, [&] { m_download.lineLost(lostReason); });
         // With reconnecting on, the loss is a line in the terminal rather than a box.
         if (m_reconnection.begin(lostReason))
             m_lossReported = true;
-    } else if (open) {
-        m_reconnection.stop();  // opened by other means
-        m_lossReported = false; // a later loss is news again
+    } else {
+        // Opened or closed by other means than the return: nothing is to be ended.
+        if (!m_reconnection.waiting())
+            m_interrupted.forget();
+        if (open) {
+            m_reconnection.stop();  // opened by other means
+            m_lossReported = false; // a later loss is news again
+        }
     }
     showConnection();
     if (!lost || m_lossReported)

@@ -9,6 +9,7 @@
 #include "DeploymentParameters.h"
 #include "DownloadActions.h"
 #include "GarbleWatch.h"
+#include "InterruptedDownload.h"
 #include "LineEventHandler.h"
 #include "PanelCommands.h"
 #include "PromptResponder.h"
@@ -49,6 +50,7 @@ public:
     PanelCommands& commands() { return m_commands; }
     CaptureControl& capture() { return m_capture; }
     DownloadActions& download() { return m_download; }
+    InterruptedDownload& interruptedDownload() { return m_interrupted; }
     LineEventHandler& lineEvents() { return m_lineEvents; }
     GarbleWatch& garbleWatch() { return m_garbleWatch; }
     ConnectClock& connectClock() { return m_connectClock; }
@@ -94,6 +96,7 @@ private:
     PanelCommands m_commands;
     CaptureControl m_capture;
     DownloadActions m_download;
+    InterruptedDownload m_interrupted;
     PromptResponder m_responder;
     LineEventHandler m_lineEvents;
     GarbleWatch m_garbleWatch;

@@ -3,6 +3,7 @@
 #include "CommandScript.h"
 #include "CommandSender.h"
 #include "ConnectionGuard.h"
+#include "DownloadActions.h"
 #include "FailureReport.h"
 #include "FileKind.h"
 #include "Prompter.h"
@@ -14,9 +15,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-TextFileSender::TextFileSender(TerminalEngine& terminal, CommandSender& sender, Prompter& prompter,
-                               SessionView& view)
-    : m_terminal(terminal), m_sender(sender), m_prompter(prompter), m_view(view) {
+TextFileSender::TextFileSender(TerminalEngine& terminal, CommandSender& sender,
+                               DownloadActions& download, Prompter& prompter, SessionView& view)
+    : m_terminal(terminal), m_sender(sender), m_download(download), m_prompter(prompter),
+      m_view(view) {
     m_wait.setSingleShot(true);
     // A coarse timer may fire a little early: the waits are minimums.
     m_wait.setTimerType(Qt::PreciseTimer);
@@ -30,7 +32,7 @@ void TextFileSender::transmit() {
             stop();
             return;
         }
-        if (!ConnectionGuard::passes(m_terminal, m_prompter))
+        if (!ConnectionGuard::passes(m_terminal, m_prompter) || refusedWhileArmed())
             return;
         const auto chosen = m_prompter.openFile({DialogTitle, DialogFilter, QString(), true});
         if (chosen)
@@ -48,6 +50,9 @@ void TextFileSender::stop() {
 void TextFileSender::send(const QString& path) {
     if (m_running || !ConnectionGuard::passes(m_terminal, m_prompter))
         return;
+    if (refusedWhileArmed())
+        return emit finished(
+            ProcedureOutcome::failed(ProcedureOutcome::Kind::RefusedLine, WhileArmed));
     const QString shown = QDir::toNativeSeparators(path);
     auto refuse = [&](const QString& why) {
         const QString told = QStringLiteral("Cannot send %1: %2.").arg(shown, why);
@@ -97,8 +102,9 @@ void TextFileSender::sendNext() {
         return finish(Kind::Done, QString());
     if (!m_terminal.isOpen())
         return finish(Kind::LostLine, QStringLiteral("the line was closed"));
-    if (m_terminal.receiving())
-        return finish(Kind::RefusedLine, QStringLiteral("a download is running"));
+    if (downloadUnderWay())
+        return finish(Kind::RefusedLine,
+                      QStringLiteral("a download is waiting for the instrument or running"));
 
     const QString command = m_commands[m_sent];
     m_view.showStatus(
@@ -113,6 +119,18 @@ void TextFileSender::sendNext() {
     m_answer.start(m_clock.elapsed());
     m_listening = connect(&m_terminal, &TerminalEngine::received, this, &TextFileSender::answered);
     m_wait.start(int(m_answer.nextChangeMs(m_clock.elapsed())));
+}
+
+bool TextFileSender::downloadUnderWay() const {
+    return m_download.armed() || m_terminal.receiving();
+}
+
+// The instrument's questions of the download would be answered by the list's commands.
+bool TextFileSender::refusedWhileArmed() {
+    if (!m_download.armed())
+        return false;
+    m_prompter.message(WhileArmed, Prompter::Buttons::Ok, Prompter::Icon::Information);
+    return true;
 }
 
 void TextFileSender::answered() {

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 class CommandSender;
+class DownloadActions;
 class Prompter;
 class SessionView;
 class TerminalEngine;
@@ -27,10 +28,13 @@ public:
     static inline const QString DialogTitle = QStringLiteral("Transmit Text File");
     static inline const QString DialogFilter =
         QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+    static inline const QString WhileArmed =
+        QStringLiteral("A download is waiting for the instrument: a command list cannot be sent "
+                       "until it has ended.");
 
     // Progress shows in the view's Status panel.
-    TextFileSender(TerminalEngine& terminal, CommandSender& sender, Prompter& prompter,
-                   SessionView& view);
+    TextFileSender(TerminalEngine& terminal, CommandSender& sender, DownloadActions& download,
+                   Prompter& prompter, SessionView& view);
 
     bool running() const { return m_running; }
     // Shorter waits, for tests.
@@ -45,7 +49,8 @@ public slots:
     void transmit();
     // Stops after the command being sent (Escape).
     void stop();
-    // Sends the commands of this file, after the checks that transmit() makes.
+    // Sends the commands of this file, after the checks that transmit() makes. Refused while a
+    // download is armed or running: the commands would answer the instrument's questions.
     void send(const QString& path);
 
 signals:
@@ -55,12 +60,15 @@ signals:
 
 private:
     void sendNext();
+    bool downloadUnderWay() const;
+    bool refusedWhileArmed();
     void answered();
     void waited();
     void finish(ProcedureOutcome::Kind kind, const QString& why);
 
     TerminalEngine& m_terminal;
     CommandSender& m_sender;
+    DownloadActions& m_download;
     Prompter& m_prompter;
     SessionView& m_view;
 

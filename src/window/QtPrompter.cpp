@@ -33,6 +33,8 @@ ButtonSet buttonSet(Prompter::Buttons buttons) {
     switch (buttons) {
     case Prompter::Buttons::OkCancel:
         return {{B::Ok, B::Cancel}, B::Cancel};
+    case Prompter::Buttons::YesNo:
+        return {{B::Yes, B::No}, B::No};
     case Prompter::Buttons::YesNoCancel:
         return {{B::Yes, B::No, B::Cancel}, B::Cancel};
     case Prompter::Buttons::AbortRetryIgnore:
@@ -122,12 +124,17 @@ std::optional<QString> QtPrompter::openFile(const FileRequest& request) {
 }
 
 std::optional<QString> QtPrompter::saveFile(const FileRequest& request) {
-    const QString path =
-        QFileDialog::getSaveFileName(m_parent, request.title, request.fileName,
-                                     nameFilters(request.filter).join(QStringLiteral(";;")));
-    if (path.isEmpty())
+    QFileDialog dialog(m_parent, request.title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(nameFilters(request.filter));
+    // Qt's own dialog, as every other file dialog of the program that takes a new name: the
+    // same on every desktop, and it asks before a file is replaced.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return path;
+    return dialog.selectedFiles().first();
 }
 
 void QtPrompter::beep() {

@@ -1,7 +1,5 @@
 #include "XmodemTransfer.h"
 
-#include "FileWriting.h"
-
 #include <QDir>
 #include <QFileInfo>
 
@@ -16,15 +14,11 @@ XmodemTransfer::XmodemTransfer(const QString& target, XmodemReceiver::Timing tim
     connect(&m_timer, &QTimer::timeout, this, &XmodemTransfer::tick);
 }
 
-XmodemTransfer::~XmodemTransfer() {
-    if (m_file.isOpen())
-        m_file.cancelWriting(); // the temporary file goes, the target stays
-}
+XmodemTransfer::~XmodemTransfer() = default; // the target stays; what came is kept
 
 bool XmodemTransfer::start(QString* error, qint64 announcedBytes) {
     m_targetExisted = QFileInfo::exists(m_target);
-    // Unbuffered: a write that fails says so at once, with the system's reason.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    if (!m_file.open()) {
         if (error)
             *error = QStringLiteral("Cannot write %1: %2")
                          .arg(QDir::toNativeSeparators(m_target), m_file.errorString());
@@ -97,11 +91,12 @@ void XmodemTransfer::afterStep() {
         emit sendBytes(m_receiver.takeOutput());
     const QByteArrayView data = m_receiver.data();
     if (!data.isEmpty()) {
-        const bool written = write(data);
+        const bool written = m_file.write(data);
         m_receiver.clearData();
         if (!written) {
-            m_receiver.cancel(nowMs(), QStringLiteral("cannot write %1: %2")
-                                           .arg(QDir::toNativeSeparators(m_target), fileFault()));
+            m_receiver.cancel(nowMs(),
+                              QStringLiteral("cannot write %1: %2")
+                                  .arg(QDir::toNativeSeparators(m_target), m_file.fault()));
             if (m_receiver.hasOutput())
                 emit sendBytes(m_receiver.takeOutput());
         }
@@ -110,14 +105,6 @@ void XmodemTransfer::afterStep() {
         finish(m_receiver.succeeded(), m_receiver.failure());
     else
         armTimeout();
-}
-
-bool XmodemTransfer::write(QByteArrayView data) {
-    return FileWriting::writeAll(m_file, data);
-}
-
-QString XmodemTransfer::fileFault() const {
-    return FileWriting::fault(m_file);
 }
 
 void XmodemTransfer::finish(bool ok, const QString& reason) {
@@ -130,18 +117,23 @@ void XmodemTransfer::finish(bool ok, const QString& reason) {
     if (ok && m_file.commit()) {
         message = QStringLiteral("Received %1 bytes into %2").arg(progress().bytes).arg(target);
     } else {
-        QString why = reason;
-        if (ok) { // everything arrived, but the file could not take the target's place
-            why = QStringLiteral("cannot save %1: %2").arg(target, fileFault());
-        } else {
-            m_file.cancelWriting();
-            m_file.commit(); // after cancelWriting this only removes the temporary file
-        }
+        // Everything arrived, but the file could not take the target's place.
+        const QString why =
+            ok ? QStringLiteral("cannot save %1: %2").arg(target, m_file.fault()) : reason;
         ok = false;
+        const qint64 arrived = m_file.written();
+        const QString kept = m_file.keepPartial();
         message =
             QStringLiteral("Receive failed: %1; %2")
                 .arg(why, m_targetExisted ? QStringLiteral("%1 was left unchanged").arg(target)
                                           : QStringLiteral("%1 was not written").arg(target));
+        if (!kept.isEmpty()) {
+            const qint64 announced = announcedBytes();
+            message += (announced > 0
+                            ? QStringLiteral("; %1 of %2 bytes arrived").arg(arrived).arg(announced)
+                            : QStringLiteral("; %1 bytes arrived").arg(arrived)) +
+                       QStringLiteral("; they are in %1").arg(QDir::toNativeSeparators(kept));
+        }
     }
     emit finished(ok, message);
 }

@@ -1,17 +1,18 @@
 #pragma once
 
+#include "DownloadFile.h"
 #include "XmodemReceiver.h"
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QSaveFile>
 #include <QString>
 #include <QTimer>
 
 // Runs one XMODEM receive into a file: feeds the receiver, lets its timeouts happen, hands
 // what it must send to whoever owns the line, and writes the data to a temporary file beside
 // the target that replaces the target only once the transfer has completed. On a failure or
-// a cancel the target is left as it was.
+// a cancel the target is left as it was, and the data that came is kept beside it as
+// TARGET.partial.
 class XmodemTransfer : public QObject {
     Q_OBJECT
 public:
@@ -52,15 +53,13 @@ private:
     void afterStep();
     void armTimeout();
     void tick();
-    bool write(QByteArrayView data);
-    QString fileFault() const;
     void finish(bool ok, const QString& reason);
     qint64 nowMs() const { return m_clock.elapsed(); }
 
     QString m_target;
     bool m_targetExisted = false;
     XmodemReceiver m_receiver;
-    QSaveFile m_file;
+    DownloadFile m_file;
     QTimer m_timer;          // single shot, at the receiver's next timeout: nothing else wakes it
     qint64 m_timeoutMs = -1; // when m_timer is due
     QElapsedTimer m_clock;

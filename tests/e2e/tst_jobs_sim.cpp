@@ -260,14 +260,18 @@ void TestJobsSim::sideBySide() {
 void TestJobsSim::stoppedByTheUser_data() {
     QTest::addColumn<QByteArray>("signalAfter"); // once the simulator has heard this
     QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("quiet");
     // The receive runs once the instrument has had the carriage return at 115200.
-    QTest::newRow("during the receive") << QByteArray("YY\rC") << SIGINT;
+    QTest::newRow("during the receive") << QByteArray("YY\rC") << SIGINT << false;
     // Asked for its data, the instrument is in its dialogue before any receive: it must still
     // be brought back to 9600, through a receive cancelled as soon as it begins.
-    QTest::newRow("after READ.DATA, before the receive") << QByteArray("READ.DATA") << SIGINT;
+    QTest::newRow("after READ.DATA, before the receive")
+        << QByteArray("READ.DATA") << SIGINT << false;
     // A termination, or a hang-up (the technician's ssh session dropped), stops it the same way.
-    QTest::newRow("terminated during the receive") << QByteArray("YY\rC") << SIGTERM;
-    QTest::newRow("hung up during the receive") << QByteArray("YY\rC") << SIGHUP;
+    QTest::newRow("terminated during the receive") << QByteArray("YY\rC") << SIGTERM << false;
+    QTest::newRow("hung up during the receive") << QByteArray("YY\rC") << SIGHUP << false;
+    // Our ACK of block 1: the blocks that came are kept, and --quiet still names where.
+    QTest::newRow("in block 2, --quiet") << QByteArray("\x06") << SIGINT << true;
 }
 
 // Ctrl+C in a download: the sender is cancelled properly, the earlier file stays, and the job
@@ -275,14 +279,18 @@ void TestJobsSim::stoppedByTheUser_data() {
 void TestJobsSim::stoppedByTheUser() {
     QFETCH(QByteArray, signalAfter);
     QFETCH(int, signal);
+    QFETCH(bool, quiet);
     SimFixture sim(args({"--pace", "--records", "2000"}));
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("data.DATX"));
     QVERIFY(writeFile(target, "an earlier download"));
     Job job;
-    job.start({QStringLiteral("--download"), target, QStringLiteral("--port"), sim.device(),
-               QStringLiteral("--force")});
+    QStringList options{QStringLiteral("--download"), target, QStringLiteral("--port"),
+                        sim.device(), QStringLiteral("--force")};
+    if (quiet)
+        options << QStringLiteral("--quiet");
+    job.start(options);
     QTRY_VERIFY_WITH_TIMEOUT(sim.receivedBytes().contains(signalAfter) ||
                                  job.process().state() == QProcess::NotRunning,
                              30000);
@@ -294,8 +302,23 @@ void TestJobsSim::stoppedByTheUser() {
                             .arg(QString::fromLatin1(sim.receivedBytes().toHex(' ')))));
     ::kill(pid_t(job.process().processId()), signal);
     COMPARE_STATUS(job.finish(60000), job, 1);
-    QVERIFY2(job.err().trimmed().endsWith(QStringLiteral("zorv-terminal: Stopped by the user.")),
+    const QStringList lines = job.err().trimmed().split(QLatin1Char('\n'));
+    const QString last = lines.constLast();
+    QVERIFY2(last.startsWith(QStringLiteral("zorv-terminal: Stopped by the user.")),
              qPrintable(job.err()));
+    // The blocks that came before the stop are kept beside the target, and the last line
+    // says where.
+    const QString partial = target + QStringLiteral(".partial");
+    if (signalAfter == "\x06")
+        QVERIFY2(QFile::exists(partial), qPrintable(job.err()));
+    if (QFile::exists(partial))
+        QVERIFY2(last.endsWith(QStringLiteral(" bytes arrived; they are in %1.")
+                                   .arg(QDir::toNativeSeparators(partial))),
+                 qPrintable(job.err()));
+    else
+        QCOMPARE(last, QStringLiteral("zorv-terminal: Stopped by the user."));
+    if (quiet)
+        QCOMPARE(lines.size(), 1);
     QCOMPARE(readAll(target), QByteArray("an earlier download"));
     QVERIFY2(sim.receivedBytes().contains("\x18\x18"), // the sender was cancelled
              sim.receivedBytes().toHex(' ').right(200).constData());

@@ -1,12 +1,16 @@
 #include "AppSettings.h"
+#include "DeviceFolderWatch.h"
 #include "LiveSession.h"
 #include "SimFixture.h"
 #include "TestFiles.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 const QString Capturing = QStringLiteral("capture");
@@ -14,7 +18,9 @@ const QString Downloading = QStringLiteral("download");
 } // namespace
 
 // zorv-sim served through its link, pulled out and plugged in again as a USB adapter is: the
-// session waits for it without a box and opens the line again when it is back.
+// session waits for it without a box and opens the line again as soon as it is back (well
+// before the watch's slow retry would), and the instrument answers within seconds, also when
+// the adapter went in the middle of a download.
 class TestReconnectSim : public QObject {
     Q_OBJECT
 private slots:
@@ -48,11 +54,19 @@ void TestReconnectSim::unplugAndReturn() {
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.write("the last deployment");
         earlier.close();
+        QPointer<XmodemTransfer> transfer;
+        QObject::connect(&s.terminal, &TerminalEngine::receiveStarted, &s.terminal,
+                         [&](XmodemTransfer* started) { transfer = started; });
         s.prompter.files.enqueue(file);
         s.download.transferData();
-        QTRY_VERIFY_WITH_TIMEOUT(s.terminal.receiving(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.terminal.receiving() && transfer, 10000);
+        // Pulled out in block 2.
+        QTRY_VERIFY_WITH_TIMEOUT(transfer && transfer->progress().blocks >= 1, 10000);
     }
 
+    // The watch, and its slow retry, begin with the loss, after this.
+    QElapsedTimer sinceLoss;
+    sinceLoss.start();
     sim.unplug();
     QCOMPARE(sim.nextEvent(), QStringLiteral("unplugged"));
     QTRY_VERIFY_WITH_TIMEOUT(!s.terminal.isOpen(), 5000);
@@ -75,19 +89,30 @@ void TestReconnectSim::unplugAndReturn() {
     sim.plugIn();
     QVERIFY(sim.nextEvent().startsWith(QStringLiteral("back on /dev/pts/")));
     QTRY_VERIFY_WITH_TIMEOUT(s.terminal.isOpen(), 5000);
+    // Opened by the device's return itself (a few hundred milliseconds): the watch's retry for
+    // a refused device would only have come RetryMs after the loss, or 5 % sooner, as a coarse
+    // timer may fire.
+    QVERIFY2(sinceLoss.elapsed() < DeviceFolderWatch::RetryMs * 9 / 10,
+             qPrintable(QStringLiteral("opened %1 ms after the unplug: not by the device's return")
+                            .arg(sinceLoss.elapsed())));
     QVERIFY(s.connected);
     QCOMPARE(s.panels.status, QStringLiteral("Status: COM1"));
-    QCOMPARE(s.panels.settings, QStringLiteral("Settings: 9600,n,8,1"));
     QVERIFY(s.terminal.screenText().contains(
         QStringLiteral("The line to COM1 (%1) is back.").arg(sim.device())));
     QVERIFY2(s.prompter.messages.isEmpty(), qPrintable(s.prompter.texts().join('\n')));
     if (during == Downloading) {
-        // The instrument is still in its download, sending into nothing until it gives up
-        // (ten tries of ten seconds), as a real one behind a pulled adapter: the connect
-        // sequence went out at its console speed, where it will answer.
-        QTRY_VERIFY(sim.receivedBytes().endsWith("\r\r\r"));
-        return;
+        // The instrument is still in its download, as a real one behind a pulled adapter, and
+        // would send into nothing for minutes: it is cancelled at the download's speed and
+        // followed back to its console speed.
+        QVERIFY(s.terminal.screenText().contains(
+            QStringLiteral("A download was running when the line was lost")));
+        QTRY_VERIFY_WITH_TIMEOUT(s.terminal.lineSettings().toString() == u"9600,n,8,1", 10000);
+        const QList<SimFixture::Received> heard = sim.receivedLog();
+        QVERIFY(std::any_of(heard.cbegin(), heard.cend(), [](const SimFixture::Received& r) {
+            return r.byte == '\x18' && r.baud == 115200;
+        }));
     }
+    QCOMPARE(s.panels.settings, QStringLiteral("Settings: 9600,n,8,1"));
     // The connect sequence, each carriage return answered with a prompt at the same speed.
     QTRY_VERIFY_WITH_TIMEOUT(s.terminal.screenText().count(QStringLiteral("ZORV>")) >= prompts + 3,
                              5000);

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -110,7 +111,8 @@ private slots:
     }
 
     // The server goes away in the middle of a download: the receive fails, the file the user
-    // named is left as it was, and the line is told lost with the reason.
+    // named is left as it was, the blocks that came are beside it, and the line is told lost
+    // with the reason.
     void serverStopsDuringDownload() {
         ServedRun run(4096);
         {
@@ -139,7 +141,9 @@ private slots:
         QFile f(run.target);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("the last deployment"));
-        QCOMPARE(QDir(run.dir.path()).entryList(QDir::Files), QStringList{"data.DATX"});
+        QCOMPARE(QDir(run.dir.path()).entryList(QDir::Files),
+                 (QStringList{"data.DATX", "data.DATX.partial"}));
+        QVERIFY(QFileInfo(run.target + ".partial").size() >= 3 * 1024);
     }
 
     // A server that does not take RFC 2217 commands still carries commands and answers;

@@ -14,6 +14,7 @@
 #include "ZorvEngine.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -157,17 +158,22 @@ void TestSessionSim::unplugWaitsWithoutABox() {
 }
 
 void TestSessionSim::downloadThatCannotStartFreesTheLine() {
-    // The chosen target cannot be written (here: it is a folder). The receive is cancelled on
-    // the line at once, the user is told why once, and the instrument's own switch back
-    // brings the line to 9600 through the responder.
+    // The chosen target cannot be written when the receive starts (here: its folder went after
+    // Transfer Data had checked it). The receive is cancelled on the line at once, the user is
+    // told why once, and the instrument's own switch back brings the line to 9600 through the
+    // responder.
     SimFixture sim({QStringLiteral("--records"), QStringLiteral("100")});
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     QTemporaryDir dir;
     WindowFixture f(WindowFixture::Line::Serial);
     ScriptedPrompter& prompter = f.prompter;
     QVERIFY(connectAtConsoleSpeed(f));
-    prompter.files.enqueue(dir.path());
+    const QString folder = dir.filePath(QStringLiteral("cruise"));
+    QVERIFY(QDir().mkdir(folder));
+    prompter.files.enqueue(folder + QStringLiteral("/data.DATX"));
     f.button(QStringLiteral("cmdXmodemDataDump"))->click();
+    QVERIFY(f.session.download().armed());
+    QVERIFY(QDir(folder).removeRecursively());
 
     QTRY_VERIFY2_WITH_TIMEOUT(!f.session.download().armed(),
                               qPrintable(f.session.terminal().screenText().right(300)), 5000);
@@ -177,7 +183,7 @@ void TestSessionSim::downloadThatCannotStartFreesTheLine() {
     QVERIFY2(prompter.messages[0].text.contains(dir.path()) &&
                  prompter.messages[0].text.contains(QStringLiteral("cancelled")),
              qPrintable(prompter.messages[0].text));
-    QVERIFY(QFileInfo(dir.path()).isDir());
+    QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(sim.receivedBytes().contains("\r\x18\x18\x18\x18\x18"));
     QTRY_VERIFY_WITH_TIMEOUT(
         f.session.terminal().screenText().contains(QStringLiteral("TRANSFER FAILED")), 2000);

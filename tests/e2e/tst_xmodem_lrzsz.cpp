@@ -175,12 +175,21 @@ void TestXmodemLrzsz::interrupted() {
         QVERIFY(pty.exitCode() != 0);
     }
     const QString message = finished[0][1].toString();
-    QVERIFY2(message.startsWith("Receive failed: ") && message.endsWith("was left unchanged"),
+    // The blocks that came are kept beside the target, which stays as it was.
+    const QString partial = target + ".partial";
+    const QByteArray kept = readAll(partial);
+    QVERIFY(kept.size() >= 1024);
+    QVERIFY2(message.startsWith("Receive failed: ") &&
+                 message.endsWith(QStringLiteral("was left unchanged; %1 bytes arrived; they are "
+                                                 "in %2")
+                                      .arg(kept.size())
+                                      .arg(QDir::toNativeSeparators(partial))),
              qPrintable(message));
+    QVERIFY(kept == data.left(kept.size()));
     QVERIFY(!terminal.receiving());
     QCOMPARE(readAll(target), before);
     QCOMPARE(QDir(m_dir.path()).entryList({"existing*"}, QDir::Files | QDir::Hidden),
-             QStringList{"existing.DATX"});
+             (QStringList{"existing.DATX", "existing.DATX.partial"}));
     QVERIFY(terminal.screenText().contains("Receive failed: "));
     QVERIFY(!terminal.screenText().contains("Received "));
     QTRY_VERIFY(!progress->isVisible());

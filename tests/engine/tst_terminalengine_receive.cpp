@@ -161,7 +161,10 @@ void TestTerminalEngineReceive::endOfLineFails() {
     QVERIFY2(message.startsWith(lost ? "Receive failed: the line was lost"
                                      : "Receive failed: the line was closed"),
              qPrintable(message));
-    QVERIFY(message.endsWith(QDir::toNativeSeparators(target) + " was left unchanged"));
+    const QString native = QDir::toNativeSeparators(target);
+    QVERIFY2(message.endsWith(native + " was left unchanged; 1024 bytes arrived; they are in " +
+                              native + ".partial"),
+             qPrintable(message));
     QVERIFY(terminal.screenText().contains(message));
     QCOMPARE(readAll(target), QByteArray("earlier data"));
     QVERIFY(!terminal.receiving());

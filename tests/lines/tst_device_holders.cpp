@@ -179,13 +179,21 @@ private slots:
     void busyMessage() {
         QFETCH(QList<DeviceHolder>, holders);
         QFETCH(QString, message);
-        QCOMPARE(OpenFailure::busy(holders).message("COM1", "/dev/ttyUSB0"), message);
+        const OpenFailure busy = OpenFailure::busy(holders);
+        QCOMPARE(busy.message("COM1", "/dev/ttyUSB0"), message);
         // A job is told what to do on the command line, never in the window.
         QString job = message;
         job.replace(QStringLiteral("then connect again"), QStringLiteral("then run the job again"));
-        QCOMPARE(OpenFailure::busy(holders).message("COM1", "/dev/ttyUSB0",
-                                                    OpenFailure::Advice::CommandLine),
-                 job);
+        QCOMPARE(busy.message("COM1", "/dev/ttyUSB0", OpenFailure::Advice::CommandLine), job);
+        // While the window waits for the device, nothing is for the user to press: the line
+        // opens once the program lets go.
+        const QString connect = QStringLiteral(", then connect again.");
+        QVERIFY(message.endsWith(connect));
+        const QString waiting =
+            message.chopped(connect.size()) +
+            (holders.size() > 1 ? QStringLiteral(": the line opens by itself once they let go.")
+                                : QStringLiteral(": the line opens by itself once it lets go."));
+        QCOMPARE(busy.message("COM1", "/dev/ttyUSB0", OpenFailure::Advice::Waiting), waiting);
     }
     void adviceOfAJob_data() {
         QTest::addColumn<int>("kind");

@@ -56,6 +56,21 @@ private slots:
         QCOMPARE(back.size(), 1);
     }
 
+    // A server is tried often in the first minute, then seldom: each try is a connection that
+    // some servers answer by raising DTR on the instrument's line.
+    void serverRetries_data() {
+        QTest::addColumn<qint64>("waitedMs");
+        QTest::addColumn<int>("nextMs");
+        QTest::newRow("at the start") << qint64(0) << 1500;
+        QTest::newRow("the last try of the first minute") << qint64(58500) << 1500;
+        QTest::newRow("a minute") << qint64(60000) << 10000;
+        QTest::newRow("a day") << qint64(86400000) << 10000;
+    }
+    void serverRetries() {
+        QFETCH(qint64, waitedMs);
+        QTEST(ServerProbeWatch::retryAfter(waitedMs), "nextMs");
+    }
+
     // A device server is announced once it accepts a connection again.
     void serverAcceptingAgain() {
         QTcpServer server;

@@ -61,6 +61,20 @@ void TestCommandScript::parse_data() {
     QTest::newRow("in a comment: skipped with it") << QByteArray("# a\x13"
                                                                  "b\nSTATUS\n")
                                                    << QStringList{"STATUS"} << "";
+    QTest::newRow("a UTF-8 byte-order mark at the start is skipped")
+        << QByteArray("\xef\xbb\xbfSTATUS\r\nDATE\r\n") << QStringList{"STATUS", "DATE"} << "";
+    QTest::newRow("a byte-order mark alone is no command")
+        << QByteArray("\xef\xbb\xbf") << QStringList{} << "";
+    QTest::newRow("Ctrl-Z after the last line end ends the list")
+        << QByteArray("STATUS\r\nDATE\r\n\x1a") << QStringList{"STATUS", "DATE"} << "";
+    QTest::newRow("Ctrl-Z right after the last command")
+        << QByteArray("\xef\xbb\xbfSTATUS\x1a") << QStringList{"STATUS"} << "";
+    QTest::newRow("Ctrl-Z before the end is refused")
+        << QByteArray("STATUS\x1a\nDATE\n") << QStringList{}
+        << "line 1 holds the control character ^Z";
+    QTest::newRow("two Ctrl-Z at the end: the first is refused")
+        << QByteArray("STATUS\n\x1a\x1a") << QStringList{}
+        << "line 2 holds the control character ^Z";
     QTest::newRow("NUL: not text")
         << QByteArray("STATUS\n\0\x01\x02", 10) << QStringList{} << "not a text file";
     QTest::newRow("exactly 64 KiB is taken")

@@ -1,41 +1,12 @@
-#include "AppSettings.h"
 #include "DeviceFolderWatch.h"
-#include "SessionFixture.h"
+#include "ReconnectFixture.h"
 #include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-// A session whose COM1 is a path in a folder of the test: the device "comes back" when the
-// test makes the file, and the in-memory line plays it.
-struct ReconnectFixture {
-    QTemporaryDir dir;
-    QString device;
-    std::unique_ptr<SessionFixture> f;
-
-    explicit ReconnectFixture(bool reconnect = true) {
-        device = dir.filePath(QStringLiteral("ttyZORV"));
-        AppSettings::setPortDevice(1, device);
-        AppSettings::saveReconnect(reconnect);
-        plugIn();
-        f = std::make_unique<SessionFixture>();
-    }
-    void plugIn() {
-        QFile file(device);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
-    void unplug(const QString& reason = QStringLiteral("the device was unplugged")) {
-        QFile::remove(device);
-        f->wire.loseDevice(reason);
-    }
-    QString screen() const { return f->terminal.screenText(); }
-};
-
-} // namespace
+#include <QTimer>
 
 // Waiting for a lost device and opening the line again when it is back.
 class TestReconnect : public QObject {
@@ -45,6 +16,8 @@ private slots:
     void lossIsALineAndTheDeviceIsAwaited();
     void returnOpensAsConnectDoes();
     void refusedReturnToldOnce();
+    void waitingStaysInView_data();
+    void waitingStaysInView();
     void disconnectStopsWaiting();
     void anotherDeviceChosenWhileWaiting();
     void settingOffTellsTheLossInABox();
@@ -112,7 +85,8 @@ void TestReconnect::returnOpensAsConnectDoes() {
 }
 
 // Back but refused (held by another program): told once in the terminal and the Status panel,
-// and the waiting goes on until it opens.
+// and the waiting goes on until it opens: when the other program lets go nothing in the folder
+// changes, so the device is tried again on a timer.
 void TestReconnect::refusedReturnToldOnce() {
     ReconnectFixture r;
     SessionFixture& f = *r.f;
@@ -138,9 +112,62 @@ void TestReconnect::refusedReturnToldOnce() {
     QVERIFY(f.prompter.messages.isEmpty());
 
     f.wire.failOpen(QString()); // the other program let it go
-    touchFolder("another");
-    QTRY_VERIFY_WITH_TIMEOUT(f.terminal.isOpen(), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(f.terminal.isOpen(),
+                              "not opened once the other program let go: the device is there, "
+                              "so the timed retry should have tried it",
+                              3 * DeviceFolderWatch::RetryMs + 5000);
     QVERIFY(f.view.connected);
+}
+
+void TestReconnect::waitingStaysInView_data() {
+    QTest::addColumn<QString>("clearedBy");
+    QTest::addColumn<bool>("refused"); // the device is back but held by another program
+    QTest::newRow("Timer2 after a change of CTS") << "Timer2" << false;
+    QTest::newRow("Timer2 after a refused return") << "Timer2" << true;
+    QTest::newRow("a command list cut by the loss") << "list" << false;
+}
+
+// Messages pass through the Status panel while the session waits; the waiting stays in view,
+// or the window would look simply disconnected while it goes on trying.
+void TestReconnect::waitingStaysInView() {
+    QFETCH(QString, clearedBy);
+    QFETCH(bool, refused);
+    ReconnectFixture r;
+    SessionFixture& f = *r.f;
+    QTimer& timer2 = f.session.lineEvents().statusClearTimer();
+    timer2.setInterval(50);
+    const QString list = r.dir.filePath(QStringLiteral("list.txt"));
+    QVERIFY(test_files::writeFile(list, "STATUS\nDATE\n"));
+    if (clearedBy == u"list") {
+        f.session.textSender().send(list); // the instrument keeps quiet: the list waits
+        QVERIFY(f.session.textSender().running());
+    }
+    r.unplug();
+    QTRY_VERIFY(f.session.reconnection().waiting());
+    QString waiting = QStringLiteral("Status: Waiting for COM1 (%1) to come back").arg(r.device);
+    if (refused) {
+        f.wire.failOpen(QStringLiteral("COM1 is open in minicom (process 4242)."));
+        r.plugIn();
+        waiting = QStringLiteral("Status: COM1 (%1) is back but cannot be opened: see the terminal")
+                      .arg(r.device);
+        QTRY_COMPARE_WITH_TIMEOUT(f.view.panels.status, waiting, 5000);
+    }
+    if (clearedBy == u"list") {
+        QTRY_VERIFY_WITH_TIMEOUT(!f.session.textSender().running(), 5000);
+        QVERIFY(f.view.log.contains(QStringLiteral("status:Sending 1 of 2: STATUS")));
+    } else {
+        f.session.lineEvents().handle(LineEvent::CtsChange);
+        QCOMPARE(f.view.panels.status, QStringLiteral("Status: Change in CTS Detected"));
+        QTRY_VERIFY(!timer2.isActive());
+    }
+    QCOMPARE(f.view.panels.status, waiting);
+
+    f.session.toggleConnection(); // the waiting ends: the panel empties as the line shows closed
+    QVERIFY(!f.session.reconnection().waiting());
+    QCOMPARE(f.view.panels.status, QStringLiteral("Status: "));
+    f.session.lineEvents().handle(LineEvent::CtsChange);
+    QTRY_VERIFY(!timer2.isActive());
+    QCOMPARE(f.view.panels.status, QStringLiteral("Status: "));
 }
 
 // Disconnect while waiting ends the waiting as the disconnect does, and the line stays closed

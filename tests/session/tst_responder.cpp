@@ -3,6 +3,7 @@
 #include "XmodemBlocks.h"
 #include "ZorvCommands.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -190,6 +191,19 @@ void TestResponder::transferData_data() {
     QTest::newRow("existing file asks nothing")
         << true << false << QStringList{QStringLiteral("old.DATX")} << QByteArray("READ.DATA\r")
         << true << QStringLiteral("old.DATX") << QStringList{};
+    // Checked before the instrument is asked: once it sends, nothing could keep the download.
+    const QString asked = QStringLiteral(" Nothing was asked of the instrument.");
+    QTest::newRow("a folder is refused")
+        << true << false << QStringList{QStringLiteral("folder.DATX")} << QByteArray() << false
+        << QString()
+        << QStringList{QStringLiteral("Cannot write <dir>/folder.DATX: it is a folder.") + asked};
+    QTest::newRow("a file taken for a folder is refused, armed stays armed")
+        << true << true << QStringList{QStringLiteral("old.DATX/a.DATX")} << QByteArray() << true
+        << QStringLiteral("old.DATX")
+        << QStringList{QStringLiteral("Cannot write into <dir>/old.DATX: ")};
+    QTest::newRow("a missing folder is refused")
+        << true << false << QStringList{QStringLiteral("missing/a.DATX")} << QByteArray() << false
+        << QString() << QStringList{QStringLiteral("Cannot write into <dir>/missing: ")};
     QTest::newRow("twice replaces the name and asks again")
         << true << false << QStringList{QStringLiteral("a.DATX"), QStringLiteral("b.DATX")}
         << QByteArray("READ.DATA\rREAD.DATA\r") << true << QStringLiteral("b.DATX")
@@ -206,6 +220,7 @@ void TestResponder::transferData() {
     QFETCH(QStringList, messages);
 
     SessionFixture f(lineOpen);
+    QDir(m_dir.path()).mkdir(QStringLiteral("folder.DATX"));
     QFile existing(m_dir.filePath(QStringLiteral("old.DATX")));
     QVERIFY(existing.open(QIODevice::WriteOnly));
     existing.write("keep");
@@ -227,7 +242,14 @@ void TestResponder::transferData() {
     QCOMPARE(f.wire.sent(), sent);
     QCOMPARE(f.download.armed(), armedAfter);
     QCOMPARE(f.download.file(), nameAfter.isEmpty() ? QString() : m_dir.filePath(nameAfter));
-    QCOMPARE(f.prompter.texts(), messages);
+    // A refusal ends with the system's own reason, given here only up to it.
+    const QStringList texts = f.prompter.texts();
+    QCOMPARE(texts.size(), messages.size());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString expected =
+            QString(messages[i]).replace(QStringLiteral("<dir>"), m_dir.path());
+        QVERIFY2(texts[i].startsWith(expected), qPrintable(texts[i]));
+    }
     QCOMPARE(f.prompter.fileRequests.size(), lineOpen ? chosen.size() : 0);
     for (const auto& request : f.prompter.fileRequests) {
         QCOMPARE(request.title, QStringLiteral("Save Sensor Data to File"));

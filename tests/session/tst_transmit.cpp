@@ -57,6 +57,7 @@ private slots:
     void stopAfterTheCurrentCommand();
     void refusals_data();
     void refusals();
+    void refusedDuringADownload_data();
     void refusedDuringADownload();
     void dialog();
 };
@@ -182,16 +183,59 @@ void TestTransmit::refusals() {
     QVERIFY(!b.terminal.screenText().contains(QStringLiteral("Transmit Text File")));
 }
 
+void TestTransmit::refusedDuringADownload_data() {
+    QTest::addColumn<bool>("receiving"); // else armed: READ.DATA sent, nothing answered yet
+    QTest::addColumn<QString>("told");
+    QTest::newRow("receiving") << true
+                               << "A download is running: wait for it to end, or cancel it.";
+    QTest::newRow("armed") << false << TextFileSender::WhileArmed;
+}
+
+// Refused before a file is asked for, and a list that runs stops when a download is armed.
 void TestTransmit::refusedDuringADownload() {
+    QFETCH(bool, receiving);
+    QFETCH(QString, told);
     Bench b;
-    b.terminal.receiveInto(b.dir.filePath(QStringLiteral("data.DATX")));
+    const QString target = b.dir.filePath(QStringLiteral("data.DATX"));
+    const auto startDownload = [&] {
+        if (receiving) {
+            b.terminal.receiveInto(target);
+        } else {
+            b.prompter.files.enqueue(target);
+            b.download.transferData();
+        }
+    };
+    startDownload();
     b.wire.clearSent();
+    b.prompter.fileRequests.clear();
     b.prompter.files.enqueue(b.file("STATUS\n"));
     b.sender.transmit();
     QVERIFY(b.wire.sent().isEmpty());
-    QCOMPARE(b.prompter.texts(), QStringList{QStringLiteral(
-                                     "A download is running: wait for it to end, or cancel it.")});
+    QCOMPARE(b.prompter.texts(), QStringList{told});
     QVERIFY(b.prompter.fileRequests.isEmpty());
+    b.sender.send(b.file("STATUS\n")); // as a job sends it
+    QVERIFY(b.wire.sent().isEmpty());
+    QCOMPARE(b.prompter.texts(), (QStringList{told, told}));
+    if (receiving)
+        return;
+
+    // Armed while a list runs: the list stops before its next command.
+    Bench c;
+    int commands = 0;
+    QObject::connect(&c.wire, &MemoryWire::written, &c.wire, [&](const QByteArray& bytes) {
+        if (bytes.contains('\r') && ++commands == 1) // Transfer Data, pressed meanwhile
+            QTimer::singleShot(0, &c.wire, [&] {
+                c.prompter.files.enqueue(target);
+                c.download.transferData();
+            });
+    });
+    c.transmit(c.file("ONE\nTWO\n"));
+    QCOMPARE(c.wire.sent(), QByteArray("ONE\rREAD.DATA\r"));
+    // The instrument's answer to READ.DATA may come after the line.
+    QVERIFY2(c.terminal.screenText().contains(
+                 QStringLiteral("Transmit Text File: stopped after 1 of 2 commands of list.txt: "
+                                "a download is waiting for the instrument or running.\r\n")),
+             qPrintable(c.terminal.screenText()));
 }
 
 void TestTransmit::dialog() {

@@ -44,6 +44,7 @@ public:
         if (!answers.isEmpty())
             return answers.dequeue();
         switch (buttons) {
+        case Buttons::YesNo:
         case Buttons::YesNoCancel:
             return Answer::Yes;
         case Buttons::AbortRetryIgnore:

@@ -130,6 +130,11 @@ void TestFileDialogs::nameField_data() {
     QTest::newRow("Transfer Data, a file that is there: taken without a question")
         << "transfer"
         << "data.DATX" << true;
+    QTest::newRow("XModemDataTransfer") << "receive"
+                                        << "data.DATX" << false;
+    QTest::newRow("XModemDataTransfer, a file that is there: the dialog's own question")
+        << "receive"
+        << "data.DATX" << true;
 }
 
 // The proposed name in a name field, a new name typed there taken, and the capture (or the
@@ -147,8 +152,8 @@ void TestFileDialogs::nameField() {
     Bench b;
     Seen seen;
     QObject pollers;
-    onNextModal(&pollers, nullptr, [&](QWidget* modal) {
-        // Nothing but the program's own question may follow: answer it Yes.
+    const auto nameThenAnswer = [&](QWidget* modal) {
+        // Nothing but a question about replacing may follow: answer it Yes.
         onNextModal(&pollers, modal, [&](QWidget* next) {
             auto* box = qobject_cast<QMessageBox*>(next);
             seen.question = box ? box->text() : next->windowTitle();
@@ -158,18 +163,38 @@ void TestFileDialogs::nameField() {
                 next->close();
         });
         nameIn(modal, dir.path(), typed, seen);
-    });
+    };
+    const bool receive = action == u"receive";
+    if (receive) // the tool first shows the line's state in a message
+        onNextModal(&pollers, nullptr, [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box && box->button(QMessageBox::Ok));
+            onNextModal(&pollers, modal, nameThenAnswer);
+            box->button(QMessageBox::Ok)->click();
+        });
+    else
+        onNextModal(&pollers, nullptr, nameThenAnswer);
     if (action == u"openLog")
         b.session.capture().openLogFile();
     else if (action == u"saveText")
         b.session.capture().saveTextData();
+    else if (receive)
+        b.session.download().receiveFileByHand();
     else
         b.session.download().transferData();
 
     QVERIFY(seen.fileDialog);
     QVERIFY2(seen.ownDialog, "the dialog has no name field on screen");
-    QCOMPARE(seen.title, QStringLiteral("Save Sensor Data to File"));
+    QCOMPARE(seen.title, receive ? QStringLiteral("Receive a File by XMODEM-1K")
+                                 : QStringLiteral("Save Sensor Data to File"));
     QCOMPARE(seen.proposed, proposed);
+    if (receive) {
+        // Qt's own dialog asks before a file is replaced.
+        QCOMPARE(seen.question.contains(QStringLiteral("already exists")), existing);
+        QVERIFY(b.session.terminal().receiving());
+        b.session.terminal().cancelReceive();
+        return;
+    }
     const bool capture = action != u"transfer";
     QCOMPARE(seen.question, capture && existing ? QStringLiteral("Replace existing file - ") +
                                                       target + QStringLiteral("?")

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+Q_DECLARE_METATYPE(Prompter::Answer)
+
 namespace {
 
 using Choice = PortPropertiesChoice;
@@ -311,32 +313,62 @@ void TestProperties::refusedCombination() {
 }
 
 void TestProperties::refusedDuringDownload_data() {
-    QTest::addColumn<bool>("receiving"); // else armed: READ.DATA sent, no answer yet
-    QTest::newRow("armed") << false;
-    QTest::newRow("receiving") << true;
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<Prompter::Answer>("answer"); // to the question, when one is asked
+    QTest::addColumn<bool>("opened");             // the dialog was shown and OK pressed
+    QTest::addColumn<QString>("told");            // the one message, from its start
+    const QString running = QStringLiteral("The port properties cannot be changed while a "
+                                           "download is running. Nothing was changed.");
+    const QString waiting = QStringLiteral("A download is waiting for the instrument. Cancel it "
+                                           "and open Properties?");
+    QTest::newRow("receiving: refused") << "receiving" << Prompter::Answer::Yes << false << running;
+    // The instrument asked for the faster speed and the line went to it: the download runs.
+    QTest::newRow("begun: refused") << "begun" << Prompter::Answer::Yes << false << running;
+    // READ.DATA went out and nothing came back: the user may give the download up.
+    QTest::newRow("armed, given up: Properties opens")
+        << "armed" << Prompter::Answer::Yes << true << waiting;
+    QTest::newRow("armed, kept: nothing opens")
+        << "armed" << Prompter::Answer::No << false << waiting;
 }
 
-// The line is at the download's settings: OK would store them for the next start.
+// While the line is at the download's settings OK would store them for the next start, and a
+// change would break the download: refused. A download only armed can be given up.
 void TestProperties::refusedDuringDownload() {
-    QFETCH(bool, receiving);
+    QFETCH(QString, state);
+    QFETCH(Prompter::Answer, answer);
+    QFETCH(bool, opened);
+    QFETCH(QString, told);
     Bench b(QStringLiteral("COM1"), true);
-    b.terminal.switchLineSettings(QStringLiteral("115200,n,8,1"));
     QTemporaryDir dir;
-    if (receiving) {
+    if (state == u"receiving") {
+        b.terminal.switchLineSettings(QStringLiteral("115200,n,8,1"));
         b.terminal.receiveInto(dir.filePath(QStringLiteral("data.DATX")));
     } else { // Transfer Data
         b.prompter.files.enqueue(dir.filePath(QStringLiteral("data.DATX")));
         b.session.download().transferData();
+        if (state == u"begun")
+            b.session.download().toDownloadSettings();
     }
+    const QString before = b.terminal.lineSettings().toString();
+    b.prompter.answers.enqueue(answer);
     b.session.properties().run();
-    QCOMPARE(b.view.propertiesAsked, 0);
+
+    QCOMPARE(b.view.propertiesAsked, opened ? 1 : 0);
+    QVERIFY(!b.prompter.messages.isEmpty());
+    QCOMPARE(b.prompter.messages[0].text, told);
+    QCOMPARE(b.prompter.messages[0].icon,
+             state == u"armed" ? Prompter::Icon::Question : Prompter::Icon::Warning);
+    QCOMPARE(b.prompter.messages[0].buttons,
+             state == u"armed" ? Prompter::Buttons::YesNo : Prompter::Buttons::Ok);
     QCOMPARE(b.prompter.messages.size(), 1);
-    QVERIFY2(b.prompter.messages[0].text.contains(QStringLiteral("download")),
-             qPrintable(b.prompter.messages[0].text));
-    QCOMPARE(b.terminal.lineSettings().toString(), QStringLiteral("115200,n,8,1"));
-    QCOMPARE(int(b.terminal.flowControl()), 0);
-    QCOMPARE(b.terminal.receiving(), receiving);
-    QVERIFY(b.saved().isEmpty());
+    QCOMPARE(b.session.download().armed(), state != u"receiving" && !opened);
+    QCOMPARE(b.terminal.receiving(), state == u"receiving");
+    if (opened) { // the dialog's OK applied and stored what it showed
+        QVERIFY(!b.saved().isEmpty());
+    } else {
+        QCOMPARE(b.terminal.lineSettings().toString(), before);
+        QVERIFY(b.saved().isEmpty());
+    }
     b.terminal.cancelReceive();
 }
 

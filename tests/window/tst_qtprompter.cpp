@@ -52,6 +52,9 @@ void TestQtPrompter::message_data() {
     QTest::newRow("replace: No") << P::Buttons::YesNoCancel << P::Icon::Question << QString()
                                  << QList<int>{B::Yes, B::No, B::Cancel} << int(B::No)
                                  << P::Answer::No << app;
+    QTest::newRow("question: No") << P::Buttons::YesNo << P::Icon::Question << QString()
+                                  << QList<int>{B::Yes, B::No} << int(B::No) << P::Answer::No
+                                  << app;
     QTest::newRow("alert with its own title: Cancel")
         << P::Buttons::OkCancel << P::Icon::None
         << QStringLiteral("Click Cancel to quit, OK to ignore.") << QList<int>{B::Ok, B::Cancel}

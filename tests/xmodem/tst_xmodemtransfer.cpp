@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +67,7 @@ private slots:
     void completedReplacesTarget();
     void failureLeavesTarget_data();
     void failureLeavesTarget();
+    void nothingArrived();
     void unwritableTarget();
     void writeFails_data();
     void writeFails();
@@ -129,6 +131,9 @@ void TestXmodemTransfer::failureLeavesTarget_data() {
     const QByteArray nakAck = QByteArray(1, NAK) + ACK;
     for (bool existing : {true, false}) {
         const char* which = existing ? "existing" : "new";
+        QTest::addRow("%s, an older partial, sender cancels", which)
+            << existing << senderCancels << QByteArray() << "the sender cancelled the transfer"
+            << -1ll;
         QTest::addRow("%s, sender cancels", which) << existing << senderCancels << QByteArray()
                                                    << "the sender cancelled the transfer" << -1ll;
         QTest::addRow("%s, user cancels", which)
@@ -144,15 +149,20 @@ void TestXmodemTransfer::failureLeavesTarget_data() {
         << true << endsWithWords << QByteArray(1, NAK) << shorter << 3000ll;
 }
 
+// The target stays as it was; the blocks that came are kept beside it, replacing an older
+// partial download, and the message says where.
 void TestXmodemTransfer::failureLeavesTarget() {
     QFETCH(bool, existing);
     QFETCH(Ending, ending);
     QFETCH(qint64, announced);
     QTemporaryDir dir;
     const QString target = dir.filePath("data.DATX");
+    const QString partial = target + ".partial";
     const QByteArray before(5000, 'o');
     if (existing)
         writeFile(target, before);
+    if (QString(QTest::currentDataTag()).contains("an older partial"))
+        writeFile(partial, "an older partial download");
 
     XmodemTransfer t(target, quick());
     QSignalSpy done(&t, &XmodemTransfer::finished);
@@ -171,15 +181,40 @@ void TestXmodemTransfer::failureLeavesTarget() {
     QFETCH(QString, reason);
     QVERIFY2(message.startsWith("Receive failed: " + reason), qPrintable(message));
     const QString native = QDir::toNativeSeparators(target);
+    const QString arrived = announced > 0
+                                ? QStringLiteral("2048 of %1 bytes arrived").arg(announced)
+                                : "2048 bytes arrived";
     QVERIFY2(
-        message.endsWith(existing ? native + " was left unchanged" : native + " was not written"),
+        message.endsWith((existing ? native + " was left unchanged" : native + " was not written") +
+                         "; " + arrived + "; they are in " + native + ".partial"),
         qPrintable(message));
+    QCOMPARE(readAll(partial), source(2048));
     if (existing) {
         QCOMPARE(readAll(target), before);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"data.DATX"});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"data.DATX", "data.DATX.partial"}));
     } else {
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"data.DATX.partial"});
     }
+}
+
+// Nothing came before the end: no partial file, and an older one stays as it was.
+void TestXmodemTransfer::nothingArrived() {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("data.DATX");
+    writeFile(target + ".partial", "an older partial download");
+    XmodemTransfer t(target, quick());
+    QSignalSpy done(&t, &XmodemTransfer::finished);
+    QVERIFY(t.start(nullptr));
+    t.cancel();
+    QTRY_COMPARE(done.size(), 1);
+    QCOMPARE(done[0][1].toString(), QStringLiteral("Receive failed: cancelled by the user; %1 was "
+                                                   "not written")
+                                        .arg(QDir::toNativeSeparators(target)));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"data.DATX.partial"});
+    QCOMPARE(readAll(target + ".partial"), QByteArray("an older partial download"));
 }
 
 void TestXmodemTransfer::unwritableTarget() {
@@ -200,8 +235,8 @@ void TestXmodemTransfer::writeFails_data() {
     QTest::newRow("full disk") << true << QStringLiteral("the disk is full");
 }
 
-// The file cannot take the next block: the sender is cancelled, nothing is left behind, and the
-// message says why in words the user can act on.
+// The file cannot take the next block: the sender is cancelled, what was written is kept as the
+// partial file, and the message says why in words the user can act on.
 void TestXmodemTransfer::writeFails() {
     QFETCH(bool, fullDisk);
     QTemporaryDir dir;
@@ -232,9 +267,18 @@ void TestXmodemTransfer::writeFails() {
     QCOMPARE(done[0][0].toBool(), false);
     const QString message = done[0][1].toString();
     QFETCH(QString, reason);
-    QCOMPARE(message, QStringLiteral("Receive failed: cannot write %1: %2; %1 was not written")
-                          .arg(QDir::toNativeSeparators(target), reason));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    const QString native = QDir::toNativeSeparators(target);
+    const qint64 kept = QFileInfo(target + ".partial").size();
+    QVERIFY(kept >= 1024 && kept < 20 * 1024);
+    if (!fullDisk)
+        QCOMPARE(kept, 5000); // as much as the limit let through
+    QCOMPARE(message, QStringLiteral("Receive failed: cannot write %1: %2; %1 was not written; %3 "
+                                     "bytes arrived; they are in %1.partial")
+                          .arg(native, reason)
+                          .arg(kept));
+    QCOMPARE(readAll(target + ".partial"), QByteArray(source(1024).repeated(20).left(kept)));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"data.DATX.partial"});
 }
 
 // Nothing ticks the transfer: its timer wakes it at the receiver's next timeout, which bytes

@@ -8,11 +8,17 @@ ServerProbeWatch::ServerProbeWatch(const QString& device, QObject* parent)
         emit mayBeBack();
     });
     connect(&m_probe, &QTcpSocket::errorOccurred, this, [this] { m_probe.abort(); });
-    m_retry.start(RetryMs);
+    m_waited.start();
+    m_retry.start(retryAfter(0));
+}
+
+int ServerProbeWatch::retryAfter(qint64 waitedMs) {
+    return waitedMs < OftenForMs ? RetryMs : SlowRetryMs;
 }
 
 // One try at a time; one still unanswered at the next tick is given up and tried afresh.
 void ServerProbeWatch::probe() {
+    m_retry.setInterval(retryAfter(m_waited.elapsed()));
     m_probe.abort();
     if (m_address)
         m_probe.connectToHost(m_address->host, m_address->port);
