@@ -12,7 +12,8 @@
 // - the receiver answers at most once for each frame that came, and ends within its bounds;
 // - unless an answer, or an EOT repeated after the end, was lost or changed, or the line held
 //   bytes so long that no repeat of the sender's EOT could arrive while the receiver answers a
-//   late one, the sender of a received file ends well too.
+//   late one, or the line damaged as many of the sender's EOTs as it may repeat, the sender of
+//   a received file ends well too.
 #include "FuzzCheck.h"
 
 #include "XmodemReceiver.h"
@@ -50,6 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // AckTimeoutMs after the words, could not arrive while a late EOT is answered: no line does.
     qint64 heldMs = 0;
     bool lineHeld = false;
+    // Bytes changed, lost or added on their way to the receiver while the sender repeats its
+    // EOT: each may rightly cost one of the sender's repeats (a garbled EOT, or noise, is NAKed
+    // once the line is quiet, and this sender counts every NAK it reads, even one that crossed
+    // its last EOT), so that as many spend its repeats without any fault of the receiver.
+    int eotDamage = 0;
+    const auto damage = [&] {
+        if (sender.state() == XmodemSender::State::WaitEotAck)
+            ++eotDamage;
+    };
     qint64 now = 0;
     sender.start(now);
     receiver.start(now, source.size()); // as the instrument announces it
@@ -92,15 +102,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!wire.toReceiver.isEmpty()) {
                 wire.toReceiver[0] = char(wire.toReceiver[0] ^ (arg + 1));
                 answersTampered = answersTampered || receiver.finished(); // a repeated EOT
+                damage();
             }
             break;
         case 3:
             answersTampered =
                 answersTampered || (receiver.finished() && !wire.toReceiver.isEmpty());
+            if (!wire.toReceiver.isEmpty())
+                damage();
             wire.toReceiver.remove(0, 1 + arg % 8);
             break;
         case 4:
             if (i + 1 < size) {
+                damage();
                 receiver.feed(QByteArray(1, char(data[++i])), now);
                 answer(1);
             }
@@ -143,7 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (sender.crcMode())
             fuzzCheck(received.startsWith(source), "a wrong file reported as received");
         fuzzCheck(received.size() >= source.size(), "a short file reported as received");
-        fuzzCheck(answersTampered || lineHeld || sender.succeeded(),
+        fuzzCheck(answersTampered || lineHeld || eotDamage >= XmodemSender::MaxRetries ||
+                      sender.succeeded(),
                   "the sender was left without its ACK");
     }
     return 0;

@@ -5,16 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-// What a sender writes as words: printable ASCII and the line controls.
-bool isText(char c) {
-    return (c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n' || c == '\t';
-}
-
-} // namespace
-
-XmodemReceiver::XmodemReceiver(Timing timing) : m_timing(timing) {
+XmodemReceiver::XmodemReceiver(Timing timing) : m_timing(timing), m_afterEot(timing.charMs) {
     m_out.reserve(16);
     m_data.reserve(8 * 1024);
     m_startText.reserve(StartTextMax);
@@ -50,7 +41,7 @@ void XmodemReceiver::request(qint64 nowMs) {
         m_state = m_tailLeft > 0 ? State::Tail : State::AwaitHeader;
         m_tailFrom = m_blockFill;
     }
-    m_holdingText = false;
+    m_afterEot.dropHeld();
     m_attemptAnswered = false;
     m_lastRequestMs = nowMs;
 }
@@ -191,22 +182,20 @@ qsizetype XmodemReceiver::headerByte(char c, qsizetype next, qint64 nowMs) {
             if (m_eotAnsweredWithNak)
                 m_owedRepeat = m_expected;
         }
-        m_holdingText = false;
+        m_afterEot.dropHeld();
         beginBlock(c);
     } else if (c == EOT) {
         endOfTransmission(nowMs);
         if (finished())
             return next;
     } else if (c == CAN) {
-        m_holdingText = false;
+        m_afterEot.dropHeld();
     } else if (m_eotAnswered && m_state == State::AwaitHeader) {
         return afterAnsweredEot(c, next, nowMs);
     } else if (m_attemptAnswered && m_state == State::AwaitHeader) {
         // More of a block already asked for again: one answer per attempt, however many gaps.
     } else if (m_state == State::AwaitHeader) {
-        error(nowMs, QStringLiteral("unexpected byte 0x%1 before block %2")
-                         .arg(quint8(c), 2, 16, QLatin1Char('0'))
-                         .arg(m_progress.blocks + 1));
+        unexpectedByte(c, nowMs);
     } else if (m_startText.size() < StartTextMax) {
         // Before the sender answers, text (the end of its announcement, or why it will not
         // send) is kept aside to tell the user if nothing comes.
@@ -215,30 +204,36 @@ qsizetype XmodemReceiver::headerByte(char c, qsizetype next, qint64 nowMs) {
     return -1;
 }
 
-// After the NAKed EOT, a byte that is no header, EOT or CAN. Two characters of text in a row
-// (a block's number and complement never are) are the sender's closing words instead of a
-// second EOT; anything else is the rest of a block whose header the line made into that EOT,
-// and whose answer it was. Returns the bytes of this feed that were the transfer's once it
-// has ended, else -1; `next` is where the feed goes on after `c`.
+void XmodemReceiver::unexpectedByte(char c, qint64 nowMs) {
+    error(nowMs, QStringLiteral("unexpected byte 0x%1 before block %2")
+                     .arg(quint8(c), 2, 16, QLatin1Char('0'))
+                     .arg(m_progress.blocks + 1));
+}
+
+// After the NAKed EOT, a byte that is no header, EOT or CAN; returns as headerByte() does.
 qsizetype XmodemReceiver::afterAnsweredEot(char c, qsizetype next, qint64 nowMs) {
-    if (isText(c) && !m_holdingText) {
-        m_holdingText = true;
-        m_heldText = c;
+    switch (m_afterEot.take(c, nowMs)) {
+    case XmodemAfterEot::Verdict::Held:
         return -1;
-    }
-    if (isText(c)) {
+    case XmodemAfterEot::Verdict::Words: {
         const qsizetype words = next - 2; // where the held character is, in this feed
         if (words < 0)
-            m_heldBack = QByteArray(1, m_heldText);
+            m_heldBack = QByteArray(1, m_afterEot.held());
         endOfData();
         m_endedOnWordsMs = nowMs;
         return std::max<qsizetype>(0, words);
     }
+    case XmodemAfterEot::Verdict::Noise:
+        unexpectedByte(c, nowMs); // the EOT stays answered
+        return -1;
+    case XmodemAfterEot::Verdict::RestOfBlock:
+        break;
+    }
     m_eotAnswered = false;
     beginBlock(m_blockSize > 0 && m_blockSize < 1024 ? SOH : STX);
-    if (m_holdingText)
-        m_block[m_blockFill++] = m_heldText;
-    m_holdingText = false;
+    if (m_afterEot.holding())
+        m_block[m_blockFill++] = m_afterEot.held();
+    m_afterEot.dropHeld();
     m_block[m_blockFill++] = c;
     m_tailFrom = 1;
     m_tailLeft = m_blockSize - m_blockFill;
@@ -268,7 +263,7 @@ void XmodemReceiver::endOfTransmission(qint64 nowMs) {
         // until it is acknowledged. Before the first block the answer is the start request,
         // which a sender that has already started ignores.
         m_eotAnswered = true;
-        m_holdingText = false;
+        m_afterEot.answered(nowMs);
         m_eotAnsweredWithNak = m_state != State::Starting || !m_crc;
         if (m_state == State::Starting) {
             request(nowMs);

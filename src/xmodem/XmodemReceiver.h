@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XmodemAfterEot.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -115,6 +117,7 @@ private:
     void endTail(qint64 nowMs);
     qsizetype headerByte(char c, qsizetype next, qint64 nowMs);
     qsizetype afterAnsweredEot(char c, qsizetype next, qint64 nowMs);
+    void unexpectedByte(char c, qint64 nowMs);
     void fail(const QString& reason);
     bool checkSenderCancel(char byte);
     void endOfTransmission(qint64 nowMs);
@@ -137,8 +140,7 @@ private:
     // (or the sender's closing words) ends the transfer.
     bool m_eotAnswered = false;
     bool m_eotAnsweredWithNak = false;
-    bool m_holdingText = false; // one character of text after the NAKed EOT: words, or noise?
-    char m_heldText = 0;
+    XmodemAfterEot m_afterEot;    // what follows the NAKed EOT
     qint64 m_endedOnWordsMs = -1; // when the transfer ended on the sender's words
     QByteArray m_heldBack;
     // The block the sender owes us once more, because it took our answer to a noise EOT for

@@ -248,6 +248,15 @@ void TestXmodemReceiver::transfer_data() {
     QTest::newRow("EOT answered, then repeated after a pause")
         << Script{{10, b1 + b2 + EOT}, {1000, QByteArray(1, EOT)}} << 0 << true << s2048
         << "C" + acked(2) << QByteArray() << 0 << QString();
+    // A byte long after the answered EOT is no rest of a block that EOT might have been: it is
+    // purged and NAKed as noise, and the sender's repeat, held up on the line, gets its ACK.
+    QTest::newRow("noise long after the answered EOT, then the repeat")
+        << Script{{10, b1 + b2 + EOT},
+                  {1500, QByteArray(1, '\0')},
+                  {1800, QByteArray(1, EOT)},
+                  {2800, {}},
+                  {2900, QByteArray(1, EOT)}}
+        << 0 << true << s2048 << "C" + acks(2) + nak + nak + ACK << QByteArray() << 1 << QString();
     Script eotSilence{{10, b1 + EOT}};
     for (int i = 1; i <= 11; ++i)
         eotSilence += Step{10 + 10000 * i, {}};
