@@ -374,6 +374,20 @@ private slots:
             << requests << true << QByteArray()
             << "the device server does not read what is sent to it";
     }
+    // The same flood before the server has agreed to anything: the line does not open, and
+    // says why, instead of queueing answers for as long as the open waits.
+    void floodWhileOpening() {
+        QByteArray requests;
+        for (int option = 100; option < 240; ++option)
+            requests += QByteArray::fromHex("fffd") + char(option);
+        ScriptedServer server{QByteArray()};
+        server.floodOnConnect(requests);
+        Rfc2217Line line;
+        OpenFailure failure;
+        QVERIFY(!line.open(server.address(), Console, FlowControl::None, &failure));
+        QCOMPARE(failure.reason,
+                 QStringLiteral("the device server does not read what is sent to it"));
+    }
     void hostileServer() {
         QFETCH(QByteArray, sends);
         QFETCH(bool, floods);

@@ -71,18 +71,20 @@ void ScriptedServer::answer(const QByteArray& when, const QByteArray& reply) {
 void ScriptedServer::flood(const QByteArray& bytes) {
     QTRY_VERIFY(m_peer >= 0);
     m_reading = false;
-    m_flooder = std::thread([this, bytes] {
-        const int peer = m_peer;
-        pollfd p{peer, POLLOUT, 0};
-        while (!m_stop) {
-            if (::poll(&p, 1, 20) <= 0)
-                continue;
-            if (::send(peer, bytes.constData(), size_t(bytes.size()), MSG_DONTWAIT | MSG_NOSIGNAL) <
-                    0 &&
-                errno != EAGAIN)
-                return; // the client has gone
-        }
-    });
+    m_flooder = std::thread([this, bytes] { floodLoop(bytes); });
+}
+
+void ScriptedServer::floodLoop(QByteArray bytes) {
+    const int peer = m_peer;
+    pollfd p{peer, POLLOUT, 0};
+    while (!m_stop) {
+        if (::poll(&p, 1, 20) <= 0)
+            continue;
+        if (::send(peer, bytes.constData(), size_t(bytes.size()), MSG_DONTWAIT | MSG_NOSIGNAL) <
+                0 &&
+            errno != EAGAIN)
+            return; // the client has gone
+    }
 }
 
 void ScriptedServer::answerWhatArrived(int peer) {
@@ -106,6 +108,10 @@ void ScriptedServer::serve(const QByteArray& greeting) {
     ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     (void)!::write(peer, greeting.constData(), size_t(greeting.size()));
     m_peer = peer;
+    if (!m_connectFlood.isEmpty()) {
+        m_reading = false;
+        m_flooder = std::thread([this] { floodLoop(m_connectFlood); });
+    }
     char buffer[4096];
     pollfd q{peer, POLLIN, 0};
     while (!m_stop) {

@@ -38,10 +38,13 @@ public:
     void stopReading() { m_reading = false; }
     // Sends `bytes` over and over from the server's thread until it stops, never reading.
     void flood(const QByteArray& bytes);
+    // The same from the moment a client connects; set before it connects.
+    void floodOnConnect(const QByteArray& bytes) { m_connectFlood = bytes; }
 
 private:
     void serve(const QByteArray& greeting);
     void answerWhatArrived(int peer);
+    void floodLoop(QByteArray bytes);
 
     int m_listen = -1;
     std::atomic<int> m_peer = -1;
@@ -50,6 +53,7 @@ private:
     std::atomic<bool> m_reading = true;
     QList<std::pair<QByteArray, QByteArray>> m_answers; // when, reply
     qsizetype m_answeredUpTo = 0;
+    QByteArray m_connectFlood;
     std::thread m_flooder;
     QElapsedTimer m_clock;
     mutable std::mutex m_mutex;

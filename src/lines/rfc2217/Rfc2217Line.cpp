@@ -30,6 +30,7 @@ bool sameFraming(const LineSettings& a, const LineSettings& b) {
 }
 
 const QString ClosedByServer = QStringLiteral("the device server closed the connection");
+const QString NotReading = QStringLiteral("the device server does not read what is sent to it");
 
 } // namespace
 
@@ -72,6 +73,7 @@ bool Rfc2217Line::open(const QString& device, const LineSettings& settings, Flow
     m_comPort = false;
     m_reports.reset();
     m_openText.clear();
+    m_overflowed = false;
     m_opening = true;
 
     m_socket.connectToHost(m_address.host, m_address.port);
@@ -95,9 +97,12 @@ bool Rfc2217Line::open(const QString& device, const LineSettings& settings, Flow
     SocketWait::until(
         m_socket,
         [this] {
-            return m_telnet->comPortAgreed() || m_socket.state() != QAbstractSocket::ConnectedState;
+            return m_telnet->comPortAgreed() || m_overflowed ||
+                   m_socket.state() != QAbstractSocket::ConnectedState;
         },
         NegotiationTimeoutMs);
+    if (m_overflowed)
+        return fail(OpenFailure::other(NotReading));
     if (!m_telnet->failure().isEmpty())
         return fail(OpenFailure::other(m_telnet->failure()));
     if (m_socket.state() != QAbstractSocket::ConnectedState) {
@@ -208,21 +213,22 @@ void Rfc2217Line::sendProtocol() {
     if (!m_telnet)
         return;
     const QByteArray out = m_telnet->takeOutput();
-    if (out.isEmpty() || m_socket.state() != QAbstractSocket::ConnectedState)
+    if (out.isEmpty() || m_overflowed || m_socket.state() != QAbstractSocket::ConnectedState)
         return;
     m_socket.write(out);
     m_socket.flush();
     outputBounded();
 }
 
-// A server that never reads while it keeps asking would have our answers pile up without end.
+// A server that never reads while it keeps asking would have our answers pile up without end:
+// past the bound nothing more is queued, and the line is lost (or does not open).
 bool Rfc2217Line::outputBounded() {
     if (m_socket.bytesToWrite() <= OutputBound)
         return true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] { lose(QStringLiteral("the device server does not read what is sent to it")); },
-        Qt::QueuedConnection);
+    if (!m_overflowed && !m_opening)
+        QMetaObject::invokeMethod(
+            this, [this] { lose(NotReading); }, Qt::QueuedConnection);
+    m_overflowed = true;
     return false;
 }
 

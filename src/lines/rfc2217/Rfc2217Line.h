@@ -74,6 +74,7 @@ private:
     FlowControl m_flow = FlowControl::None;
     bool m_open = false;
     bool m_opening = false;
+    bool m_overflowed = false; // what waits to go to the server passed OutputBound
     bool m_lost = false;
     bool m_raw = false;     // the server speaks no telnet: bytes go as they are
     bool m_comPort = false; // the server takes RFC 2217 commands
