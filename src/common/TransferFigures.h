@@ -15,6 +15,9 @@ struct TransferFigures {
     // 0 to 100, -1 without a total. The last block's padding may bring more than announced:
     // that is all of it, not more.
     int percent() const;
+    // The bytes counted against the total: the padding past it is not shown as more than all
+    // (the file keeps it, as the instrument sent it).
+    qint64 shownBytes() const { return total > 0 ? qMin(bytes, total) : bytes; }
     // 0 while it is too early to say.
     double bytesPerSecond() const;
     // Whole seconds still to go, rounded up; -1 without a total or a rate.

@@ -14,7 +14,7 @@ QString JobProgress::bar(const Figures& f) {
         parts << QLatin1Char('[') + QString(filled, QLatin1Char('#')) +
                      QString(BarWidth - filled, QLatin1Char('-')) + QLatin1Char(']')
               << QStringLiteral("%1%").arg(p, 3);
-        parts << QStringLiteral("%1 of %2 bytes").arg(f.bytes).arg(f.total);
+        parts << QStringLiteral("%1 of %2 bytes").arg(f.shownBytes()).arg(f.total);
     } else {
         parts << QStringLiteral("%1 bytes").arg(f.bytes);
     }
@@ -28,8 +28,9 @@ QString JobProgress::bar(const Figures& f) {
 
 QString JobProgress::line(const Figures& f) {
     const int p = f.percent();
-    QString text = p >= 0 ? QStringLiteral("%1 of %2 bytes (%3%)").arg(f.bytes).arg(f.total).arg(p)
-                          : QStringLiteral("%1 bytes").arg(f.bytes);
+    QString text =
+        p >= 0 ? QStringLiteral("%1 of %2 bytes (%3%)").arg(f.shownBytes()).arg(f.total).arg(p)
+               : QStringLiteral("%1 bytes").arg(f.bytes);
     if (f.blocks >= 0)
         text += QStringLiteral(", %1 blocks").arg(f.blocks);
     for (const QString& s : {f.rateText(), f.leftText()})

@@ -16,7 +16,7 @@ QString TransferProgress::figuresText(const TransferFigures& f, int retries) {
     QStringList parts;
     const int percent = f.percent();
     parts << (percent >= 0 ? tr("%1 of %2 bytes (%3%)")
-                                 .arg(locale.toString(f.bytes), locale.toString(f.total))
+                                 .arg(locale.toString(f.shownBytes()), locale.toString(f.total))
                                  .arg(percent)
                            : tr("%1 bytes").arg(locale.toString(f.bytes)));
     parts << tr("%1 blocks").arg(f.blocks);

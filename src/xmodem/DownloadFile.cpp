@@ -71,22 +71,33 @@ bool DownloadFile::commit() {
         return false;
     }
     m_temporary.clear();
+    m_removedPartial = ::unlink(QFile::encodeName(partialPath(m_target)).constData()) == 0;
     return true;
 }
 
-QString DownloadFile::keepPartial() {
+DownloadFile::Kept DownloadFile::keepPartial() {
     m_file.close();
     if (m_temporary.isEmpty())
-        return QString();
+        return {};
     if (m_written == 0) {
         removeTemporary();
-        return QString();
+        return {};
     }
     const QString partial = partialPath(m_target);
-    QString kept = m_temporary;
-    if (::rename(QFile::encodeName(m_temporary).constData(),
-                 QFile::encodeName(partial).constData()) == 0)
-        kept = partial;
+    const QByteArray partialName = QFile::encodeName(partial);
+    struct stat earlier {};
+    const bool hadEarlier =
+        ::stat(partialName.constData(), &earlier) == 0 && S_ISREG(earlier.st_mode);
+    if (hadEarlier && earlier.st_size >= m_written) {
+        // The instrument's log from its start each time: the longer file holds all of this one.
+        removeTemporary();
+        return {partial, qint64(earlier.st_size), true};
+    }
+    Kept kept{m_temporary, m_written, false, hadEarlier ? qint64(earlier.st_size) : -1};
+    if (::rename(QFile::encodeName(m_temporary).constData(), partialName.constData()) == 0)
+        kept.path = partial;
+    else
+        kept.replacedBytes = -1;
     m_temporary.clear();
     return kept;
 }

@@ -5,9 +5,10 @@
 #include <QString>
 
 // The file a receive writes: a temporary file beside the target, which takes the target's
-// place once the transfer has completed. When it fails after data came, what came is kept
-// beside the target as TARGET.partial (the instrument's log may be the only copy), and the
-// target stays as it was.
+// place once the transfer has completed, and then removes what an earlier attempt left as
+// TARGET.partial. When it fails after data came, what came is kept beside the target as
+// TARGET.partial (the instrument's log may be the only copy), unless an earlier attempt kept
+// more there; the target stays as it was.
 class DownloadFile {
 public:
     explicit DownloadFile(const QString& target);
@@ -19,6 +20,14 @@ public:
         return target + QStringLiteral(".partial");
     }
 
+    // What keepPartial() kept.
+    struct Kept {
+        QString path;              // where the blocks are; "" when none came
+        qint64 bytes = 0;          // how many that file holds
+        bool earlier = false;      // an earlier attempt had kept more: its file stays, this goes
+        qint64 replacedBytes = -1; // the shorter file of an earlier attempt replaced; -1: none
+    };
+
     // Makes the temporary file, with the target's permissions when it is there; false with
     // errorString() when the folder takes no new file.
     bool open();
@@ -27,11 +36,14 @@ public:
     bool write(QByteArrayView data);
     qint64 written() const { return m_written; }
     // The temporary file, flushed to the disk, takes the target's place; false with fault().
+    // A TARGET.partial of an earlier attempt is stale then, and goes (removedPartial()).
     bool commit();
-    // What was written goes to TARGET.partial, replacing an older one; returns where it is
-    // (the temporary file's own name if it could not be renamed), or "" when nothing was
-    // written, and then the temporary file goes.
-    QString keepPartial();
+    bool removedPartial() const { return m_removedPartial; }
+    // What was written goes to TARGET.partial, replacing a shorter one of an earlier attempt;
+    // a longer one is kept instead, and what came this time goes. The path is the temporary
+    // file's own name if it could not be renamed; nothing is kept when nothing was written,
+    // and then the temporary file goes.
+    Kept keepPartial();
     // Why the file could not be written or saved, in words the user can act on.
     QString fault() const;
 
@@ -43,4 +55,5 @@ private:
     QFile m_file;
     qint64 m_written = 0;
     QString m_failure; // the system's reason of a failure outside QFile
+    bool m_removedPartial = false;
 };

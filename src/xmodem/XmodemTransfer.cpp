@@ -116,23 +116,38 @@ void XmodemTransfer::finish(bool ok, const QString& reason) {
     QString message;
     if (ok && m_file.commit()) {
         message = QStringLiteral("Received %1 bytes into %2").arg(progress().bytes).arg(target);
+        if (m_file.removedPartial())
+            message += QStringLiteral("; the partial download %1 of an earlier attempt was removed")
+                           .arg(QDir::toNativeSeparators(DownloadFile::partialPath(m_target)));
     } else {
         // Everything arrived, but the file could not take the target's place.
         const QString why =
             ok ? QStringLiteral("cannot save %1: %2").arg(target, m_file.fault()) : reason;
         ok = false;
         const qint64 arrived = m_file.written();
-        const QString kept = m_file.keepPartial();
+        const DownloadFile::Kept kept = m_file.keepPartial();
         message =
             QStringLiteral("Receive failed: %1; %2")
                 .arg(why, m_targetExisted ? QStringLiteral("%1 was left unchanged").arg(target)
                                           : QStringLiteral("%1 was not written").arg(target));
-        if (!kept.isEmpty()) {
+        if (!kept.path.isEmpty()) {
             const qint64 announced = announcedBytes();
-            message += (announced > 0
-                            ? QStringLiteral("; %1 of %2 bytes arrived").arg(arrived).arg(announced)
-                            : QStringLiteral("; %1 bytes arrived").arg(arrived)) +
-                       QStringLiteral("; they are in %1").arg(QDir::toNativeSeparators(kept));
+            const QString where = QDir::toNativeSeparators(kept.path);
+            message += announced > 0
+                           ? QStringLiteral("; %1 of %2 bytes arrived").arg(arrived).arg(announced)
+                           : QStringLiteral("; %1 bytes arrived").arg(arrived);
+            if (kept.earlier)
+                message += QStringLiteral("; an earlier attempt kept more (%1 bytes) in %2, which "
+                                          "stays as it was")
+                               .arg(kept.bytes)
+                               .arg(where);
+            else if (kept.replacedBytes >= 0)
+                message += QStringLiteral("; they are in %1, in place of the %2 bytes of an "
+                                          "earlier attempt")
+                               .arg(where)
+                               .arg(kept.replacedBytes);
+            else
+                message += QStringLiteral("; they are in %1").arg(where);
         }
     }
     emit finished(ok, message);

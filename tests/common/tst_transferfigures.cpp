@@ -20,33 +20,34 @@ void TestTransferFigures::figures_data() {
     QTest::addColumn<qint64>("secondsLeft");
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("left");
+    QTest::addColumn<qint64>("shown"); // the bytes shown against the total
     QTest::newRow("half way at 115200 baud")
         << qint64(131072) << qint64(262144) << qint64(11378) << 50 << qint64(12) << "11.5 kB/s"
-        << "0:12 left";
+        << "0:12 left" << qint64(131072);
     // The time left is rounded up: never "0:00 left" while bytes are still to come.
     QTest::newRow("a moment to go")
         << qint64(261000) << qint64(262144) << qint64(22700) << 99 << qint64(1) << "11.5 kB/s"
-        << "0:01 left";
+        << "0:01 left" << qint64(261000);
     QTest::newRow("slow line, hours")
         << qint64(1000) << qint64(10000000) << qint64(1000) << 0 << qint64(9999) << "1.0 kB/s"
-        << "2:46:39 left";
+        << "2:46:39 left" << qint64(1000);
     // Too early for a rate, and so for the time left.
     QTest::newRow("first moment") << qint64(1024) << qint64(262144) << qint64(100) << 0
                                   << qint64(-1) << ""
-                                  << "";
+                                  << "" << qint64(1024);
     QTest::newRow("nothing yet after a while")
         << qint64(0) << qint64(262144) << qint64(5000) << 0 << qint64(-1) << ""
-        << "";
+        << "" << qint64(0);
     // The last block's padding brings more than announced.
     QTest::newRow("padding past the total")
         << qint64(5120) << qint64(4800) << qint64(1000) << 100 << qint64(0) << "5.1 kB/s"
-        << "0:00 left";
+        << "0:00 left" << qint64(4800);
     QTest::newRow("no size announced")
         << qint64(2048) << qint64(-1) << qint64(2000) << -1 << qint64(-1) << "1.0 kB/s"
-        << "";
+        << "" << qint64(2048);
     QTest::newRow("an announced size of 0")
         << qint64(0) << qint64(0) << qint64(2000) << -1 << qint64(-1) << ""
-        << "";
+        << "" << qint64(0);
 }
 
 void TestTransferFigures::figures() {
@@ -58,6 +59,7 @@ void TestTransferFigures::figures() {
     QTEST(f.secondsLeft(), "secondsLeft");
     QTEST(f.rateText(), "rate");
     QTEST(f.leftText(), "left");
+    QTEST(f.shownBytes(), "shown");
 }
 
 void TestTransferFigures::duration_data() {

@@ -144,6 +144,7 @@ void TestXmodemLrzsz::interrupted() {
     const QByteArray before("logged data from an earlier download\n");
     QVERIFY(writeFile(source, data));
     QVERIFY(writeFile(target, before));
+    QFile::remove(target + ".partial"); // an earlier row's, which a shorter one would not replace
 
     SenderPty pty;
     TerminalEngine terminal;

@@ -145,6 +145,7 @@ void TestTerminalEngineReceive::endOfLineFails() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("earlier data");
     }
+    QFile::remove(target + ".partial"); // an earlier row's, which one as long would not replace
     MemoryWire wire;
     TerminalEngine terminal(wire.factory());
     terminal.open(QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0"));

@@ -25,11 +25,11 @@ void TestJobProgress::texts_data() {
     QTest::newRow("first moment") << qint64(0) << qint64(262144) << qint64(0) << qint64(100)
                                   << "[------------------------]    0%  0 of 262144 bytes  0 blocks"
                                   << "0 of 262144 bytes (0%), 0 blocks";
-    // The last block's padding brings more than announced.
+    // The last block's padding brings more than announced: counted up to the announced figure.
     QTest::newRow("padding past the total")
         << qint64(5120) << qint64(4800) << qint64(5) << qint64(1000)
-        << "[########################]  100%  5120 of 4800 bytes  5 blocks  5.1 kB/s  0:00 left"
-        << "5120 of 4800 bytes (100%), 5 blocks, 5.1 kB/s, 0:00 left";
+        << "[########################]  100%  4800 of 4800 bytes  5 blocks  5.1 kB/s  0:00 left"
+        << "4800 of 4800 bytes (100%), 5 blocks, 5.1 kB/s, 0:00 left";
     QTest::newRow("nothing announced") << qint64(2048) << qint64(-1) << qint64(2) << qint64(2000)
                                        << "2048 bytes  2 blocks  1.0 kB/s"
                                        << "2048 bytes, 2 blocks, 1.0 kB/s";

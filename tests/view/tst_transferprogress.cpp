@@ -41,10 +41,11 @@ void TestTransferProgress::texts_data() {
     QTest::newRow("slow line, hours left")
         << "en_US" << qint64(1024) << qint64(10240000) << qint64(1) << qint64(1024) << 0
         << "1,024 of 10,240,000 bytes (0%)   1 blocks   1.0 kB/s   2:50:39 left   0 retries";
-    // The last block's padding brings more than announced.
+    // The last block's padding brings more than announced: the row stops at the announced
+    // figure (the file keeps the padding, as the instrument sent it).
     QTest::newRow("more than announced")
         << "en_US" << qint64(5120) << qint64(4800) << qint64(5) << qint64(1000) << 0
-        << "5,120 of 4,800 bytes (100%)   5 blocks   5.1 kB/s   0:00 left   0 retries";
+        << "4,800 of 4,800 bytes (100%)   5 blocks   5.1 kB/s   0:00 left   0 retries";
     QTest::newRow("no size") << "en_US" << qint64(2048) << qint64(-1) << qint64(2) << qint64(2000)
                              << 1 << "2,048 bytes   2 blocks   1.0 kB/s   0:02 elapsed   1 retries";
     QTest::newRow("no size, fast line")

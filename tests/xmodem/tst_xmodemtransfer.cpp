@@ -16,6 +16,7 @@
 #include <optional>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace xmodem_test;
 
@@ -68,6 +69,9 @@ private slots:
     void failureLeavesTarget_data();
     void failureLeavesTarget();
     void nothingArrived();
+    void attemptsKeepTheLongest();
+    void keepsPermissions_data();
+    void keepsPermissions();
     void unwritableTarget();
     void writeFails_data();
     void writeFails();
@@ -184,9 +188,13 @@ void TestXmodemTransfer::failureLeavesTarget() {
     const QString arrived = announced > 0
                                 ? QStringLiteral("2048 of %1 bytes arrived").arg(announced)
                                 : "2048 bytes arrived";
+    // A shorter partial download of an earlier attempt is replaced, and the message says so.
+    const QString older = QString(QTest::currentDataTag()).contains("an older partial")
+                              ? QStringLiteral(", in place of the 25 bytes of an earlier attempt")
+                              : QString();
     QVERIFY2(
         message.endsWith((existing ? native + " was left unchanged" : native + " was not written") +
-                         "; " + arrived + "; they are in " + native + ".partial"),
+                         "; " + arrived + "; they are in " + native + ".partial" + older),
         qPrintable(message));
     QCOMPARE(readAll(partial), source(2048));
     if (existing) {
@@ -215,6 +223,89 @@ void TestXmodemTransfer::nothingArrived() {
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{"data.DATX.partial"});
     QCOMPARE(readAll(target + ".partial"), QByteArray("an older partial download"));
+}
+
+// Each attempt sends the instrument's log from its start: a later attempt cut off sooner holds
+// less of it, and must not take the place of a longer one. A whole download makes the partial
+// download of an earlier attempt stale.
+void TestXmodemTransfer::attemptsKeepTheLongest() {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("data.DATX");
+    const QString partial = QDir::toNativeSeparators(target + ".partial");
+    const QByteArray data = source(4096);
+    const QByteArray stream = blocks(data, {1024, 1024, 1024, 1024});
+    struct Attempt {
+        int blocks; // that came; 0: the whole transfer
+        QString endsWith;
+        qint64 partialBytes; // -1: none
+    };
+    const QList<Attempt> attempts{
+        {3, "; 3072 bytes arrived; they are in " + partial, 3072},
+        {1,
+         "; 1024 bytes arrived; an earlier attempt kept more (3072 bytes) in " + partial +
+             ", which stays as it was",
+         3072},
+        {4,
+         "; 4096 bytes arrived; they are in " + partial +
+             ", in place of the 3072 bytes of an earlier attempt",
+         4096},
+        {0,
+         "Received 4096 bytes into " + QDir::toNativeSeparators(target) +
+             "; the partial download " + partial + " of an earlier attempt was removed",
+         -1},
+    };
+    for (const Attempt& a : attempts) {
+        XmodemTransfer t(target, quick());
+        QSignalSpy done(&t, &XmodemTransfer::finished);
+        QVERIFY(t.start(nullptr));
+        if (a.blocks == 0) {
+            t.feed(stream + EndOfTransfer);
+        } else {
+            t.feed(stream.left(a.blocks * 1029));
+            t.abort(QStringLiteral("the line was lost"));
+        }
+        QCOMPARE(done.size(), 1);
+        const QString message = done[0][1].toString();
+        QVERIFY2(message.endsWith(a.endsWith), qPrintable(message));
+        if (a.partialBytes < 0)
+            QVERIFY(!QFile::exists(partial));
+        else
+            QCOMPARE(readAll(partial), data.left(a.partialBytes));
+    }
+    QCOMPARE(readAll(target), data);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"data.DATX"});
+}
+
+void TestXmodemTransfer::keepsPermissions_data() {
+    QTest::addColumn<int>("existing"); // the target's mode; -1: there is none
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("existing, group-readable") << 0640 << 022 << 0640;
+    QTest::newRow("new, the user's umask") << -1 << 022 << 0644;
+    QTest::newRow("new, a private umask") << -1 << 077 << 0600;
+}
+
+// The download takes the target's place as the target was: the data a lab shares stays shared,
+// and one kept private stays private.
+void TestXmodemTransfer::keepsPermissions() {
+    QFETCH(int, existing);
+    QFETCH(int, umask);
+    QTemporaryDir dir;
+    const QString target = dir.filePath("data.DATX");
+    if (existing >= 0) {
+        writeFile(target, "the last deployment");
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(existing)) == 0);
+    }
+    const mode_t before = ::umask(mode_t(umask));
+    XmodemTransfer t(target, quick());
+    const bool started = t.start(nullptr);
+    ::umask(before);
+    QVERIFY(started);
+    t.feed(blocks(source(1024), {1024}) + EndOfTransfer);
+    QVERIFY(!t.active());
+    struct stat st {};
+    QVERIFY(::stat(QFile::encodeName(target).constData(), &st) == 0);
+    QTEST(int(st.st_mode & 07777), "mode");
 }
 
 void TestXmodemTransfer::unwritableTarget() {
