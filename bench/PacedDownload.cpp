@@ -125,7 +125,7 @@ PacedDownload::Result PacedDownload::run(int records, const QStringList& simArgu
     try {
         s.open();
         s.prompter.files.enqueue(target);
-        s.download.transferData();
+        s.downloadActions.transferData();
     } catch (const TerminalError& e) {
         r.error = e.text();
         return r;

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     bool ok = save(window, out.filePath(QStringLiteral("main-window.png")));
 
     // A download some seconds in: the progress row has a rate and the time left.
-    session.download().transferData();
+    session.downloadActions().transferData();
     const QDeadlineTimer receiving(30'000);
     while (!session.terminal().receiving() && !receiving.hasExpired())
         settle(100);

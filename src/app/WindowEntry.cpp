@@ -2,9 +2,11 @@
 #include "QtPrompter.h"
 #include "Session.h"
 #include "SessionWindow.h"
+#include "StopSignals.h"
 #include "ZorvApplication.h"
 
 #include <QCoreApplication>
+#include <cstdio>
 
 // The session window, in a module of its own that the program loads only to open it: the jobs
 // of the command line then run without the widget and GUI libraries in the process. The module
@@ -23,6 +25,15 @@ extern "C" Q_DECL_EXPORT int zorvTerminalWindow(int* argc, char** argv, const ch
     });
     SessionWindow window(session);
     prompter.setParentWidget(&window);
+    // A log-out (SIGTERM), a closed terminal (SIGHUP) or Ctrl+C ends the program as Exit does,
+    // asking nothing; a download on the line is left at the instrument's console first.
+    StopSignals stop;
+    QObject::connect(&stop, &StopSignals::stopAsked, &session, &Session::endBySignal);
+    QObject::connect(&stop, &StopSignals::stopNowAsked, &session, &Session::endNow);
+    // Where a download's blocks were kept, also for whoever started the program.
+    QObject::connect(&session, &Session::closingNote, [](const QString& note) {
+        std::fprintf(stderr, "zorv-terminal: %s\n", note.toLocal8Bit().constData());
+    });
     app.setPrompter(&prompter);
     window.load();
     window.show();

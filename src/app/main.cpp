@@ -30,6 +30,7 @@ int runJob(const JobRequest& request, const QString& port) {
                        ::isatty(STDERR_FILENO) == 1);
     StopSignals stop;
     QObject::connect(&stop, &StopSignals::stopAsked, &job, &CommandLineJob::stop);
+    QObject::connect(&stop, &StopSignals::stopNowAsked, &job, &CommandLineJob::stopNow);
     return job.run();
 }
 

@@ -8,7 +8,9 @@
 class Prompter {
 public:
     enum class Icon { None, Warning, Question, Information };
-    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, AbortRetryIgnore };
+    // The first button is the default one (Enter), but for YesNoDefaultNo: a question whose
+    // Yes gives something up.
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoDefaultNo, YesNoCancel, AbortRetryIgnore };
     enum class Answer { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
 
     struct FileRequest {

@@ -4,11 +4,12 @@
 #include <QSocketNotifier>
 #include <memory>
 
-// Ctrl+C (SIGINT), SIGTERM and SIGHUP (the technician's ssh session dropped) for a job: the
-// first is delivered as `stopAsked` from the event loop, so that the job ends in order (a
-// download cancels the sender properly and waits for the instrument to go back to 9600 baud);
-// the second ends the program at once, as usual. SIGXFSZ is ignored while the job runs: a
-// file-size limit then fails the write, which the job reports, instead of killing it.
+// Ctrl+C (SIGINT), SIGTERM (what a desktop log-out sends) and SIGHUP (the technician's ssh
+// session dropped), delivered from the event loop rather than from inside the handler: the first
+// as `stopAsked`, so that the program ends in order (a download is cancelled on the instrument,
+// which is followed back to 9600 baud, its blocks kept); the second as `stopNowAsked`, for an
+// end that waits for nothing; a third ends the program at once, as usual. SIGXFSZ is ignored
+// meanwhile: a file-size limit then fails the write, which is told, instead of killing it.
 class StopSignals : public QObject {
     Q_OBJECT
 public:
@@ -17,7 +18,9 @@ public:
 
 signals:
     void stopAsked();
+    void stopNowAsked();
 
 private:
     std::unique_ptr<QSocketNotifier> m_notifier;
+    int m_caught = 0;
 };

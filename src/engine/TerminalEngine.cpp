@@ -80,7 +80,7 @@ void TerminalEngine::attach(Line* line) {
 void TerminalEngine::detachLine() {
     if (!m_line)
         return;
-    abortReceive(QStringLiteral("the line was closed"));
+    abandonReceive(QStringLiteral("the line was closed"));
     Line* line = m_line.release();
     line->disconnect(this);
     line->close();
@@ -88,7 +88,7 @@ void TerminalEngine::detachLine() {
 }
 
 void TerminalEngine::onLost(const QString& reason) {
-    abortReceive(QStringLiteral("the line was lost (%1)").arg(reason));
+    abandonReceive(QStringLiteral("the line was lost (%1)").arg(reason));
     detachLine();
     const QString told = QStringLiteral("The connection to %1 (%2) was lost: %3")
                              .arg(m_openedPort, native(m_openedDevice), reason);
@@ -347,7 +347,7 @@ void TerminalEngine::onReceiveFinished(bool ok, const QString& message) {
     emit receiveFinished(ok, message);
 }
 
-void TerminalEngine::abortReceive(const QString& reason) {
+void TerminalEngine::abandonReceive(const QString& reason) {
     if (receiving())
         m_transfer->abort(reason);
 }

@@ -106,6 +106,9 @@ public:
     // and with the size the sender announced (-1: none), only when that much came.
     void receiveInto(const QString& path, qint64 announcedBytes = -1);
     void cancelReceive(); // the sender is cancelled properly; nothing when none runs
+    // Ends a receive at once, sending nothing more (the sender did not stop after the cancel,
+    // or the program ends now): the target is untouched, what came is kept.
+    void abandonReceive(const QString& reason);
     bool receiving() const;
 
 signals:
@@ -143,7 +146,6 @@ private:
     void feedScreen(const QByteArray& bytes);
     void writeCapture(const QByteArray& bytes);
     void onReceiveFinished(bool ok, const QString& message);
-    void abortReceive(const QString& reason);
 
     LineFactory m_lineFactory;
     OpenFailure::Advice m_openAdvice = OpenFailure::Advice::Window;

@@ -9,6 +9,7 @@ Prompter::Answer CliPrompter::message(const QString& text, Buttons buttons, Icon
     case Buttons::OkCancel: // a line error: go on, as the window's default button does
         return Answer::Ok;
     case Buttons::YesNo: // nothing a job asks: the question's cautious answer
+    case Buttons::YesNoDefaultNo:
         return Answer::No;
     case Buttons::YesNoCancel: // "Replace existing file - …?"
         return m_force ? Answer::Yes : Answer::Cancel;

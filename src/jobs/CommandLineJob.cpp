@@ -42,8 +42,7 @@ CommandLineJob::CommandLineJob(Session& session, CliPrompter& prompter, JobView&
     connect(&t, &TerminalEngine::connectionChanged, this, &CommandLineJob::lineChanged);
     connect(&t, &TerminalEngine::receiveStarted, this, &CommandLineJob::transferStarted);
     connect(&t, &TerminalEngine::receiveFinished, this, &CommandLineJob::transferFinished);
-    connect(&m_session.download(), &DownloadActions::finished, this,
-            &CommandLineJob::downloadFinished);
+    connect(&m_session.download(), &Download::finished, this, &CommandLineJob::downloadFinished);
     connect(&m_session.capture(), &CaptureControl::finished, this,
             [this](const ProcedureOutcome& o) { textJobFinished(JobRequest::Kind::Dump, o); });
     connect(&m_session.garbleWatch(), &GarbleWatch::garbled, this, &CommandLineJob::garbled);
@@ -65,7 +64,7 @@ int CommandLineJob::run() {
     if (m_request.findSpeed) {
         if (!findSpeed()) {
             end(1);
-            m_session.exit();
+            closeSession();
             return 1;
         }
     } else {
@@ -82,31 +81,56 @@ int CommandLineJob::run() {
         m_phase = Phase::Waiting;
         answerWaitOver(); // or the time it has still to wait
         const int status = m_phase == Phase::Done ? (m_failure.isEmpty() ? 0 : 1) : m_loop.exec();
-        m_session.exit(); // what is still to go leaves, then the line closes
+        closeSession();
         return status;
     }
-    m_session.exit();
+    closeSession();
     return m_failure.isEmpty() ? 0 : 1;
+}
+
+void CommandLineJob::closeSession() {
+    if (!m_stopNow)
+        m_session.exit();
+    if (m_session.ended())
+        return;
+    QEventLoop closing; // a download being left, within its bounds; a second stop ends it
+    connect(&m_session, &Session::programEnded, &closing, &QEventLoop::quit);
+    closing.exec();
 }
 
 void CommandLineJob::stop() {
     if (m_phase == Phase::Done)
         return;
-    fail(QStringLiteral("Stopped by the user."));
     m_stopAsked = true;
     if (m_search)
         m_search->cancel();
-    TerminalEngine& t = m_session.terminal();
-    if (m_phase == Phase::Running && t.receiving()) {
-        t.cancelReceive();
-    } else if (m_phase == Phase::Running && m_session.textSender().running()) {
+    Download& download = m_session.download();
+    if (m_tally.transferWhole()) {
+        // The data is whole and in its file: only the instrument's way back was awaited.
+        fail(JobMessages::stoppedAfterDownload(m_request.file));
+        if (m_phase == Phase::Running && download.needsWindingDown())
+            download.windDown({}); // the job ends with the download's outcome
+        else
+            end(1);
+        return;
+    }
+    fail(JobMessages::stopped());
+    if (m_phase == Phase::Running && m_session.textSender().running())
         m_session.textSender().stop();
-    } else if ((m_phase == Phase::Running && downloadAsked()) || m_phase == Phase::Closing) {
-        // The instrument is in its download dialogue: its receive is cancelled once it begins,
-        // and the job ends when the instrument is back at its console speed.
-    } else {
+    else if (m_phase == Phase::Running && download.needsWindingDown())
+        download.windDown({}); // the job ends with the download's outcome
+    else
+        end(1);
+}
+
+void CommandLineJob::stopNow() {
+    m_stopNow = true;
+    if (m_phase != Phase::Done) {
+        fail(JobMessages::stopped());
+        m_session.download().abandon(); // what came is kept, and the last line names it
         end(1);
     }
+    m_session.endNow();
 }
 
 // --line auto: the line opens without a word, the search finds its speed, and the instrument is
@@ -250,7 +274,7 @@ void CommandLineJob::begin() {
         m_progress.start();
     switch (m_request.kind) {
     case JobRequest::Kind::Download:
-        m_session.download().transferData(); // a refusal ends the job through its outcome
+        m_session.downloadActions().transferData(); // a refusal ends the job through its outcome
         downloadAsked();
         break;
     case JobRequest::Kind::Dump:
@@ -289,14 +313,14 @@ void CommandLineJob::downloadFinished(const ProcedureOutcome& outcome) {
         return;
     if (!outcome.ok())
         fail(sentence(outcome.reason));
-    if (!m_downloadArmed || outcome.kind == ProcedureOutcome::Kind::LostLine) {
-        // Refused before the instrument was asked, or the line is gone: nothing to wait for.
+    if (!m_downloadArmed || m_stopAsked || outcome.kind == ProcedureOutcome::Kind::LostLine) {
+        // Refused before the instrument was asked, stopped, or the line is gone: nothing more
+        // to wait for.
         end(1);
         return;
     }
-    const QString settings = m_session.terminal().lineSettings().toString();
-    if (settings != ZorvProtocol::NormalSettings) {
-        fail(JobMessages::lineStayedAt(settings));
+    if (!m_session.download().lineAtConsole()) {
+        fail(JobMessages::lineStayedAt(m_session.terminal().lineSettings().toString()));
         end(1);
         return;
     }

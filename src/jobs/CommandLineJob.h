@@ -39,9 +39,12 @@ public:
 
     // Runs the job to its end and closes the line; the process's exit status (0 or 1).
     int run();
-    // The user wants the job stopped (Ctrl+C): a download cancels the sender and still waits
-    // for the instrument to go back to 9600 baud; a command list stops after its command.
+    // The user wants the job stopped (Ctrl+C): a download is left at the instrument's console
+    // (the sender cancelled, followed back to 9600 baud, or its question declined); a command
+    // list stops after its command.
     void stop();
+    // Asked again: nothing waits any more; the last line names where the blocks that came are.
+    void stopNow();
 
 private:
     enum class Phase {
@@ -69,6 +72,8 @@ private:
     void textJobFinished(JobRequest::Kind kind, const ProcedureOutcome& outcome);
     void lineChanged(bool open, const QString& lostReason);
     void silence();
+    // The session closes: what is still to go leaves, a download is left, then the line closes.
+    void closeSession();
     void failToOpen(); // the reason the session gave, or a plain one
     void fail(const QString& why);
     void end(int status);
@@ -87,6 +92,7 @@ private:
     QString m_openFailure; // why the line did not open, as the session told it
     QString m_sendOutcome; // how a command list ended, as it said
     bool m_stopAsked = false;
+    bool m_stopNow = false;
     bool m_woken = false;         // the wake sequence went out
     bool m_downloadArmed = false; // Transfer Data asked the instrument for its data
     bool m_answerCounts = false;  // while Closing: from our carriage return on

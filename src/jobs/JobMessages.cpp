@@ -62,6 +62,17 @@ QString noSwitchBack(const QString& file) {
         .arg(QDir::toNativeSeparators(file), QString::number(JobRequest::AnswerTimeoutSeconds));
 }
 
+QString stoppedAfterDownload(const QString& file) {
+    return QStringLiteral("Stopped by the user after the download was complete: the data is in "
+                          "%1 (%2 bytes); the instrument's answer at 9600 baud was not awaited.")
+        .arg(QDir::toNativeSeparators(file))
+        .arg(QFileInfo(file).size());
+}
+
+QString stopped() {
+    return QStringLiteral("Stopped by the user.");
+}
+
 QString summary(const JobRequest& request, qint64 transferMs, qint64 blocks,
                 const QString& sendOutcome) {
     const QString file = QDir::toNativeSeparators(request.file);

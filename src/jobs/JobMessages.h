@@ -23,6 +23,9 @@ QString neverQuiet(const QString& where);
 QString lineStayedAt(const QString& settings);
 QString lineClosed(const QString& where);
 QString noSwitchBack(const QString& file);
+// Stopped once the data was whole and in its file.
+QString stoppedAfterDownload(const QString& file);
+QString stopped();
 
 // What a job that went well did: "262144 bytes into data.DATX in 23.10 s, 256 blocks; …".
 QString summary(const JobRequest& request, qint64 transferMs, qint64 blocks,

@@ -2,6 +2,7 @@
 
 void JobTally::transferFinished(bool ok, const QString& sentence) {
     m_transferEnded = true;
+    m_transferWhole = ok;
     if (m_transfer) {
         m_transferMs = m_transfer->elapsedMs();
         m_blocks = m_transfer->progress().blocks;

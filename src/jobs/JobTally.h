@@ -20,6 +20,8 @@ public:
     void transferFinished(bool ok, const QString& sentence);
 
     bool transferEnded() const { return m_transferEnded; }
+    // The receive ended with all of the data in the target.
+    bool transferWhole() const { return m_transferWhole; }
     const QString& keptBlocksNote() const { return m_keptBlocksNote; }
     qint64 transferMs() const { return m_transferMs; }
     qint64 blocks() const { return m_blocks; }
@@ -31,6 +33,7 @@ private:
     QElapsedTimer m_running; // since the procedure began
     qint64 m_dumped = 0;
     bool m_transferEnded = false;
+    bool m_transferWhole = false;
     QString m_keptBlocksNote;
     qint64 m_transferMs = 0;
     qint64 m_blocks = 0;

@@ -22,6 +22,7 @@ inline const QString Read5 = QStringLiteral("READ 5\r");
 inline const QString TextDump = QStringLiteral("TEXT.DUMP\r");
 inline const QString ReadData = QStringLiteral("READ.DATA\r");
 inline const QString Yes = QStringLiteral("Y");
+inline const QString No = QStringLiteral("N");
 inline const QString Enter = QStringLiteral("\r");
 inline const QString NephSnQuery = QStringLiteral("NEPH.SN\r");
 inline const QString StartDatePrefix = QStringLiteral("SD= ");    // + "mm dd yy"

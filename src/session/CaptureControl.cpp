@@ -3,6 +3,7 @@
 #include "CaptureFile.h"
 #include "CommandSender.h"
 #include "ConnectionGuard.h"
+#include "Download.h"
 #include "FailureReport.h"
 #include "Prompter.h"
 #include "SessionView.h"
@@ -13,9 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-CaptureControl::CaptureControl(TerminalEngine& terminal, CommandSender& sender, Prompter& prompter,
-                               SessionView& view)
-    : m_terminal(terminal), m_sender(sender), m_prompter(prompter), m_view(view) {}
+CaptureControl::CaptureControl(TerminalEngine& terminal, CommandSender& sender,
+                               const Download& download, Prompter& prompter, SessionView& view)
+    : m_terminal(terminal), m_sender(sender), m_download(download), m_prompter(prompter),
+      m_view(view) {}
 
 void CaptureControl::openLogFile() {
     reportingFailures(m_prompter, [this] { chooseAndStart(); });
@@ -75,6 +77,7 @@ bool CaptureControl::startCapture(const QString& path) {
     m_path = path;
     m_view.showCapture(true, QFileInfo(m_path).fileName());
     m_capturing = true;
+    ++m_starts;
     return true;
 }
 
@@ -102,16 +105,17 @@ void CaptureControl::saveTextData() {
 
 void CaptureControl::startTextDump() {
     using Kind = ProcedureOutcome::Kind;
-    if (!ConnectionGuard::passes(m_terminal, m_prompter)) {
+    if (!ConnectionGuard::passes(m_terminal, m_download, m_prompter)) {
         emit finished(ProcedureOutcome::failed(
             m_terminal.isOpen() ? Kind::RefusedLine : Kind::LostLine,
-            m_terminal.isOpen() ? TerminalEngine::DownloadRunning
-                                : QStringLiteral("The line is not open.")));
+            m_terminal.isOpen() ? m_download.busyText() : QStringLiteral("The line is not open.")));
     } else {
         m_refusal.clear();
+        const int starts = m_starts;
         chooseAndStart();
         if (m_capturing) {
             m_textDumpActive = true;
+            m_dumpIntoLog = m_starts == starts; // the dialog was cancelled: the open log takes it
             m_terminal.discardOutput();
             m_sender.sendPaced(ZorvProtocol::TextDump);
         } else {
@@ -133,18 +137,23 @@ void CaptureControl::endTextDump() {
 void CaptureControl::lineLost(const QString& reason) {
     if (!m_textDumpActive)
         return;
-    m_terminal.stopCapture();
-    m_capturing = false;
     m_textDumpActive = false;
-    m_view.showCapture(false, QString());
+    const bool intoLog = m_dumpIntoLog;
+    if (!intoLog) {
+        m_terminal.stopCapture();
+        m_capturing = false;
+        m_view.showCapture(false, QString());
+    }
     QString cause = reason.trimmed();
     if (cause.endsWith(u'.'))
         cause.chop(1);
-    const ProcedureOutcome outcome = ProcedureOutcome::failed(
-        ProcedureOutcome::Kind::LostLine,
-        QStringLiteral("The text dump into %1 was cut off. %2. The file holds %3 bytes.")
-            .arg(QDir::toNativeSeparators(m_path), cause)
-            .arg(QFileInfo(m_path).size()));
+    QString told = QStringLiteral("The text dump into %1 was cut off. %2. The file holds %3 bytes.")
+                       .arg(QDir::toNativeSeparators(m_path), cause)
+                       .arg(QFileInfo(m_path).size());
+    if (intoLog) // the user's own log: it goes on, and the loss is marked in it
+        told += QStringLiteral(" The log stays open.");
+    const ProcedureOutcome outcome =
+        ProcedureOutcome::failed(ProcedureOutcome::Kind::LostLine, told);
     emit finished(outcome);
     // Told once the loss has been dealt with: the waiting for the device begins meanwhile.
     QMetaObject::invokeMethod(

@@ -6,6 +6,7 @@
 #include <QString>
 
 class CommandSender;
+class Download;
 class Prompter;
 class SessionView;
 class TerminalEngine;
@@ -16,8 +17,8 @@ class TerminalEngine;
 class CaptureControl : public QObject {
     Q_OBJECT
 public:
-    CaptureControl(TerminalEngine& terminal, CommandSender& sender, Prompter& prompter,
-                   SessionView& view);
+    CaptureControl(TerminalEngine& terminal, CommandSender& sender, const Download& download,
+                   Prompter& prompter, SessionView& view);
 
     static inline const QString DialogTitle = QStringLiteral("Save Sensor Data to File");
     static inline const QString DialogFilter =
@@ -48,7 +49,7 @@ public:
     // The line was lost: a text dump cannot go on, and its file is the instrument's data, so
     // nothing of the program's own (the notes of the loss and the return) may go into it. A
     // dump ends here, and the user is told how much the file holds; a log opened by hand goes
-    // on.
+    // on, also one that a dump was written into (its dialog cancelled).
     void lineLost(const QString& reason);
     // The terminal could not write the file (e.g. the disk is full) and stopped the capture:
     // the window must not go on showing a capture, and the user must know the file is short.
@@ -68,10 +69,13 @@ private:
 
     TerminalEngine& m_terminal;
     CommandSender& m_sender;
+    const Download& m_download;
     Prompter& m_prompter;
     SessionView& m_view;
     QString m_path;
     bool m_capturing = false;
     bool m_textDumpActive = false;
-    QString m_refusal; // why the last start was refused, as told
+    QString m_refusal;          // why the last start was refused, as told
+    int m_starts = 0;           // captures started, to tell a dump's own file from the user's log
+    bool m_dumpIntoLog = false; // the running dump goes into a log the user opened by hand
 };

@@ -6,11 +6,13 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-void CommandSender::sendPaced(const QString& command) {
+void CommandSender::sendPaced(const QString& command, const std::function<bool()>& goOn) {
     const qsizetype n = command.size();
     m_terminal.discardOutput();
     for (qsizetype i = 0; i < n; ++i) {
         m_terminal.pause(i == n - 1 ? 250 : 30);
+        if (goOn && !goOn())
+            break;
         m_terminal.sendText(command.mid(i, 1));
     }
     m_terminal.discardOutput();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class TerminalEngine;
 
@@ -12,8 +13,9 @@ public:
     explicit CommandSender(TerminalEngine& terminal) : m_terminal(terminal) {}
 
     // The paced command sender: discard, then 30 ms before every character but the last
-    // and 250 ms before the last, discard again, focus to the terminal, show the end.
-    void sendPaced(const QString& command);
+    // and 250 ms before the last, discard again, focus to the terminal, show the end. With
+    // `goOn`, asked before each character, the rest stays unsent once it says no.
+    void sendPaced(const QString& command, const std::function<bool()>& goOn = {});
     // A key typed into the terminal: upper-cased, then 10 ms; dropped when the line is closed.
     void sendKey(int key);
     // The deployment lines: 10 ms after every character, then focus to the terminal.

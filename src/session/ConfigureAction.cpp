@@ -4,6 +4,7 @@
 #include "ConnectionGuard.h"
 #include "DeploymentParameters.h"
 #include "DeploymentText.h"
+#include "Download.h"
 #include "FailureReport.h"
 #include "Prompter.h"
 #include "SerialNumberReader.h"
@@ -26,7 +27,7 @@ void ConfigureAction::run() {
 }
 
 void ConfigureAction::configure() {
-    if (!ConnectionGuard::passes(m_terminal, m_prompter))
+    if (!ConnectionGuard::passes(m_terminal, m_download, m_prompter))
         return;
     if (m_sensorType != u"ZORV") {
         m_prompter.message(QStringLiteral("Command not valid for Sensor Type selected"),

@@ -3,6 +3,7 @@
 #include <QString>
 
 class CommandSender;
+class Download;
 class Prompter;
 class SessionView;
 class TerminalEngine;
@@ -13,10 +14,10 @@ struct DeploymentParameters;
 // followed by "LOG".
 class ConfigureAction {
 public:
-    ConfigureAction(TerminalEngine& terminal, CommandSender& sender,
+    ConfigureAction(TerminalEngine& terminal, CommandSender& sender, const Download& download,
                     DeploymentParameters& deployment, Prompter& prompter, SessionView& view)
-        : m_terminal(terminal), m_sender(sender), m_deployment(deployment), m_prompter(prompter),
-          m_view(view) {}
+        : m_terminal(terminal), m_sender(sender), m_download(download), m_deployment(deployment),
+          m_prompter(prompter), m_view(view) {}
 
     // "ZORV" once the start-up has run to its end; the action runs only for that sensor.
     QString sensorType() const { return m_sensorType; }
@@ -35,6 +36,7 @@ private:
 
     TerminalEngine& m_terminal;
     CommandSender& m_sender;
+    const Download& m_download;
     DeploymentParameters& m_deployment;
     Prompter& m_prompter;
     SessionView& m_view;

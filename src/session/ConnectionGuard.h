@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class Download;
 class Prompter;
 class TerminalEngine;
 
@@ -13,6 +14,8 @@ public:
         QStringLiteral("These options are not available until a Terminal session is Connected");
 
     // True when the line is open and free; otherwise tells the user why not (OK button) and
-    // gives false. While a download runs, a byte of a command would corrupt it.
-    static bool passes(const TerminalEngine& terminal, Prompter& prompter);
+    // gives false. While a download has the line, a byte of a command would corrupt it, or go
+    // out at the download's speed.
+    static bool passes(const TerminalEngine& terminal, const Download& download,
+                       Prompter& prompter);
 };

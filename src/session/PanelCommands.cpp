@@ -4,6 +4,7 @@
 #include "ClockCommands.h"
 #include "CommandSender.h"
 #include "ConnectionGuard.h"
+#include "Download.h"
 #include "FailureReport.h"
 #include "Prompter.h"
 #include "TerminalEngine.h"
@@ -13,7 +14,7 @@ using namespace ZorvProtocol;
 
 template <typename Send> void PanelCommands::sendWhenConnected(Send&& send) {
     reportingFailures(m_prompter, [&] {
-        if (!ConnectionGuard::passes(m_terminal, m_prompter))
+        if (!ConnectionGuard::passes(m_terminal, m_download, m_prompter))
             return;
         m_terminal.discardOutput();
         send();
@@ -56,7 +57,7 @@ void PanelCommands::logNow() {
 
 void PanelCommands::viewData() {
     reportingFailures(m_prompter, [this] {
-        if (!ConnectionGuard::passes(m_terminal, m_prompter))
+        if (!ConnectionGuard::passes(m_terminal, m_download, m_prompter))
             return;
         m_prompter.message(ViewDataCaution, Prompter::Buttons::Ok, Prompter::Icon::None);
         m_terminal.discardOutput();
@@ -72,5 +73,5 @@ void PanelCommands::viewData() {
 
 void PanelCommands::panelBackground() {
     if (!m_terminal.isOpen())
-        ConnectionGuard::passes(m_terminal, m_prompter);
+        ConnectionGuard::passes(m_terminal, m_download, m_prompter);
 }

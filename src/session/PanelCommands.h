@@ -5,6 +5,7 @@
 
 class Clock;
 class CommandSender;
+class Download;
 class Prompter;
 class TerminalEngine;
 
@@ -19,9 +20,10 @@ public:
                        "the 'NUMBER RECORDS IS   xxxx' STATUS line to determine how many "
                        "blocks contain actual data.");
 
-    PanelCommands(TerminalEngine& terminal, CommandSender& sender, Prompter& prompter,
-                  const Clock& clock)
-        : m_terminal(terminal), m_sender(sender), m_prompter(prompter), m_clock(clock) {}
+    PanelCommands(TerminalEngine& terminal, CommandSender& sender, const Download& download,
+                  Prompter& prompter, const Clock& clock)
+        : m_terminal(terminal), m_sender(sender), m_download(download), m_prompter(prompter),
+          m_clock(clock) {}
 
 public slots:
     void stopLogging(); // Stop Logging Data: the stop sequence
@@ -42,6 +44,7 @@ private:
 
     TerminalEngine& m_terminal;
     CommandSender& m_sender;
+    const Download& m_download;
     Prompter& m_prompter;
     const Clock& m_clock;
 };

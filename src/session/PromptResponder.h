@@ -5,32 +5,22 @@
 #include <QString>
 
 class CaptureControl;
-class CommandSender;
-class DownloadActions;
-class InterruptedDownload;
+class Download;
 class SessionView;
-class TerminalEngine;
 
-// The automatic half of the dialogue: reacts to the instrument's prompts. It answers the
-// download's questions while one is armed (reading the size the instrument announces),
-// switches the line and starts the receive, ends a text dump and brings up the wake window;
-// it follows an instrument back to its console speed after a download that a loss cut off.
+// The automatic half of the dialogue: reacts to the instrument's prompts. It ends a text dump
+// and brings up the wake window; the download's prompts go to the download, which answers them.
 class PromptResponder {
 public:
-    PromptResponder(TerminalEngine& terminal, CommandSender& sender, DownloadActions& download,
-                    InterruptedDownload& interrupted, CaptureControl& capture, SessionView& view);
+    PromptResponder(Download& download, CaptureControl& capture, SessionView& view)
+        : m_download(download), m_capture(capture), m_view(view) {}
 
     // The reaction to a prompt found, with the received line that it ends. It handles no
     // failure of the terminal: the caller does.
     void respond(ZorvProtocol::Prompt prompt, const QString& line);
 
 private:
-    void sendAnswer(const QString& text);
-
-    TerminalEngine& m_terminal;
-    CommandSender& m_sender;
-    DownloadActions& m_download;
-    InterruptedDownload& m_interrupted;
+    Download& m_download;
     CaptureControl& m_capture;
     SessionView& m_view;
 };

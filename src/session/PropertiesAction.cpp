@@ -2,7 +2,7 @@
 
 #include "AppSettings.h"
 #include "CommPort.h"
-#include "DownloadActions.h"
+#include "Download.h"
 #include "FailureReport.h"
 #include "LineKinds.h"
 #include "LineSettings.h"
@@ -15,9 +15,9 @@
 
 #include <QSignalBlocker>
 
-PropertiesAction::PropertiesAction(TerminalEngine& terminal, CommPort& port,
-                                   DownloadActions& download, Reconnection& reconnection,
-                                   Prompter& prompter, SessionView& view)
+PropertiesAction::PropertiesAction(TerminalEngine& terminal, CommPort& port, Download& download,
+                                   Reconnection& reconnection, Prompter& prompter,
+                                   SessionView& view)
     : m_terminal(terminal), m_port(port), m_download(download), m_reconnection(reconnection),
       m_prompter(prompter), m_view(view), m_findDevices(&SerialDevices::found) {}
 
@@ -41,6 +41,9 @@ void PropertiesAction::run() {
         attempt(m_prompter, [&] { m_terminal.switchLineSettings(choice->settings); });
         m_view.showLineSettings(m_terminal.lineSettings().toString());
         attempt(m_prompter, [&] { m_terminal.switchFlowControl(choice->flow); });
+        // A receive that ended without the instrument saying it went back leaves the line to
+        // the user: this was their answer.
+        m_download.lineTakenByUser();
         AppSettings::saveProperties(m_terminal.lineSettings().toString(), m_port.name(),
                                     int(m_terminal.flowControl()), m_echo);
     });
@@ -48,29 +51,43 @@ void PropertiesAction::run() {
 
 // The line is at the download's settings, or is about to be: what OK applied would be undone
 // by the download, or would break it, and the download's speed would be stored for the next
-// start. A download only armed may never be taken (an instrument that does not answer at this
-// speed): the user may give it up, and changing the line is then the remedy.
+// start. A download that only waits for the instrument may never be taken (an instrument that
+// does not answer at this speed): the user may give it up, and changing the line is then the
+// remedy. The instrument goes on while the question is open (its prompts are answered behind
+// it), so the state is looked at again when the answer comes back.
 bool PropertiesAction::refusedDuringDownload() {
-    if (m_terminal.receiving() || m_download.begun()) {
-        m_prompter.message(QStringLiteral("The port properties cannot be changed while a download "
-                                          "is running. Nothing was changed."),
-                           Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    if (m_download.underWay()) {
+        refuseWhileRunning();
         return true;
     }
-    if (!m_download.armed())
+    if (!m_download.waitingForInstrument())
         return false;
     if (m_prompter.message(QStringLiteral("A download is waiting for the instrument. Cancel it "
                                           "and open Properties?"),
-                           Prompter::Buttons::YesNo,
+                           Prompter::Buttons::YesNoDefaultNo,
                            Prompter::Icon::Question) != Prompter::Answer::Yes)
         return true;
+    if (m_download.underWay()) { // it began meanwhile
+        refuseWhileRunning();
+        return true;
+    }
     m_download.giveUp();
     return false;
 }
 
+void PropertiesAction::refuseWhileRunning() {
+    m_prompter.message(QStringLiteral("The port properties cannot be changed while a download is "
+                                      "running. Nothing was changed."),
+                       Prompter::Buttons::Ok, Prompter::Icon::Warning);
+}
+
 PortPropertiesStart PropertiesAction::dialogStart() const {
-    PortPropertiesStart start{m_port.name(), m_echo, m_port.devices(), m_findDevices(),
-                              m_reconnection.enabled()};
+    PortPropertiesStart start;
+    start.commPort = m_port.name();
+    start.echo = m_echo;
+    start.portDevices = m_port.devices();
+    start.devices = m_findDevices();
+    start.reconnect = m_reconnection.enabled();
     start.line = m_terminal.lineSettings();
     start.flow = m_terminal.flowControl();
     start.lineOpen = m_terminal.isOpen();

@@ -8,7 +8,7 @@
 #include <functional>
 
 class CommPort;
-class DownloadActions;
+class Download;
 class Prompter;
 class Reconnection;
 class SessionView;
@@ -23,7 +23,7 @@ class PropertiesAction : public QObject {
 public:
     using DeviceFinder = std::function<QList<SerialDevice>()>;
 
-    PropertiesAction(TerminalEngine& terminal, CommPort& port, DownloadActions& download,
+    PropertiesAction(TerminalEngine& terminal, CommPort& port, Download& download,
                      Reconnection& reconnection, Prompter& prompter, SessionView& view);
 
     // Where the devices offered come from; the system's serial devices unless a test says.
@@ -33,8 +33,9 @@ public:
     void setEcho(bool echo) { m_echo = echo; }
 
     // A user action; a failure it leaves unhandled is shown once and the program goes on.
-    // While a download runs it says so and changes and stores nothing; while one is only armed
-    // it asks whether to give it up, and opens Properties only when the user does; line
+    // While a download runs it says so and changes and stores nothing; while one only waits for
+    // the instrument it asks whether to give it up (No by default), and looks again when the
+    // answer comes back, since the instrument goes on meanwhile; line
     // settings the serial line cannot take and a device server's address that is not
     // HOST:PORT are refused at OK (see refusal()).
     void run();
@@ -50,12 +51,13 @@ signals:
 
 private:
     bool refusedDuringDownload();
+    void refuseWhileRunning();
     void changePort(int chosen, const QString& device);
     void reopen();
 
     TerminalEngine& m_terminal;
     CommPort& m_port;
-    DownloadActions& m_download;
+    Download& m_download;
     Reconnection& m_reconnection;
     Prompter& m_prompter;
     SessionView& m_view;

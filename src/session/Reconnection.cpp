@@ -2,8 +2,8 @@
 
 #include "CommPort.h"
 #include "ConnectionToggle.h"
+#include "Download.h"
 #include "FailureReport.h"
-#include "InterruptedDownload.h"
 #include "PortOpenError.h"
 #include "SessionView.h"
 #include "TerminalEngine.h"
@@ -17,8 +17,8 @@ QString portAndDevice(const QString& port, const QString& device) {
 } // namespace
 
 Reconnection::Reconnection(TerminalEngine& terminal, CommPort& port, ConnectionToggle& toggle,
-                           InterruptedDownload& interrupted, Prompter& prompter, SessionView& view)
-    : m_terminal(terminal), m_port(port), m_toggle(toggle), m_interrupted(interrupted),
+                           Download& download, Prompter& prompter, SessionView& view)
+    : m_terminal(terminal), m_port(port), m_toggle(toggle), m_download(download),
       m_prompter(prompter), m_view(view) {
     connect(&m_watch, &DeviceReturnWatch::mayBeBack, this, &Reconnection::tryOpen);
 }
@@ -85,7 +85,7 @@ void Reconnection::tryOpen() {
     m_terminal.showNote(
         QStringLiteral("The line to %1 is back.").arg(portAndDevice(m_port.name(), device)),
         TerminalEngine::Note::Captured);
-    m_interrupted.endThenGreet([this] { m_toggle.greet(); });
+    m_download.lineBack([this] { m_toggle.greet(); });
 }
 
 void Reconnection::tell(const QString& refusal) {

@@ -7,7 +7,7 @@
 
 class CommPort;
 class ConnectionToggle;
-class InterruptedDownload;
+class Download;
 class Prompter;
 class SessionView;
 class TerminalEngine;
@@ -21,7 +21,7 @@ class Reconnection : public QObject {
     Q_OBJECT
 public:
     Reconnection(TerminalEngine& terminal, CommPort& port, ConnectionToggle& toggle,
-                 InterruptedDownload& interrupted, Prompter& prompter, SessionView& view);
+                 Download& download, Prompter& prompter, SessionView& view);
 
     // The Properties choice "Reconnect when the device returns".
     bool enabled() const { return m_enabled; }
@@ -49,7 +49,7 @@ private:
     TerminalEngine& m_terminal;
     CommPort& m_port;
     ConnectionToggle& m_toggle;
-    InterruptedDownload& m_interrupted;
+    Download& m_download;
     Prompter& m_prompter;
     SessionView& m_view;
     DeviceReturnWatch m_watch;

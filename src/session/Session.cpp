@@ -10,17 +10,16 @@
 
 Session::Session(Prompter& prompter, const Clock& clock, TerminalEngine::LineFactory lineFactory)
     : m_prompter(prompter), m_clock(clock), m_terminal(std::move(lineFactory)), m_port(m_terminal),
-      m_sender(m_terminal), m_commands(m_terminal, m_sender, prompter, clock),
-      m_capture(m_terminal, m_sender, prompter, m_view),
-      m_download(m_terminal, m_port, m_sender, prompter, m_view),
-      m_interrupted(m_terminal, m_download, prompter),
-      m_responder(m_terminal, m_sender, m_download, m_interrupted, m_capture, m_view),
-      m_lineEvents(m_terminal, prompter, m_view), m_garbleWatch(m_terminal, m_view),
-      m_connectClock(clock, m_view),
-      m_toggle(m_terminal, m_port, prompter, m_sender, m_reconnection),
-      m_reconnection(m_terminal, m_port, m_toggle, m_interrupted, prompter, m_view),
+      m_sender(m_terminal), m_download(m_terminal, m_sender, prompter, m_view),
+      m_downloadActions(m_terminal, m_port, m_download, prompter, m_view),
+      m_commands(m_terminal, m_sender, m_download, prompter, clock),
+      m_capture(m_terminal, m_sender, m_download, prompter, m_view),
+      m_responder(m_download, m_capture, m_view), m_lineEvents(m_terminal, prompter, m_view),
+      m_garbleWatch(m_terminal, m_view), m_connectClock(clock, m_view),
+      m_toggle(m_terminal, m_port, prompter, m_sender, m_reconnection, m_download),
+      m_reconnection(m_terminal, m_port, m_toggle, m_download, prompter, m_view),
       m_properties(m_terminal, m_port, m_download, m_reconnection, prompter, m_view),
-      m_configure(m_terminal, m_sender, m_deployment, prompter, m_view),
+      m_configure(m_terminal, m_sender, m_download, m_deployment, prompter, m_view),
       m_shutDown(m_terminal, prompter, clock),
       m_textSender(m_terminal, m_sender, m_download, prompter, m_view),
       m_programEnder([] { QCoreApplication::quit(); }) {
@@ -36,8 +35,8 @@ Session::Session(Prompter& prompter, const Clock& clock, TerminalEngine::LineFac
     connect(t, &TerminalEngine::connectionChanged, this, &Session::connectionChanged);
     // What the instrument answers after each connect and each change of speed is judged.
     connect(t, &TerminalEngine::received, this, [this](const QByteArray& bytes) {
-        // Not while a download cut by a loss is ended: the instrument may still send blocks.
-        if (!m_interrupted.ending())
+        // Not while a download is ended on the instrument: it may still send blocks.
+        if (m_download.state() != Download::State::Ending)
             m_garbleWatch.heard(bytes);
     });
     connect(t, &TerminalEngine::lineSettingsChanged, this, [this] {
@@ -51,6 +50,18 @@ Session::Session(Prompter& prompter, const Clock& clock, TerminalEngine::LineFac
     connect(t, &TerminalEngine::captureFailed, this,
             [this](const QString& message) { m_capture.captureFailed(message); });
     connect(&m_properties, &PropertiesAction::lineReopened, this, &Session::showConnection);
+    // While a download is ended on the instrument the Status panel says why the line is busy;
+    // afterwards it shows the connection again.
+    connect(&m_download, &Download::stateChanged, this, [this](Download::State state) {
+        const bool ending = state == Download::State::Ending;
+        if (ending == m_endingShown)
+            return;
+        m_endingShown = ending;
+        if (ending)
+            m_view.showStatus(QStringLiteral("Ending the download on the instrument"));
+        else
+            showConnection();
+    });
     // Timer2's clearing and the end of a command list leave the waiting in view.
     m_view.setRestingStatus([this] {
         return m_reconnection.waiting() && !m_terminal.isOpen() ? m_reconnection.statusText()
@@ -91,15 +102,56 @@ void Session::wake() {
 }
 
 void Session::exit() {
-    if (m_shuttingDown)
-        return; // already waiting for the output to drain
+    leave(true);
+}
+
+void Session::endBySignal() {
+    leave(false);
+}
+
+void Session::leave(bool ask) {
+    if (m_shuttingDown || m_ended)
+        return; // already on its way
     m_shuttingDown = true;
+    if (!m_download.needsWindingDown())
+        return finishLeaving(ask);
+    m_view.showStatus(QStringLiteral("Ending the download on the instrument before the program "
+                                     "ends"));
+    m_download.windDown([this, ask] { finishLeaving(ask); });
+}
+
+void Session::finishLeaving(bool ask) {
+    if (m_ended)
+        return; // ended at once meanwhile
+    // Where the blocks of a download that was left are: the instrument's log may be their only
+    // other copy.
+    if (const QString note = m_download.leftBehind(); !note.isEmpty()) {
+        if (ask)
+            m_prompter.message(note, Prompter::Buttons::Ok, Prompter::Icon::Information);
+        emit closingNote(note);
+    }
     bool end = true;
-    reportingFailures(m_prompter, [&] { end = m_shutDown.run(); });
+    reportingFailures(m_prompter, [&] { end = m_shutDown.run(ask); });
     m_shuttingDown = false;
-    if (!end)
+    if (end)
+        this->end();
+}
+
+void Session::endNow() {
+    if (m_ended)
         return;
+    m_download.abandon();
+    if (const QString note = m_download.leftBehind(); !note.isEmpty())
+        emit closingNote(note);
+    skippingFailure([this] { m_terminal.close(); });
+    end();
+}
+
+void Session::end() {
+    // What a capture holds is the file's already; it is closed, without the closing message.
+    skippingFailure([this] { m_terminal.stopCapture(); });
     m_ended = true;
+    emit programEnded();
     if (m_programEnder)
         m_programEnder();
 }
@@ -127,7 +179,6 @@ void Session::connectionChanged(bool open, const QString& lostReason) {
     if (lost) {
         // First: the notes of the loss must not go into a text dump's file.
         m_capture.lineLost(lostReason);
-        m_interrupted.lineLost(m_download.begun());
         reportingFailures(m_prompter, [&] { m_download.lineLost(lostReason); });
         // With reconnecting on, the loss is a line in the terminal rather than a box.
         if (m_reconnection.begin(lostReason))
@@ -135,7 +186,7 @@ void Session::connectionChanged(bool open, const QString& lostReason) {
     } else {
         // Opened or closed by other means than the return: nothing is to be ended.
         if (!m_reconnection.waiting())
-            m_interrupted.forget();
+            m_download.lineClosedOrOpened();
         if (open) {
             m_reconnection.stop();  // opened by other means
             m_lossReported = false; // a later loss is news again
@@ -156,7 +207,7 @@ void Session::keyTyped(int key) {
         m_terminal.requestFocus();
         return;
     }
-    if (m_terminal.receiving()) { // a key on the line would corrupt the download
+    if (m_download.underWay()) { // a key on the line would corrupt the download
         m_prompter.beep();
         m_terminal.requestFocus();
         return;

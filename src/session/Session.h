@@ -7,9 +7,9 @@
 #include "ConnectClock.h"
 #include "ConnectionToggle.h"
 #include "DeploymentParameters.h"
+#include "Download.h"
 #include "DownloadActions.h"
 #include "GarbleWatch.h"
-#include "InterruptedDownload.h"
 #include "LineEventHandler.h"
 #include "PanelCommands.h"
 #include "PromptResponder.h"
@@ -49,8 +49,9 @@ public:
     CommandSender& sender() { return m_sender; }
     PanelCommands& commands() { return m_commands; }
     CaptureControl& capture() { return m_capture; }
-    DownloadActions& download() { return m_download; }
-    InterruptedDownload& interruptedDownload() { return m_interrupted; }
+    // The download's one owner, and Transfer Data and the XMODEM tools on the user's side.
+    Download& download() { return m_download; }
+    DownloadActions& downloadActions() { return m_downloadActions; }
     LineEventHandler& lineEvents() { return m_lineEvents; }
     GarbleWatch& garbleWatch() { return m_garbleWatch; }
     ConnectClock& connectClock() { return m_connectClock; }
@@ -69,9 +70,15 @@ public:
     void openLine();
     void greet();
     void wake(); // the wake window's picture
-    // Exit and the window's close box: lets pending output drain, then ends the program
-    // unless the user chose Abort.
+    // Exit and the window's close box: a download on the line is left first (given up, or
+    // cancelled on the instrument and followed back to its console speed, its blocks kept),
+    // pending output drains, a capture closes, then the program ends unless the user chose
+    // Abort. It may return before the program ends; ended() says when it has.
     void exit();
+    // The same for a stop signal (SIGTERM at a log-out, SIGHUP, SIGINT): nothing is asked.
+    void endBySignal();
+    // A second stop signal: nothing waits any more; a receive keeps the blocks that came.
+    void endNow();
     bool ended() const { return m_ended; }
     // What ending the program does (quitting the event loop); the program adds closing its
     // windows, tests put a recorder here.
@@ -83,8 +90,18 @@ public:
     // command list that is being sent; refused with a beep while a download runs.
     void keyTyped(int key);
 
+signals:
+    // The program ends with something to tell: where the blocks of a download it ended are.
+    // The window's user saw it in a box; the program also writes it on its standard error.
+    void closingNote(const QString& text);
+    // exit(), endBySignal() or endNow() has run to its end.
+    void programEnded();
+
 private:
     void connectionChanged(bool open, const QString& lostReason);
+    void leave(bool ask);
+    void finishLeaving(bool ask);
+    void end();
 
     Prompter& m_prompter;
     const Clock& m_clock;
@@ -93,10 +110,10 @@ private:
     CommPort m_port;
     DeploymentParameters m_deployment;
     CommandSender m_sender;
+    Download m_download;
+    DownloadActions m_downloadActions;
     PanelCommands m_commands;
     CaptureControl m_capture;
-    DownloadActions m_download;
-    InterruptedDownload m_interrupted;
     PromptResponder m_responder;
     LineEventHandler m_lineEvents;
     GarbleWatch m_garbleWatch;
@@ -112,4 +129,5 @@ private:
     bool m_ended = false;
     bool m_shuttingDown = false;
     bool m_lossReported = false;
+    bool m_endingShown = false; // the Status panel says a download is being ended
 };

@@ -17,7 +17,7 @@ int ShutDown::msToDeadline() const {
     return int(std::lround((deadline - secs) * 1000.0));
 }
 
-bool ShutDown::run() {
+bool ShutDown::run(bool ask) {
     if (m_terminal.isOpen()) {
         QDeadlineTimer deadline(msToDeadline(), Qt::PreciseTimer);
         // Wakes the wait below now and then, so it sleeps between events instead of spinning.
@@ -27,6 +27,8 @@ bool ShutDown::run() {
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
             if (m_terminal.pendingOutput() == 0 || !deadline.hasExpired())
                 continue;
+            if (!ask)
+                break;
             const auto answer =
                 m_prompter.message(QStringLiteral("Data cannot be sent"),
                                    Prompter::Buttons::AbortRetryIgnore, Prompter::Icon::Question);

@@ -5,7 +5,7 @@ class Prompter;
 class TerminalEngine;
 
 // Lets pending output drain before the program ends: waits, handling events, and asks
-// "Data cannot be sent" each time the deadline passes.
+// "Data cannot be sent" each time the deadline passes (or, asking nothing, gives up then).
 class ShutDown {
 public:
     ShutDown(TerminalEngine& terminal, Prompter& prompter, const Clock& clock)
@@ -15,8 +15,9 @@ public:
     void setDeadlineSeconds(int seconds) { m_deadlineSeconds = seconds; }
 
     // True when the program may end (the line is closed by then); false when the user chose
-    // Abort, and the program goes on with the line open and the output still pending.
-    bool run();
+    // Abort, and the program goes on with the line open and the output still pending. Without
+    // `ask` (a stop signal) the first deadline ends the wait.
+    bool run(bool ask = true);
 
 private:
     // Milliseconds to a deadline that lies the given seconds ahead, rounded to a whole second

@@ -37,6 +37,5 @@ bool StartUp::run(Session& session, const AppSettings::Properties& stored) {
     deployment.sampleInterval = QTime(0, 0, 5);
     deployment.nephSerialNumber = 0;
     session.configuration().setSensorType(QStringLiteral("ZORV"));
-    session.download().disarm();
     return true;
 }

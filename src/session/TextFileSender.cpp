@@ -3,7 +3,7 @@
 #include "CommandScript.h"
 #include "CommandSender.h"
 #include "ConnectionGuard.h"
-#include "DownloadActions.h"
+#include "Download.h"
 #include "FailureReport.h"
 #include "FileKind.h"
 #include "Prompter.h"
@@ -16,7 +16,7 @@
 #include <QFileInfo>
 
 TextFileSender::TextFileSender(TerminalEngine& terminal, CommandSender& sender,
-                               DownloadActions& download, Prompter& prompter, SessionView& view)
+                               const Download& download, Prompter& prompter, SessionView& view)
     : m_terminal(terminal), m_sender(sender), m_download(download), m_prompter(prompter),
       m_view(view) {
     m_wait.setSingleShot(true);
@@ -32,7 +32,7 @@ void TextFileSender::transmit() {
             stop();
             return;
         }
-        if (!ConnectionGuard::passes(m_terminal, m_prompter) || refusedWhileArmed())
+        if (!ConnectionGuard::passes(m_terminal, m_download, m_prompter) || refusedWhileArmed())
             return;
         const auto chosen = m_prompter.openFile({DialogTitle, DialogFilter, QString(), true});
         if (chosen)
@@ -48,7 +48,7 @@ void TextFileSender::stop() {
 }
 
 void TextFileSender::send(const QString& path) {
-    if (m_running || !ConnectionGuard::passes(m_terminal, m_prompter))
+    if (m_running || !ConnectionGuard::passes(m_terminal, m_download, m_prompter))
         return;
     if (refusedWhileArmed())
         return emit finished(
@@ -121,13 +121,14 @@ void TextFileSender::sendNext() {
     m_wait.start(int(m_answer.nextChangeMs(m_clock.elapsed())));
 }
 
+// Any command would answer one of the instrument's questions, or go out at the download's speed.
 bool TextFileSender::downloadUnderWay() const {
-    return m_download.armed() || m_terminal.receiving();
+    return m_download.state() != Download::State::Idle || m_download.underWay();
 }
 
 // The instrument's questions of the download would be answered by the list's commands.
 bool TextFileSender::refusedWhileArmed() {
-    if (!m_download.armed())
+    if (!downloadUnderWay())
         return false;
     m_prompter.message(WhileArmed, Prompter::Buttons::Ok, Prompter::Icon::Information);
     return true;

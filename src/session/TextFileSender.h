@@ -10,7 +10,7 @@
 #include <QTimer>
 
 class CommandSender;
-class DownloadActions;
+class Download;
 class Prompter;
 class SessionView;
 class TerminalEngine;
@@ -33,7 +33,7 @@ public:
                        "until it has ended.");
 
     // Progress shows in the view's Status panel.
-    TextFileSender(TerminalEngine& terminal, CommandSender& sender, DownloadActions& download,
+    TextFileSender(TerminalEngine& terminal, CommandSender& sender, const Download& download,
                    Prompter& prompter, SessionView& view);
 
     bool running() const { return m_running; }
@@ -68,7 +68,7 @@ private:
 
     TerminalEngine& m_terminal;
     CommandSender& m_sender;
-    DownloadActions& m_download;
+    const Download& m_download;
     Prompter& m_prompter;
     SessionView& m_view;
 

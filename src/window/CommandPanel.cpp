@@ -34,7 +34,7 @@ constexpr B Buttons[] = {
     {"cmdConfigZORV", "Configure ZORV", "Configure ZORV for logging data", PaleBlue, 25, 2025, 1950,
      275, [](Session& s) { s.configuration().run(); }},
     {"cmdXmodemDataDump", "Transfer Data", "Initiate XModem data transfer", PaleGreen, 25, 2350,
-     1950, 275, [](Session& s) { s.download().transferData(); }},
+     1950, 275, [](Session& s) { s.downloadActions().transferData(); }},
     {"cmdSaveTextData", "Save Text Data", "Save data to Text file", Green, 25, 2675, 1950, 275,
      [](Session& s) { s.capture().saveTextData(); }},
     {"cmdViewData", "View Data", "View first 5 blocks of data", Green, 25, 3000, 1950, 275,

@@ -25,6 +25,7 @@ QMessageBox::Icon boxIcon(Prompter::Icon icon) {
 struct ButtonSet {
     QList<QMessageBox::StandardButton> buttons;
     QMessageBox::StandardButton escape;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton; // else the first
 };
 
 // The first button is the default one, as the platform's own message boxes have it.
@@ -35,6 +36,8 @@ ButtonSet buttonSet(Prompter::Buttons buttons) {
         return {{B::Ok, B::Cancel}, B::Cancel};
     case Prompter::Buttons::YesNo:
         return {{B::Yes, B::No}, B::No};
+    case Prompter::Buttons::YesNoDefaultNo:
+        return {{B::Yes, B::No}, B::No, B::No};
     case Prompter::Buttons::YesNoCancel:
         return {{B::Yes, B::No, B::Cancel}, B::Cancel};
     case Prompter::Buttons::AbortRetryIgnore:
@@ -75,7 +78,8 @@ Prompter::Answer QtPrompter::message(const QString& text, Buttons buttons, Icon 
     const ButtonSet set = buttonSet(buttons);
     for (auto b : set.buttons)
         box.addButton(b);
-    box.setDefaultButton(set.buttons.first());
+    box.setDefaultButton(set.defaultButton != QMessageBox::NoButton ? set.defaultButton
+                                                                    : set.buttons.first());
     if (set.escape != QMessageBox::NoButton)
         box.setEscapeButton(set.escape);
     box.exec();

@@ -40,9 +40,9 @@ constexpr ToolButton Items[] = {
      [](Session& s) { s.properties().run(); }},
     {nullptr, nullptr, nullptr, P::OpenFolder, true, nullptr},
     {"SettingsForXModem", "SettingsForXModem", "Change Comm port settings for XModem data transfer",
-     P::Lightning, true, [](Session& s) { s.download().downloadSettingsByHand(); }},
+     P::Lightning, true, [](Session& s) { s.downloadActions().downloadSettingsByHand(); }},
     {"XModemDataTransfer", "XModemDataTransfer", "Initiate XModem Data Transfer", P::Globe, true,
-     [](Session& s) { s.download().receiveFileByHand(); }},
+     [](Session& s) { s.downloadActions().receiveFileByHand(); }},
 };
 } // namespace
 

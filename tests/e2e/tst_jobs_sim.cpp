@@ -260,18 +260,33 @@ void TestJobsSim::sideBySide() {
 void TestJobsSim::stoppedByTheUser_data() {
     QTest::addColumn<QByteArray>("signalAfter"); // once the simulator has heard this
     QTest::addColumn<int>("signal");
-    QTest::addColumn<bool>("quiet");
+    QTest::addColumn<QStringList>("options"); // of the job, besides the download's own
+    QTest::addColumn<int>("stops");           // how many signals, one after the other
+    QTest::addColumn<QString>("last");        // the last line, from its start
+    const QString stopped = QStringLiteral("zorv-terminal: Stopped by the user.");
     // The receive runs once the instrument has had the carriage return at 115200.
-    QTest::newRow("during the receive") << QByteArray("YY\rC") << SIGINT << false;
-    // Asked for its data, the instrument is in its dialogue before any receive: it must still
-    // be brought back to 9600, through a receive cancelled as soon as it begins.
+    QTest::newRow("during the receive")
+        << QByteArray("YY\rC") << SIGINT << QStringList() << 1 << stopped;
+    // READ.DATA on its way, its carriage return not yet sent: it stays unsent, or, once it has
+    // gone, the instrument's question is declined; either way it never leaves 9600.
     QTest::newRow("after READ.DATA, before the receive")
-        << QByteArray("READ.DATA") << SIGINT << false;
+        << QByteArray("READ.DATA") << SIGINT << QStringList() << 1 << stopped;
     // A termination, or a hang-up (the technician's ssh session dropped), stops it the same way.
-    QTest::newRow("terminated during the receive") << QByteArray("YY\rC") << SIGTERM << false;
-    QTest::newRow("hung up during the receive") << QByteArray("YY\rC") << SIGHUP << false;
+    QTest::newRow("terminated during the receive")
+        << QByteArray("YY\rC") << SIGTERM << QStringList() << 1 << stopped;
+    QTest::newRow("hung up during the receive")
+        << QByteArray("YY\rC") << SIGHUP << QStringList() << 1 << stopped;
     // Our ACK of block 1: the blocks that came are kept, and --quiet still names where.
-    QTest::newRow("in block 2, --quiet") << QByteArray("\x06") << SIGINT << true;
+    QTest::newRow("in block 2, --quiet")
+        << QByteArray("\x06") << SIGINT << QStringList{QStringLiteral("--quiet")} << 1 << stopped;
+    // A second signal ends it without waiting, and still names where the blocks are.
+    QTest::newRow("twice in block 2")
+        << QByteArray("\x06") << SIGINT << QStringList() << 2 << stopped;
+    // The data was whole (the last EOT answered); the instrument never said it went back.
+    QTest::newRow("once the data was whole")
+        << QByteArray("\x15\x06") << SIGTERM << QStringList{QStringLiteral("--no-switch-back")} << 1
+        << QStringLiteral("zorv-terminal: Stopped by the user after the download was complete: "
+                          "the data is in ");
 }
 
 // Ctrl+C in a download: the sender is cancelled properly, the earlier file stays, and the job
@@ -279,18 +294,22 @@ void TestJobsSim::stoppedByTheUser_data() {
 void TestJobsSim::stoppedByTheUser() {
     QFETCH(QByteArray, signalAfter);
     QFETCH(int, signal);
-    QFETCH(bool, quiet);
-    SimFixture sim(args({"--pace", "--records", "2000"}));
+    QFETCH(QStringList, options);
+    QFETCH(int, stops);
+    QFETCH(QString, last);
+    const bool whole = signalAfter == "\x15\x06";
+    QStringList simOptions = args({"--pace", "--records", whole ? "300" : "2000"});
+    if (options.contains(QStringLiteral("--no-switch-back")))
+        simOptions << options.takeAt(options.indexOf(QStringLiteral("--no-switch-back")));
+    SimFixture sim(simOptions);
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("data.DATX"));
     QVERIFY(writeFile(target, "an earlier download"));
     Job job;
-    QStringList options{QStringLiteral("--download"), target, QStringLiteral("--port"),
-                        sim.device(), QStringLiteral("--force")};
-    if (quiet)
-        options << QStringLiteral("--quiet");
-    job.start(options);
+    job.start(QStringList{QStringLiteral("--download"), target, QStringLiteral("--port"),
+                          sim.device(), QStringLiteral("--force")} +
+              options);
     QTRY_VERIFY_WITH_TIMEOUT(sim.receivedBytes().contains(signalAfter) ||
                                  job.process().state() == QProcess::NotRunning,
                              30000);
@@ -301,29 +320,47 @@ void TestJobsSim::stoppedByTheUser() {
              qPrintable(QStringLiteral("within 30 s the instrument heard only %1")
                             .arg(QString::fromLatin1(sim.receivedBytes().toHex(' ')))));
     ::kill(pid_t(job.process().processId()), signal);
+    if (stops == 2) {
+        QTRY_VERIFY(sim.receivedBytes().contains("\x18\x18")); // the first one is at work
+        ::kill(pid_t(job.process().processId()), signal);
+    }
     COMPARE_STATUS(job.finish(60000), job, 1);
     const QStringList lines = job.err().trimmed().split(QLatin1Char('\n'));
-    const QString last = lines.constLast();
-    QVERIFY2(last.startsWith(QStringLiteral("zorv-terminal: Stopped by the user.")),
-             qPrintable(job.err()));
+    const QString lastLine = lines.constLast();
+    QVERIFY2(lastLine.startsWith(last), qPrintable(job.err()));
+    if (options.contains(QStringLiteral("--quiet")))
+        QCOMPARE(lines.size(), 1);
+    if (whole) { // the target took the data, and the last line says so
+        QVERIFY(readAll(target).startsWith(SimRecords::binaryImage(300, SimRecords::DefaultSeed)));
+        QVERIFY2(lastLine.contains(QDir::toNativeSeparators(target)), qPrintable(job.err()));
+        QVERIFY(!QFile::exists(target + QStringLiteral(".partial")));
+        return;
+    }
     // The blocks that came before the stop are kept beside the target, and the last line
     // says where.
     const QString partial = target + QStringLiteral(".partial");
     if (signalAfter == "\x06")
         QVERIFY2(QFile::exists(partial), qPrintable(job.err()));
     if (QFile::exists(partial))
-        QVERIFY2(last.endsWith(QStringLiteral(" bytes arrived; they are in %1.")
-                                   .arg(QDir::toNativeSeparators(partial))),
+        QVERIFY2(lastLine.endsWith(QStringLiteral(" bytes arrived; they are in %1.")
+                                       .arg(QDir::toNativeSeparators(partial))),
                  qPrintable(job.err()));
     else
-        QCOMPARE(last, QStringLiteral("zorv-terminal: Stopped by the user."));
-    if (quiet)
-        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lastLine, last);
     QCOMPARE(readAll(target), QByteArray("an earlier download"));
-    QVERIFY2(sim.receivedBytes().contains("\x18\x18"), // the sender was cancelled
-             sim.receivedBytes().toHex(' ').right(200).constData());
-    QVERIFY(sim.heardAt(115200));
-    QCOMPARE(sim.lastSpeed(), 9600);
+    const QByteArray heard = sim.receivedBytes();
+    if (signalAfter == "READ.DATA") {
+        // Never asked, or its question declined: it never left its console speed.
+        QVERIFY2(heard.endsWith("READ.DATA") || heard.endsWith("READ.DATA\rN"),
+                 heard.toHex(' ').right(200).constData());
+        QVERIFY(!sim.heardAt(115200));
+    } else {
+        QVERIFY2(heard.contains("\x18\x18"), // the sender was cancelled
+                 heard.toHex(' ').right(200).constData());
+        QVERIFY(sim.heardAt(115200));
+    }
+    if (stops == 1)
+        QCOMPARE(sim.lastSpeed(), 9600);
 }
 
 // On a terminal the progress is a bar redrawn in place, and the outcome a line after it.

@@ -58,7 +58,10 @@ void TestReconnectSim::unplugAndReturn() {
         QObject::connect(&s.terminal, &TerminalEngine::receiveStarted, &s.terminal,
                          [&](XmodemTransfer* started) { transfer = started; });
         s.prompter.files.enqueue(file);
-        s.download.transferData();
+        s.downloadActions.transferData(); // Yes to replacing it once the download is complete
+        QCOMPARE(s.prompter.texts(), QStringList{QStringLiteral("Replace existing file - ") + file +
+                                                 QStringLiteral("?")});
+        s.prompter.messages.clear();
         QTRY_VERIFY_WITH_TIMEOUT(s.terminal.receiving() && transfer, 10000);
         // Pulled out in block 2.
         QTRY_VERIFY_WITH_TIMEOUT(transfer && transfer->progress().blocks >= 1, 10000);
@@ -96,7 +99,11 @@ void TestReconnectSim::unplugAndReturn() {
              qPrintable(QStringLiteral("opened %1 ms after the unplug: not by the device's return")
                             .arg(sinceLoss.elapsed())));
     QVERIFY(s.connected);
-    QCOMPARE(s.panels.status, QStringLiteral("Status: COM1"));
+    // While a download cut off is ended on the instrument, the Status panel says why the line
+    // is busy.
+    QCOMPARE(s.panels.status, during == Downloading
+                                  ? QStringLiteral("Status: Ending the download on the instrument")
+                                  : QStringLiteral("Status: COM1"));
     QVERIFY(s.terminal.screenText().contains(
         QStringLiteral("The line to COM1 (%1) is back.").arg(sim.device())));
     QVERIFY2(s.prompter.messages.isEmpty(), qPrintable(s.prompter.texts().join('\n')));
@@ -107,6 +114,7 @@ void TestReconnectSim::unplugAndReturn() {
         QVERIFY(s.terminal.screenText().contains(
             QStringLiteral("A download was running when the line was lost")));
         QTRY_VERIFY_WITH_TIMEOUT(s.terminal.lineSettings().toString() == u"9600,n,8,1", 10000);
+        QCOMPARE(s.panels.status, QStringLiteral("Status: COM1"));
         const QList<SimFixture::Received> heard = sim.receivedLog();
         QVERIFY(std::any_of(heard.cbegin(), heard.cend(), [](const SimFixture::Received& r) {
             return r.byte == '\x18' && r.baud == 115200;

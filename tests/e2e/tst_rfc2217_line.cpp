@@ -20,7 +20,7 @@
 namespace {
 
 const LineSettings Console = *LineSettings::parse(QStringLiteral("9600,n,8,1"));
-const LineSettings Download = *LineSettings::parse(QStringLiteral("115200,n,8,1"));
+const LineSettings DownloadSpeed = *LineSettings::parse(QStringLiteral("115200,n,8,1"));
 
 // zorv-sim --pace behind ser2net in RFC 2217 mode, and a live session whose COM1 is the
 // server's address and whose file dialog names data.DATX in a temporary folder.
@@ -83,7 +83,7 @@ private slots:
         QVERIFY2(s.waitForDialogue(statusShown, 10000), qPrintable(s.seen()));
 
         s.terminal.clearScreen();
-        s.download.transferData();
+        s.downloadActions.transferData();
         QVERIFY2(s.waitForDialogue([&] { return s.terminal.receiving() || s.finished; }, 10000),
                  qPrintable(QStringLiteral("no receive started; ") + s.seen()));
         // 256 KiB at 115200 baud take 23 s.
@@ -124,7 +124,7 @@ private slots:
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         LiveSession& s = *run.s;
         s.session.reconnection().setEnabledEndingWait(false); // the loss is told in a box
-        s.download.transferData();
+        s.downloadActions.transferData();
         QVERIFY2(s.waitForDialogue([&] { return s.terminal.receiving() || s.finished; }, 10000),
                  qPrintable(QStringLiteral("no receive started; ") + s.seen()));
         QTRY_VERIFY_WITH_TIMEOUT(run.sim.receivedBytes().count('\x06') >= 3, 10000); // 3 blocks
@@ -177,7 +177,7 @@ private slots:
         line.write("\r\r\rSTATUS\r");
         QTRY_VERIFY_WITH_TIMEOUT(received.contains("NUMBER RECORDS IS   12\r\n"), 10000);
         QString error;
-        QVERIFY(!line.applySettings(Download, &error));
+        QVERIFY(!line.applySettings(DownloadSpeed, &error));
         QCOMPARE(error, QStringLiteral("Cannot change the line settings of 127.0.0.1:%1 to "
                                        "115200,n,8,1: %2")
                             .arg(server.port())
@@ -235,7 +235,7 @@ private slots:
         line.write(data);
         QVERIFY(line.pendingOutput() > 400);
         QString error;
-        QVERIFY2(line.applySettings(Download, &error), qPrintable(error));
+        QVERIFY2(line.applySettings(DownloadSpeed, &error), qPrintable(error));
         QTRY_COMPARE(line.pendingOutput(), 0);
         const QByteArray setSpeed = QByteArray::fromHex("fffa2c010001c200fff0");
         QTRY_VERIFY(server.got().contains(setSpeed));
@@ -307,7 +307,7 @@ private slots:
             "fffa2c0a1efff0");
         QTRY_VERIFY(server.got().contains(setUp));
         QString error;
-        QVERIFY2(line.applySettings(Download, &error), qPrintable(error));
+        QVERIFY2(line.applySettings(DownloadSpeed, &error), qPrintable(error));
         QTRY_VERIFY(server.got().endsWith(QByteArray::fromHex("fffa2c010001c200fff0 fffa2c0208fff0 "
                                                               "fffa2c0301fff0 fffa2c0401fff0")));
         QCOMPARE(server.got().count(setUp), 1);
@@ -343,7 +343,7 @@ private slots:
         QVERIFY(opened);
         QCOMPARE(line.confirmedSpeed(), 9600u);
         QString error;
-        QVERIFY(!line.applySettings(Download, &error));
+        QVERIFY(!line.applySettings(DownloadSpeed, &error));
         QCOMPARE(error, QStringLiteral("Cannot change the line settings of %1 to 115200,n,8,1: The "
                                        "server at %1 set 300 baud instead of 115200.")
                             .arg(at));

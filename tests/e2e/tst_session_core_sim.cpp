@@ -93,7 +93,7 @@ void TestSessionCoreSim::download() {
     QVERIFY2(run.start(), qPrintable(run.why()));
     LiveSession& s = run.s;
     const QString& target = run.target;
-    s.download.transferData();
+    s.downloadActions.transferData();
     QCOMPARE(int(s.download.armed()), 1);
 
     // Each step in the time it takes on a loaded machine, ended early by a warning: the
@@ -135,7 +135,7 @@ void TestSessionCoreSim::downloadWithoutSwitchBack() {
     QVERIFY2(run.start(), qPrintable(run.why()));
     LiveSession& s = run.s;
     const QString& target = run.target;
-    s.download.transferData();
+    s.downloadActions.transferData();
     QVERIFY2(s.waitForDialogue([&] { return s.terminal.receiving() || s.finished; }, 10000),
              qPrintable(QStringLiteral("no receive started; ") + s.seen()));
     QVERIFY2(s.waitFor([&] { return s.finished; }, 20000), qPrintable(s.seen()));
@@ -173,7 +173,7 @@ void TestSessionCoreSim::downloadEndedHere() {
     QPointer<XmodemTransfer> transfer;
     QObject::connect(&s.terminal, &TerminalEngine::receiveStarted, &s.terminal,
                      [&](XmodemTransfer* started) { transfer = started; });
-    s.download.transferData();
+    s.downloadActions.transferData();
     QVERIFY2(s.waitForDialogue([&] { return s.terminal.receiving() || s.finished; }, 10000),
              qPrintable(QStringLiteral("no receive started; ") + s.seen()));
     if (userCancels) { // as the progress row's Cancel does
@@ -209,7 +209,7 @@ void TestSessionCoreSim::downloadLineLost() {
     QVERIFY2(run.start(), qPrintable(run.why()));
     LiveSession& s = run.s;
     s.session.reconnection().setEnabledEndingWait(false); // told in a box; Connect by hand
-    s.download.transferData();
+    s.downloadActions.transferData();
     QVERIFY2(s.waitForDialogue([&] { return s.terminal.receiving() || s.finished; }, 10000),
              qPrintable(QStringLiteral("no receive started; ") + s.seen()));
     QTRY_VERIFY2_WITH_TIMEOUT(s.finished, qPrintable(s.seen()), 10000);

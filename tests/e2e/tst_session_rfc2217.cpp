@@ -63,7 +63,7 @@ void TestSessionRfc2217::downloadRefusedWithoutRfc2217() {
     QVERIFY(run.answersStatus());
     s.prompter.files.enqueue(QStringLiteral("/nonexistent/data.DATX"));
 
-    s.download.transferData();
+    s.downloadActions.transferData();
     QCOMPARE(s.failures(),
              QStringList{QStringLiteral("The download cannot run on this line. The server at "
                                         "127.0.0.1:%1 cannot change the line speed: it does not "

@@ -93,7 +93,7 @@ void TestLineEvents::cancelClosesTheLine() {
     f.prompter.files.enqueue(dir.filePath(QStringLiteral("dump.DAT")));
     f.session.capture().saveTextData();
     f.prompter.files.enqueue(dir.filePath(QStringLiteral("data.DATX")));
-    f.session.download().transferData();
+    f.session.downloadActions().transferData();
     f.view.log.clear();
     f.wire.clearSent();
     f.alerts.answers.enqueue(Prompter::Answer::Cancel);

@@ -26,26 +26,36 @@ void TestLossDuringProcedures::initTestCase() {
 }
 
 void TestLossDuringProcedures::lossEndsATextDump_data() {
-    QTest::addColumn<bool>("dump"); // else a log opened by hand
+    QTest::addColumn<QString>("into"); // the dump's own file, a log opened by hand, or both
     QTest::addColumn<bool>("reconnect");
-    QTest::newRow("text dump, reconnecting") << true << true;
-    QTest::newRow("text dump, not reconnecting") << true << false;
-    QTest::newRow("log opened by hand: the gap is marked") << false << true;
+    QTest::newRow("text dump, reconnecting") << "dump" << true;
+    QTest::newRow("text dump, not reconnecting") << "dump" << false;
+    QTest::newRow("log opened by hand: the gap is marked") << "log" << true;
+    // Save Text Data's dialog cancelled while a log was open: the dump went into the user's log,
+    // which is theirs, and stays open.
+    QTest::newRow("dump into a log opened by hand: the log goes on") << "dump into log" << true;
 }
 
 // A text dump's file is the instrument's data: a loss ends the dump, and none of the program's
 // notes go into it. A log the technician opened goes on, with the loss and the return in it.
 void TestLossDuringProcedures::lossEndsATextDump() {
-    QFETCH(bool, dump);
+    QFETCH(QString, into);
     QFETCH(bool, reconnect);
+    const bool dump = into == u"dump"; // into a file of its own
     ReconnectFixture r(reconnect);
     SessionFixture& f = *r.f;
     const QString capture = r.dir.filePath(QStringLiteral("dump.DAT"));
     f.prompter.files.enqueue(capture);
-    if (dump)
+    if (dump) {
         f.capture.saveTextData();
-    else
+    } else {
         f.capture.openLogFile();
+        if (into == u"dump into log") {
+            f.prompter.files.enqueue(std::nullopt);
+            f.capture.saveTextData();
+            QVERIFY(f.capture.textDumpActive());
+        }
+    }
     QVERIFY(f.capture.capturing());
     f.wire.receive("RECORD 1\r\n");
     r.unplug(QStringLiteral("the device was unplugged"));
@@ -65,8 +75,14 @@ void TestLossDuringProcedures::lossEndsATextDump() {
         QCOMPARE(test_files::readAll(capture), QByteArray("RECORD 1\r\n"));
     } else {
         QTRY_VERIFY(f.session.reconnection().waiting());
-        QVERIFY(f.prompter.messages.isEmpty());
+        if (into == u"dump into log") // the dump's end is told, and the log is not closed
+            QTRY_COMPARE(f.prompter.texts(),
+                         QStringList{cut + QStringLiteral(" The log stays open.")});
+        else
+            QVERIFY(f.prompter.messages.isEmpty());
+        QVERIFY(!f.capture.textDumpActive());
         QVERIFY(f.capture.capturing());
+        QVERIFY(f.view.capturing);
         QVERIFY(test_files::readAll(capture).startsWith("RECORD 1\r\nThe connection to COM1"));
     }
     if (!reconnect)
@@ -102,10 +118,10 @@ void TestLossDuringProcedures::downloadCutOffIsEndedFirst() {
     ReconnectFixture r;
     SessionFixture& f = *r.f;
     constexpr int QuietMs = 300, LongestMs = 1500;
-    f.session.interruptedDownload().setWaits(QuietMs, LongestMs);
+    f.session.download().setWaits(QuietMs, LongestMs);
     const QString target = r.dir.filePath(QStringLiteral("data.DATX"));
     f.prompter.files.enqueue(target);
-    f.download.transferData();
+    f.downloadActions.transferData();
     const bool begun = instrument != u"not begun";
     if (begun) {
         f.wire.receive("\r\nSend 4800 bytes ? (Y/N)");
@@ -124,29 +140,44 @@ void TestLossDuringProcedures::downloadCutOffIsEndedFirst() {
 
     QTRY_VERIFY_WITH_TIMEOUT(f.terminal.isOpen(), 5000);
     if (!begun) {
-        QVERIFY(!f.session.interruptedDownload().ending());
+        QVERIFY(!(f.download.state() == Download::State::Ending));
         QTRY_COMPARE(f.wire.sent(), QByteArray("\r\r\r"));
         QCOMPARE(f.wire.settings().toString(), QStringLiteral("9600,n,8,1"));
         QVERIFY(!f.download.armed());
         return;
     }
-    QVERIFY(f.session.interruptedDownload().ending());
+    QVERIFY((f.download.state() == Download::State::Ending));
     QCOMPARE(f.wire.settings().toString(), QStringLiteral("115200,n,8,1"));
     QCOMPARE(f.wire.sent(), QByteArray(5, '\x18') + QByteArray(5, '\b'));
     const QString note = QStringLiteral("A download was running when the line was lost: it is "
                                         "cancelled on the instrument at 115200 baud, then the "
                                         "line goes back to 9600 baud.");
     QVERIFY2(f.terminal.screenText().contains(note), qPrintable(f.terminal.screenText()));
+    // Meanwhile the line is the ending's: what Properties applied would be undone by the way back
+    // to 9600, and a command would go out at 115200. Both wait, and a typed key beeps.
+    f.session.properties().run();
+    f.session.commands().showStatus();
+    f.session.keyTyped('a');
+    QCOMPARE(f.prompter.texts(),
+             (QStringList{QStringLiteral("The port properties cannot be changed while a download "
+                                         "is running. Nothing was changed."),
+                          f.download.busyText()}));
+    QVERIFY(f.download.busyText().contains(QStringLiteral("being ended on the instrument")));
+    QCOMPARE(f.prompter.beeps, 1);
+    QCOMPARE(f.view.propertiesAsked, 0);
+    QCOMPARE(f.wire.sent(), QByteArray(5, '\x18') + QByteArray(5, '\b'));
+    f.prompter.messages.clear();
     if (instrument == u"back") {
         f.wire.receive("\r\nTRANSFER FAILED: CANCELLED BY THE RECEIVER\r\n\r\nSetting to 9600 "
                        "baud\r\n");
-        QVERIFY(!f.session.interruptedDownload().ending()); // at once, not after a quiet time
+        QVERIFY(
+            !(f.download.state() == Download::State::Ending)); // at once, not after a quiet time
     } else if (instrument == u"sending") {
         sending.start(QuietMs / 3);
         QTest::qWait(2 * QuietMs); // never quiet: still at the download's speed
-        QVERIFY(f.session.interruptedDownload().ending());
+        QVERIFY((f.download.state() == Download::State::Ending));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!f.session.interruptedDownload().ending(), LongestMs + 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(f.download.state() == Download::State::Ending), LongestMs + 5000);
     sending.stop();
     QCOMPARE(f.wire.settings().toString(), QStringLiteral("9600,n,8,1"));
     QCOMPARE(f.view.panels.settings, QStringLiteral("Settings: 9600,n,8,1"));
@@ -167,7 +198,7 @@ void TestLossDuringProcedures::downloadCutOffIsEndedFirst() {
     f.wire.clearSent();
     r.plugIn();
     QTRY_VERIFY_WITH_TIMEOUT(f.terminal.isOpen(), 5000);
-    QVERIFY(!f.session.interruptedDownload().ending());
+    QVERIFY(!(f.download.state() == Download::State::Ending));
     QTRY_COMPARE(f.wire.sent(), QByteArray("\r\r\r"));
     QCOMPARE(f.terminal.screenText().count(note), 1);
 }

@@ -19,6 +19,8 @@ private slots:
     void respond();
     void transferData_data();
     void transferData();
+    void transferDataAsksBeforeReplacing_data();
+    void transferDataAsksBeforeReplacing();
     void downloadSettingsByHand_data();
     void downloadSettingsByHand();
     void receiveFileByHand_data();
@@ -123,7 +125,7 @@ void TestResponder::respond() {
         f.capture.openLogFile();
     if (download) {
         f.prompter.files.enqueue(binary);
-        f.download.transferData();
+        f.downloadActions.transferData();
     }
     QVERIFY(f.capture.capturing());
     f.view.log.clear();
@@ -188,9 +190,6 @@ void TestResponder::transferData_data() {
     QTest::newRow("confirmed arms and asks for the data")
         << true << false << QStringList{QStringLiteral("a.DATX")} << QByteArray("READ.DATA\r")
         << true << QStringLiteral("a.DATX") << QStringList{};
-    QTest::newRow("existing file asks nothing")
-        << true << false << QStringList{QStringLiteral("old.DATX")} << QByteArray("READ.DATA\r")
-        << true << QStringLiteral("old.DATX") << QStringList{};
     // Checked before the instrument is asked: once it sends, nothing could keep the download.
     const QString asked = QStringLiteral(" Nothing was asked of the instrument.");
     QTest::newRow("a folder is refused")
@@ -227,8 +226,9 @@ void TestResponder::transferData() {
     existing.close();
     if (armedBefore) {
         f.prompter.files.enqueue(existing.fileName());
-        f.download.transferData();
+        f.downloadActions.transferData(); // Yes to replacing it once the download is complete
         f.prompter.fileRequests.clear();
+        f.prompter.messages.clear();
     }
     f.wire.clearSent();
     for (const QString& name : chosen) {
@@ -236,7 +236,7 @@ void TestResponder::transferData() {
             f.prompter.files.enqueue(std::nullopt);
         else
             f.prompter.files.enqueue(m_dir.filePath(name));
-        f.download.transferData();
+        f.downloadActions.transferData();
     }
 
     QCOMPARE(f.wire.sent(), sent);
@@ -260,6 +260,54 @@ void TestResponder::transferData() {
     QCOMPARE(existing.size(), qint64(4)); // the program never touches the named file itself
 }
 
+Q_DECLARE_METATYPE(Prompter::Answer)
+
+void TestResponder::transferDataAsksBeforeReplacing_data() {
+    QTest::addColumn<Prompter::Answer>("answer");
+    QTest::addColumn<QString>("armedFor"); // "" when nothing was asked of the instrument
+    QTest::addColumn<int>("dialogs");
+    // Yes: the file is replaced only once the download is complete.
+    QTest::newRow("Yes: asked for its data") << Prompter::Answer::Yes << "old.DATX" << 1;
+    QTest::newRow("No: the dialog again") << Prompter::Answer::No << "new.DATX" << 2;
+    QTest::newRow("Cancel: nothing starts") << Prompter::Answer::Cancel << "" << 1;
+}
+
+// The name offered is always the same: one instrument's data must not silently take the place
+// of another's.
+void TestResponder::transferDataAsksBeforeReplacing() {
+    QFETCH(Prompter::Answer, answer);
+    QFETCH(QString, armedFor);
+    QFETCH(int, dialogs);
+    SessionFixture f;
+    QFile existing(m_dir.filePath(QStringLiteral("old.DATX")));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("instrument A");
+    existing.close();
+    QList<ProcedureOutcome> ended;
+    QObject::connect(&f.download, &Download::finished,
+                     [&](const ProcedureOutcome& o) { ended << o; });
+    f.prompter.files.enqueue(existing.fileName());
+    f.prompter.files.enqueue(m_dir.filePath(QStringLiteral("new.DATX")));
+    f.prompter.answers.enqueue(answer);
+    f.downloadActions.transferData();
+
+    QCOMPARE(f.prompter.texts().value(0),
+             QStringLiteral("Replace existing file - %1?").arg(existing.fileName()));
+    QCOMPARE(f.prompter.messages[0].buttons, Prompter::Buttons::YesNoCancel);
+    QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::Question);
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QCOMPARE(f.prompter.fileRequests.size(), dialogs);
+    QCOMPARE(f.download.armed(), !armedFor.isEmpty());
+    QCOMPARE(f.wire.sent(), armedFor.isEmpty() ? QByteArray() : QByteArray("READ.DATA\r"));
+    if (!armedFor.isEmpty())
+        QCOMPARE(f.download.file(), m_dir.filePath(armedFor));
+    else // a job reads how Transfer Data ended
+        QCOMPARE(ended.size() == 1 ? ended[0].kind : ProcedureOutcome::Kind::Done,
+                 ProcedureOutcome::Kind::Cancelled);
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), QByteArray("instrument A")); // untouched until complete
+}
+
 void TestResponder::downloadSettingsByHand_data() {
     QTest::addColumn<bool>("lineOpen");
     QTest::newRow("line open") << true;
@@ -269,7 +317,7 @@ void TestResponder::downloadSettingsByHand_data() {
 void TestResponder::downloadSettingsByHand() {
     QFETCH(bool, lineOpen);
     SessionFixture f(lineOpen);
-    f.download.downloadSettingsByHand();
+    f.downloadActions.downloadSettingsByHand();
     QCOMPARE(f.terminal.lineSettings().toString(), QStringLiteral("115200,n,8,1"));
     QCOMPARE(int(f.terminal.flowControl()), 0);
     QCOMPARE(f.view.panels.settings, QStringLiteral("Settings: 115200,n,8,1"));
@@ -304,7 +352,7 @@ void TestResponder::receiveFileByHand() {
     // The tool's own dialog comes after the message box, and cancelling it does nothing.
     QStringList order;
     f.prompter.order = &order;
-    f.download.receiveFileByHand();
+    f.downloadActions.receiveFileByHand();
     QCOMPARE(f.prompter.messages.size(), lineOpen ? 1 : 2);
     if (!lineOpen) {
         QCOMPARE(f.prompter.messages[1].text,
@@ -323,7 +371,8 @@ void TestResponder::receiveFileByHand() {
         QCOMPARE(f.prompter.fileRequests[0].fileName, QStringLiteral("data.DATX"));
     }
     QCOMPARE(f.session.port().name().toUpper(), QStringLiteral("COM1"));
-    QVERIFY(!f.view.log.join('\n').contains(QStringLiteral("settings:"))); // not updated
+    // The Settings panel says what the line has now.
+    QCOMPARE(f.view.panels.settings, QStringLiteral("Settings: 115200,n,8,1"));
     QVERIFY(!f.download.armed());
     QVERIFY(f.wire.sent().isEmpty());
 }
@@ -333,7 +382,7 @@ void TestResponder::receiveFileByHandThenReceive() {
     SessionFixture f;
     const QString target = m_dir.filePath(QStringLiteral("chosen.DATX"));
     f.prompter.files.enqueue(target);
-    f.download.receiveFileByHand();
+    f.downloadActions.receiveFileByHand();
     QVERIFY(f.terminal.receiving());
     QCOMPARE(f.wire.sent(), QByteArray("C"));
     f.wire.receive(xmodem_test::blocks(QByteArray(100, 'c'), {128}) + xmodem_test::EndOfTransfer);
@@ -357,7 +406,7 @@ void TestResponder::announcedSize() {
     QSignalSpy finished(&f.terminal, &TerminalEngine::receiveFinished);
     const QString target = m_dir.filePath(QTest::currentDataTag() + QStringLiteral(".DATX"));
     f.prompter.files.enqueue(target);
-    f.download.transferData();
+    f.downloadActions.transferData();
     f.wire.receive("READ.DATA\r\n" + question + "Y\r\nStart XMODEM 1K reception now.\r\n");
     QTRY_VERIFY(f.terminal.receiving());
     using namespace xmodem_test;
@@ -376,7 +425,7 @@ void TestResponder::announcedSize() {
 void TestResponder::lineLostDuringADownload() {
     SessionFixture f;
     f.prompter.files.enqueue(m_dir.filePath(QStringLiteral("data.DATX")));
-    f.download.transferData();
+    f.downloadActions.transferData();
     f.terminal.switchLineSettings(ZorvProtocol::DownloadSettings);
     f.wire.loseDevice(QStringLiteral("the device was unplugged"));
     QTRY_VERIFY(!f.terminal.isOpen());
@@ -407,11 +456,11 @@ void TestResponder::outcomeOfTransferData() {
     QFETCH(QString, how);
     SessionFixture f;
     QList<ProcedureOutcome> outcomes;
-    QObject::connect(&f.download, &DownloadActions::finished,
+    QObject::connect(&f.download, &Download::finished,
                      [&](const ProcedureOutcome& o) { outcomes << o; });
     if (how != QStringLiteral("cancel"))
         f.prompter.files.enqueue(m_dir.filePath(QTest::currentDataTag() + QStringLiteral(".D")));
-    f.download.transferData();
+    f.downloadActions.transferData();
     const QByteArray size = how == QStringLiteral("short") ? "3000" : "2048";
     if (how == QStringLiteral("whole") || how == QStringLiteral("short")) {
         f.wire.receive("READ.DATA\r\nSend " + size +

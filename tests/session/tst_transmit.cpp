@@ -202,7 +202,7 @@ void TestTransmit::refusedDuringADownload() {
             b.terminal.receiveInto(target);
         } else {
             b.prompter.files.enqueue(target);
-            b.download.transferData();
+            b.downloadActions.transferData();
         }
     };
     startDownload();
@@ -226,7 +226,7 @@ void TestTransmit::refusedDuringADownload() {
         if (bytes.contains('\r') && ++commands == 1) // Transfer Data, pressed meanwhile
             QTimer::singleShot(0, &c.wire, [&] {
                 c.prompter.files.enqueue(target);
-                c.download.transferData();
+                c.downloadActions.transferData();
             });
     });
     c.transmit(c.file("ONE\nTWO\n"));

@@ -22,7 +22,8 @@ public:
     Session session;
     TerminalEngine& terminal = session.terminal();
     CaptureControl& capture = session.capture();
-    DownloadActions& download = session.download();
+    Download& download = session.download();
+    DownloadActions& downloadActions = session.downloadActions();
     bool finished = false;
     bool finishedOk = false;
     QString finishMessage;

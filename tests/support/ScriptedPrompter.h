@@ -19,8 +19,8 @@ public:
         QString title;
     };
 
-    // Queued answers; when the queue is empty a message is answered with its first button
-    // (Ok, Yes, Abort) and a file request is cancelled.
+    // Queued answers; when the queue is empty a message is answered with its default button
+    // (Ok, Yes, Abort; No where No is the default) and a file request is cancelled.
     QQueue<Answer> answers;
     QQueue<std::optional<QString>> files;
     QList<Asked> messages;
@@ -47,6 +47,8 @@ public:
         case Buttons::YesNo:
         case Buttons::YesNoCancel:
             return Answer::Yes;
+        case Buttons::YesNoDefaultNo:
+            return Answer::No;
         case Buttons::AbortRetryIgnore:
             return Answer::Abort;
         default:

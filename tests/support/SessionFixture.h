@@ -18,7 +18,8 @@ struct SessionFixture {
     Session session{prompter, clock, wire.factory()};
     TerminalEngine& terminal = session.terminal();
     CaptureControl& capture = session.capture();
-    DownloadActions& download = session.download();
+    Download& download = session.download();
+    DownloadActions& downloadActions = session.downloadActions();
 
     explicit SessionFixture(bool open = true) {
         session.setView(&view);

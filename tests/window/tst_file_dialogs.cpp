@@ -127,7 +127,7 @@ void TestFileDialogs::nameField_data() {
                                     << "data.DAT" << false;
     QTest::newRow("Transfer Data") << "transfer"
                                    << "data.DATX" << false;
-    QTest::newRow("Transfer Data, a file that is there: taken without a question")
+    QTest::newRow("Transfer Data, a file that is there: the program's own question")
         << "transfer"
         << "data.DATX" << true;
     QTest::newRow("XModemDataTransfer") << "receive"
@@ -179,9 +179,9 @@ void TestFileDialogs::nameField() {
     else if (action == u"saveText")
         b.session.capture().saveTextData();
     else if (receive)
-        b.session.download().receiveFileByHand();
+        b.session.downloadActions().receiveFileByHand();
     else
-        b.session.download().transferData();
+        b.session.downloadActions().transferData();
 
     QVERIFY(seen.fileDialog);
     QVERIFY2(seen.ownDialog, "the dialog has no name field on screen");
@@ -196,9 +196,9 @@ void TestFileDialogs::nameField() {
         return;
     }
     const bool capture = action != u"transfer";
-    QCOMPARE(seen.question, capture && existing ? QStringLiteral("Replace existing file - ") +
-                                                      target + QStringLiteral("?")
-                                                : QString());
+    QCOMPARE(seen.question,
+             existing ? QStringLiteral("Replace existing file - ") + target + QStringLiteral("?")
+                      : QString());
     if (!capture) {
         QCOMPARE(b.session.download().file(), target);
         QVERIFY(b.session.download().armed());

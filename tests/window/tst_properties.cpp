@@ -4,6 +4,8 @@
 #include "SessionDialogs.h"
 #include "SessionFixture.h"
 #include "StoredSettings.h"
+#include "XmodemBlocks.h"
+#include "ZorvPrompts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -316,58 +318,111 @@ void TestProperties::refusedDuringDownload_data() {
     QTest::addColumn<QString>("state");
     QTest::addColumn<Prompter::Answer>("answer"); // to the question, when one is asked
     QTest::addColumn<bool>("opened");             // the dialog was shown and OK pressed
-    QTest::addColumn<QString>("told");            // the one message, from its start
+    QTest::addColumn<QString>("told");            // the first message, from its start
+    QTest::addColumn<QByteArray>("answered");     // what went to the instrument after READ.DATA
     const QString running = QStringLiteral("The port properties cannot be changed while a "
                                            "download is running. Nothing was changed.");
     const QString waiting = QStringLiteral("A download is waiting for the instrument. Cancel it "
                                            "and open Properties?");
-    QTest::newRow("receiving: refused") << "receiving" << Prompter::Answer::Yes << false << running;
+    QTest::newRow("receiving by hand: refused")
+        << "by hand" << Prompter::Answer::Yes << false << running << QByteArray("C");
     // The instrument asked for the faster speed and the line went to it: the download runs.
-    QTest::newRow("begun: refused") << "begun" << Prompter::Answer::Yes << false << running;
-    // READ.DATA went out and nothing came back: the user may give the download up.
-    QTest::newRow("armed, given up: Properties opens")
-        << "armed" << Prompter::Answer::Yes << true << waiting;
-    QTest::newRow("armed, kept: nothing opens")
-        << "armed" << Prompter::Answer::No << false << waiting;
+    QTest::newRow("at speed: refused")
+        << "at speed" << Prompter::Answer::Yes << false << running << QByteArray("YY\r");
+    // READ.DATA went out and nothing came back: the user may give the download up, and the
+    // instrument's question, when it comes, is declined.
+    QTest::newRow("waiting, given up: Properties opens, the question declined")
+        << "waiting" << Prompter::Answer::Yes << true << waiting << QByteArray("N");
+    QTest::newRow("waiting, kept: nothing opens, the question answered")
+        << "waiting" << Prompter::Answer::No << false << waiting << QByteArray("Y");
+    // The instrument goes on while the question is open: by the time Yes comes back, the
+    // download runs, and is not given up.
+    QTest::newRow("began behind the question: refused after all")
+        << "begins meanwhile" << Prompter::Answer::Yes << false << waiting << QByteArray("YY\rC");
+    // The receive ended, and the instrument never said it went back: the line is the user's.
+    QTest::newRow("received, no way back: Properties opens")
+        << "received" << Prompter::Answer::Yes << true << QString()
+        << QByteArray("YY\rC\x06\x15\x06");
 }
 
 // While the line is at the download's settings OK would store them for the next start, and a
-// change would break the download: refused. A download only armed can be given up.
+// change would break the download: refused. A download that only waits for the instrument can be
+// given up; the answer is looked at against the state as it is when it comes back.
 void TestProperties::refusedDuringDownload() {
     QFETCH(QString, state);
     QFETCH(Prompter::Answer, answer);
     QFETCH(bool, opened);
     QFETCH(QString, told);
+    QFETCH(QByteArray, answered);
     Bench b(QStringLiteral("COM1"), true);
+    b.terminal.watchPrompts(ZorvProtocol::promptTexts()); // as Connect does
     QTemporaryDir dir;
-    if (state == u"receiving") {
+    const QString target = dir.filePath(QStringLiteral("data.DATX"));
+    const QByteArray data(1024, 'd');
+    if (state == u"by hand") {
         b.terminal.switchLineSettings(QStringLiteral("115200,n,8,1"));
-        b.terminal.receiveInto(dir.filePath(QStringLiteral("data.DATX")));
+        b.terminal.receiveInto(target);
     } else { // Transfer Data
-        b.prompter.files.enqueue(dir.filePath(QStringLiteral("data.DATX")));
-        b.session.download().transferData();
-        if (state == u"begun")
-            b.session.download().toDownloadSettings();
+        b.prompter.files.enqueue(target);
+        b.session.downloadActions().transferData();
+        QCOMPARE(b.wire.sent(), QByteArray("READ.DATA\r"));
+        b.wire.clearSent();
+        if (state == u"at speed" || state == u"received") {
+            b.wire.receive("\r\nSend 1024 bytes ? (Y/N)");
+            b.wire.receive("Y\r\nGo to 115.2 kbaud? (Y/N)");
+            b.wire.receive("Y\r\nEnter CR when ready");
+        }
+        if (state == u"received") {
+            b.wire.receive("\r\nStart XMODEM 1K reception now.\r\n");
+            b.wire.receive(xmodem_test::blocks(data, {1024}) + xmodem_test::EndOfTransfer);
+            QVERIFY(!b.terminal.receiving());
+            QCOMPARE(b.session.download().state(), Download::State::Received);
+        }
+    }
+    if (state == u"begins meanwhile") {
+        b.prompter.whileShown = [&](const ScriptedPrompter::Asked&) {
+            b.wire.receive("\r\nSend 1024 bytes ? (Y/N)");
+            b.wire.receive("Y\r\nGo to 115.2 kbaud? (Y/N)");
+            b.wire.receive("Y\r\nEnter CR when ready");
+            b.wire.receive("\r\nStart XMODEM 1K reception now.\r\n");
+            b.prompter.whileShown = nullptr;
+        };
     }
     const QString before = b.terminal.lineSettings().toString();
     b.prompter.answers.enqueue(answer);
     b.session.properties().run();
+    if (state == u"waiting") // the instrument's question comes after all
+        b.wire.receive("\r\nSend 1024 bytes ? (Y/N)");
+    QTRY_COMPARE(b.wire.sent(), answered);
 
     QCOMPARE(b.view.propertiesAsked, opened ? 1 : 0);
-    QVERIFY(!b.prompter.messages.isEmpty());
-    QCOMPARE(b.prompter.messages[0].text, told);
-    QCOMPARE(b.prompter.messages[0].icon,
-             state == u"armed" ? Prompter::Icon::Question : Prompter::Icon::Warning);
-    QCOMPARE(b.prompter.messages[0].buttons,
-             state == u"armed" ? Prompter::Buttons::YesNo : Prompter::Buttons::Ok);
-    QCOMPARE(b.prompter.messages.size(), 1);
-    QCOMPARE(b.session.download().armed(), state != u"receiving" && !opened);
-    QCOMPARE(b.terminal.receiving(), state == u"receiving");
-    if (opened) { // the dialog's OK applied and stored what it showed
-        QVERIFY(!b.saved().isEmpty());
+    if (told.isEmpty()) {
+        QVERIFY2(b.prompter.messages.isEmpty(), qPrintable(b.prompter.texts().join('\n')));
     } else {
-        QCOMPARE(b.terminal.lineSettings().toString(), before);
+        QVERIFY(!b.prompter.messages.isEmpty());
+        QCOMPARE(b.prompter.messages[0].text, told);
+        const bool asked = told == QStringLiteral("A download is waiting for the instrument. "
+                                                  "Cancel it and open Properties?");
+        QCOMPARE(b.prompter.messages[0].icon,
+                 asked ? Prompter::Icon::Question : Prompter::Icon::Warning);
+        // Yes gives something up: Enter answers No.
+        QCOMPARE(b.prompter.messages[0].buttons,
+                 asked ? Prompter::Buttons::YesNoDefaultNo : Prompter::Buttons::Ok);
+        QCOMPARE(b.prompter.messages.size(), state == u"begins meanwhile" ? 2 : 1);
+        if (state == u"begins meanwhile")
+            QVERIFY(b.prompter.messages[1].text.startsWith(QStringLiteral("The port properties "
+                                                                          "cannot be changed")));
+    }
+    QCOMPARE(b.terminal.receiving(), state == u"by hand" || state == u"begins meanwhile");
+    if (opened) { // the dialog's OK applied and stored what it showed, and the download is over
+        QVERIFY(!b.saved().isEmpty());
+        QVERIFY(!b.session.download().armed());
+    } else {
+        // Nothing of Properties applied: the line is as the download left it.
+        QCOMPARE(b.terminal.lineSettings().toString(),
+                 state == u"begins meanwhile" ? QStringLiteral("115200,n,8,1") : before);
         QVERIFY(b.saved().isEmpty());
+        QCOMPARE(b.session.download().armed(), state != u"by hand");
     }
     b.terminal.cancelReceive();
 }

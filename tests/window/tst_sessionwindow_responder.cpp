@@ -33,6 +33,7 @@ private slots:
     void transferDataFromThePanel();
     void xmodemTools();
     void commandsDuringADownload();
+    void closeBoxDuringADownload();
     void lineEventCancelShowsClosedState();
     void statusEventClearedByTimer2();
     void snoozingShowsTheWakeWindow();
@@ -180,6 +181,38 @@ void TestSessionWindowResponder::commandsDuringADownload() {
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), data);
+}
+
+// The close box in the middle of a receive: the window stays until the instrument has been
+// cancelled and followed back to 9600 baud, then the program ends, naming the kept blocks.
+void TestSessionWindowResponder::closeBoxDuringADownload() {
+    open();
+    const QString path = dir->filePath(QStringLiteral("data.DATX"));
+    f->prompter.files.enqueue(path);
+    f->button(QStringLiteral("cmdXmodemDataDump"))->click();
+    f->wire.receive("\r\nSend 2048 bytes ? (Y/N)");
+    f->wire.receive("Y\r\nGo to 115.2 kbaud? (Y/N)");
+    f->wire.receive("Y\r\nEnter CR when ready");
+    f->wire.receive("\r\nStart XMODEM 1K reception now.\r\n");
+    f->wire.receive(xmodem_test::blocks(QByteArray(2048, 'd'), {1024, 1024}).left(1029));
+    QVERIFY(f->session.terminal().receiving());
+    f->wire.clearSent();
+    f->window.show();
+
+    QVERIFY(!f->window.close()); // not yet
+    QVERIFY(f->window.isVisible());
+    QCOMPARE(f->wire.sent(), xmodem_test::Cancel);
+    QCOMPARE(panel("Status"), QStringLiteral("Status: Ending the download on the instrument"));
+    QCOMPARE(f->ended, 0);
+    f->wire.receive("\r\nSetting to 9600 baud\r\n");
+    QTRY_COMPARE(f->ended, 1);
+    QCOMPARE(f->wire.sent(), xmodem_test::Cancel + "\r");
+    QCOMPARE(f->wire.settings().toString(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(f->prompter.messages.size(), 1);
+    QCOMPARE(f->prompter.messages[0].icon, Prompter::Icon::Information);
+    QVERIFY2(f->prompter.texts()[0].endsWith(QStringLiteral("; they are in %1.partial").arg(path)),
+             qPrintable(f->prompter.texts()[0]));
+    QCOMPARE(QFile(path + QStringLiteral(".partial")).size(), qint64(1024));
 }
 
 void TestSessionWindowResponder::lineEventCancelShowsClosedState() {

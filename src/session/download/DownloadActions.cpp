@@ -1,8 +1,8 @@
 #include "DownloadActions.h"
 
 #include "CommPort.h"
-#include "CommandSender.h"
 #include "ConnectionGuard.h"
+#include "Download.h"
 #include "FailureReport.h"
 #include "FileKind.h"
 #include "FlowControl.h"
@@ -12,97 +12,102 @@
 #include "TerminalError.h"
 #include "ZorvCommands.h"
 
-DownloadActions::DownloadActions(TerminalEngine& terminal, CommPort& port, CommandSender& sender,
+#include <QFileInfo>
+
+using Kind = ProcedureOutcome::Kind;
+
+DownloadActions::DownloadActions(TerminalEngine& terminal, CommPort& port, Download& download,
                                  Prompter& prompter, SessionView& view)
-    : m_terminal(terminal), m_port(port), m_sender(sender), m_prompter(prompter), m_view(view) {
-    connect(&m_terminal, &TerminalEngine::receiveFinished, this, &DownloadActions::received);
+    : m_terminal(terminal), m_port(port), m_download(download), m_prompter(prompter), m_view(view) {
 }
 
 void DownloadActions::transferData() {
-    using Kind = ProcedureOutcome::Kind;
-    const bool told = attempt(m_prompter, [this] {
-        if (!ConnectionGuard::passes(m_terminal, m_prompter))
-            return emit finished(ProcedureOutcome::failed(
+    bool ended = false; // the download started, or its end was told
+    const bool told = attempt(m_prompter, [&] {
+        if (!ConnectionGuard::passes(m_terminal, m_download, m_prompter)) {
+            ended = true;
+            return m_download.notStarted(ProcedureOutcome::failed(
                 m_terminal.isOpen() ? Kind::RefusedLine : Kind::LostLine,
-                m_terminal.isOpen() ? TerminalEngine::DownloadRunning
+                m_terminal.isOpen() ? m_download.busyText()
                                     : QStringLiteral("The line is not open.")));
+        }
         // The download needs two speed switches: refused before the instrument is asked for
         // its data, rather than left at a speed that the line never takes.
         if (QString why; !m_terminal.canChangeSpeed(&why)) {
-            refuse(Kind::RefusedLine,
-                   QStringLiteral("The download cannot run on this line. ") + why);
-            m_terminal.requestFocus();
+            ended = true;
+            refuse(QStringLiteral("The download cannot run on this line. ") + why);
             return;
         }
+        const auto target = chooseTarget();
+        ended = true;
+        if (target)
+            m_download.start(*target);
+    });
+    if (!told && !ended)
+        m_download.notStarted(ProcedureOutcome::failed(
+            Kind::RefusedLine, QStringLiteral("The download could not start.")));
+}
+
+// An existing file is asked about, as a capture's is: the name offered is always the same, and
+// one instrument's data must not silently take the place of another's. Yes replaces it only once
+// the download is complete; No shows the dialog again; Cancel starts nothing.
+std::optional<QString> DownloadActions::chooseTarget() {
+    for (;;) {
         const auto chosen = m_prompter.openFile({DialogTitle, DialogFilter, DialogFileName});
         // Transfer Data goes on past a failing step; only the dialog's cancel stops it.
         if (!chosen) {
             skippingFailure([&] { m_terminal.requestFocus(); });
-            return emit finished(
+            m_download.notStarted(
                 ProcedureOutcome::failed(Kind::Cancelled, QStringLiteral("No file was chosen.")));
+            return std::nullopt;
         }
         // Refused before the instrument is asked: once it sends, the download cannot be kept.
         if (const QString why = FileKind::writeRefusal(*chosen); !why.isEmpty()) {
-            refuse(Kind::RefusedTarget,
-                   why + QStringLiteral(" Nothing was asked of the instrument."));
-            m_terminal.requestFocus();
-            return;
+            refuse(why + QStringLiteral(" Nothing was asked of the instrument."));
+            return std::nullopt;
         }
-        m_file = *chosen;
-        m_armed = true;
-        m_begun = false;
-        m_announcedBytes.reset(); // until the instrument says
-        m_received.reset();
-        skippingFailure([&] { m_sender.sendPaced(ZorvProtocol::ReadData); });
-    });
-    if (!told && !m_armed)
-        emit finished(ProcedureOutcome::failed(Kind::RefusedLine,
-                                               QStringLiteral("The download could not start.")));
+        if (!QFileInfo(*chosen).isFile())
+            return chosen;
+        switch (m_prompter.message(QStringLiteral("Replace existing file - ") + *chosen +
+                                       QStringLiteral("?"),
+                                   Prompter::Buttons::YesNoCancel, Prompter::Icon::Question)) {
+        case Prompter::Answer::Yes:
+            return chosen;
+        case Prompter::Answer::No:
+            continue;
+        default:
+            m_terminal.requestFocus();
+            m_download.notStarted(ProcedureOutcome::failed(
+                Kind::Cancelled,
+                QStringLiteral("%1 was kept: nothing was asked of the instrument.").arg(*chosen)));
+            return std::nullopt;
+        }
+    }
 }
 
-void DownloadActions::refuse(ProcedureOutcome::Kind kind, const QString& why) {
+void DownloadActions::refuse(const QString& why) {
     m_prompter.message(why, Prompter::Buttons::Ok, Prompter::Icon::Warning);
-    emit finished(ProcedureOutcome::failed(kind, why));
-}
-
-void DownloadActions::received(bool ok, const QString& message) {
-    if (!m_armed)
-        return; // a receive by hand
-    m_received = ok ? ProcedureOutcome::done(message)
-                    : ProcedureOutcome::failed(ProcedureOutcome::Kind::ShortTransfer, message);
-}
-
-void DownloadActions::stepFailed(ProcedureOutcome::Kind kind, const QString& why) {
-    if (m_armed && !m_received)
-        m_received = ProcedureOutcome::failed(kind, why);
-}
-
-void DownloadActions::backAtConsole() {
-    emit finished(m_received.value_or(ProcedureOutcome::failed(
-        ProcedureOutcome::Kind::ShortTransfer,
-        QStringLiteral("The instrument went back to 9600 baud without sending data."))));
-    m_received.reset();
-}
-
-void DownloadActions::giveUp() {
-    if (!m_armed)
-        return;
-    disarm();
-    m_received.reset();
-    emit finished(ProcedureOutcome::failed(
-        ProcedureOutcome::Kind::Cancelled,
-        QStringLiteral("The download was given up before the instrument began it.")));
+    m_download.notStarted(ProcedureOutcome::failed(Kind::RefusedTarget, why));
+    m_terminal.requestFocus();
 }
 
 void DownloadActions::downloadSettingsByHand() {
-    reportingFailures(m_prompter, [this] { toDownloadSettings(); });
+    reportingFailures(m_prompter, [this] {
+        if (m_download.underWay())
+            return (void)m_prompter.message(m_download.busyText(), Prompter::Buttons::Ok,
+                                            Prompter::Icon::Information);
+        toDownloadSettings();
+    });
 }
 
 void DownloadActions::receiveFileByHand() {
     reportingFailures(m_prompter, [this] {
+        if (m_download.underWay())
+            return (void)m_prompter.message(m_download.busyText(), Prompter::Buttons::Ok,
+                                            Prompter::Icon::Information);
         m_port.setName(QStringLiteral("Com1"));
-        m_terminal.switchLineSettings(ZorvProtocol::DownloadSettings);
-        m_terminal.switchFlowControl(FlowControl::None);
+        // The Settings panel says what the line now has, or it would contradict the line.
+        toDownloadSettings();
         m_prompter.message(
             QStringLiteral("Status of SaxComm1 = ") + m_terminal.lineSettings().toString() +
                 QStringLiteral(" ; ") + QString::number(int(m_terminal.flowControl())) +
@@ -120,25 +125,5 @@ void DownloadActions::receiveFileByHand() {
 void DownloadActions::toDownloadSettings() {
     m_terminal.switchLineSettings(ZorvProtocol::DownloadSettings);
     m_terminal.switchFlowControl(FlowControl::None);
-    m_begun = m_armed;
-    showLineSettings();
-}
-
-void DownloadActions::lineLost(const QString& reason) {
-    if (!m_armed)
-        return;
-    disarm();
-    m_received.reset();
-    // Told before the line is set again, which may fail on a line that is gone.
-    emit finished(ProcedureOutcome::failed(ProcedureOutcome::Kind::LostLine, reason));
-    m_terminal.switchLineSettings(ZorvProtocol::NormalSettings);
-}
-
-void DownloadActions::toConsoleSettings() {
-    m_terminal.switchLineSettings(ZorvProtocol::NormalSettings);
-    showLineSettings();
-}
-
-void DownloadActions::showLineSettings() {
     m_view.showLineSettings(m_terminal.lineSettings().toString());
 }
