@@ -55,6 +55,10 @@ void TestQtPrompter::message_data() {
     QTest::newRow("question: No") << P::Buttons::YesNo << P::Icon::Question << QString()
                                   << QList<int>{B::Yes, B::No} << int(B::No) << P::Answer::No
                                   << app;
+    // A question whose Yes gives something up: No is the default button (listed first here).
+    QTest::newRow("giving up: Yes, No the default")
+        << P::Buttons::YesNoDefaultNo << P::Icon::Question << QString()
+        << QList<int>{B::No, B::Yes} << int(B::Yes) << P::Answer::Yes << app;
     QTest::newRow("alert with its own title: Cancel")
         << P::Buttons::OkCancel << P::Icon::None
         << QStringLiteral("Click Cancel to quit, OK to ignore.") << QList<int>{B::Ok, B::Cancel}
@@ -95,7 +99,7 @@ void TestQtPrompter::message() {
     QCOMPARE(seenTitle, shownTitle);
     QCOMPARE(seenText, QStringLiteral("Data cannot be sent"));
     QCOMPARE(seenIcon, icons[int(icon)]);
-    QCOMPARE(seenDefault, shown.first()); // the first button is the default one
+    QCOMPARE(seenDefault, shown.first()); // the default button is listed first
     std::sort(seenButtons.begin(), seenButtons.end());
     std::sort(shown.begin(), shown.end());
     QCOMPARE(seenButtons, shown);
