@@ -7,6 +7,7 @@
 #include "ZorvPrompts.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 Session::Session(Prompter& prompter, const Clock& clock, TerminalEngine::LineFactory lineFactory)
     : m_prompter(prompter), m_clock(clock), m_terminal(std::move(lineFactory)), m_port(m_terminal),
@@ -16,8 +17,8 @@ Session::Session(Prompter& prompter, const Clock& clock, TerminalEngine::LineFac
       m_capture(m_terminal, m_sender, m_download, prompter, m_view),
       m_responder(m_download, m_capture, m_view), m_lineEvents(m_terminal, prompter, m_view),
       m_garbleWatch(m_terminal, m_view), m_connectClock(clock, m_view),
-      m_toggle(m_terminal, m_port, prompter, m_sender, m_reconnection, m_download),
-      m_reconnection(m_terminal, m_port, m_toggle, m_download, prompter, m_view),
+      m_toggle(m_terminal, m_port, prompter, m_sender),
+      m_reconnection(m_terminal, m_port, prompter, m_view),
       m_properties(m_terminal, m_port, m_download, m_reconnection, prompter, m_view),
       m_configure(m_terminal, m_sender, m_download, m_deployment, prompter, m_view),
       m_shutDown(m_terminal, prompter, clock),
@@ -50,6 +51,10 @@ Session::Session(Prompter& prompter, const Clock& clock, TerminalEngine::LineFac
     connect(t, &TerminalEngine::captureFailed, this,
             [this](const QString& message) { m_capture.captureFailed(message); });
     connect(&m_properties, &PropertiesAction::lineReopened, this, &Session::showConnection);
+    // Back after a loss: a download the loss cut off is ended first, then the instrument is
+    // greeted as Connect greets it.
+    connect(&m_reconnection, &Reconnection::lineBack, this,
+            [this] { m_download.lineBack([this] { m_toggle.greet(); }); });
     // While a download is ended on the instrument the Status panel says why the line is busy;
     // afterwards it shows the connection again.
     connect(&m_download, &Download::stateChanged, this, [this](Download::State state) {
@@ -76,10 +81,38 @@ void Session::startUp() {
 }
 
 void Session::toggleConnection() {
-    reportingFailures(m_prompter, [this] { m_toggle.run(); });
+    reportingFailures(m_prompter, [this] {
+        if (m_reconnection.waiting()) {
+            // Disconnect ends the waiting for a lost device; the line stays closed.
+            m_terminal.requestFocus();
+            m_reconnection.stop();
+            m_prompter.message(ConnectionToggle::Disconnected, Prompter::Buttons::Ok,
+                               Prompter::Icon::None);
+        } else if (m_terminal.isOpen() && !m_disconnecting && m_download.needsWindingDown()) {
+            disconnectAfterDownload();
+        } else {
+            m_disconnecting = false; // pressed again: closed at once
+            m_toggle.run();
+        }
+    });
     // Whatever happened (a refused open, a click that flipped the menu's check mark), the
     // display shows the line as it is.
     showConnection();
+}
+
+// The instrument is in its download: it is left at its console before the line closes.
+void Session::disconnectAfterDownload() {
+    m_terminal.requestFocus();
+    m_disconnecting = true;
+    const QString note =
+        m_download.waitingForInstrument() || m_download.state() == Download::State::Declining
+            ? QStringLiteral("The download waiting for the instrument was given up.")
+            : QStringLiteral("The download was ended on the instrument first.");
+    m_download.windDown([this, note] {
+        if (!std::exchange(m_disconnecting, false))
+            return; // closed meanwhile by a second Disconnect
+        reportingFailures(m_prompter, [&] { m_toggle.closeAndTell(note); });
+    });
 }
 
 void Session::openLine() {

@@ -99,6 +99,7 @@ signals:
 
 private:
     void connectionChanged(bool open, const QString& lostReason);
+    void disconnectAfterDownload();
     void leave(bool ask);
     void finishLeaving(bool ask);
     void end();
@@ -129,5 +130,6 @@ private:
     bool m_ended = false;
     bool m_shuttingDown = false;
     bool m_lossReported = false;
-    bool m_endingShown = false; // the Status panel says a download is being ended
+    bool m_endingShown = false;   // the Status panel says a download is being ended
+    bool m_disconnecting = false; // Disconnect waits for a download to be left
 };

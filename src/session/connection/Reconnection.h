@@ -6,22 +6,20 @@
 #include <QString>
 
 class CommPort;
-class ConnectionToggle;
-class Download;
 class Prompter;
 class SessionView;
 class TerminalEngine;
 
 // After a line is lost by itself (an adapter pulled out, a device server gone), waits for the
-// device to come back and opens the line again as Connect does, with the same settings (a
-// download that the loss cut off is first ended on the instrument). The
-// loss and the return are lines in the terminal (and so in a running capture); a device that
-// is back but refused is told once for each reason, and the waiting goes on.
+// device to come back and opens the line again, with the same settings; what follows (a
+// download that the loss cut off ended on the instrument, then the greeting Connect sends) is
+// the session's, on lineBack(). The loss and the return are lines in the terminal (and so in a
+// running capture); a device that is back but refused is told once for each reason, and the
+// waiting goes on.
 class Reconnection : public QObject {
     Q_OBJECT
 public:
-    Reconnection(TerminalEngine& terminal, CommPort& port, ConnectionToggle& toggle,
-                 Download& download, Prompter& prompter, SessionView& view);
+    Reconnection(TerminalEngine& terminal, CommPort& port, Prompter& prompter, SessionView& view);
 
     // The Properties choice "Reconnect when the device returns".
     bool enabled() const { return m_enabled; }
@@ -42,14 +40,16 @@ public:
     // is back but refused, once that was told).
     QString statusText() const;
 
+signals:
+    // The line is open again on the device that came back.
+    void lineBack();
+
 private:
     void tryOpen();
     void tell(const QString& refusal);
 
     TerminalEngine& m_terminal;
     CommPort& m_port;
-    ConnectionToggle& m_toggle;
-    Download& m_download;
     Prompter& m_prompter;
     SessionView& m_view;
     DeviceReturnWatch m_watch;

@@ -1,8 +1,6 @@
 #include "Reconnection.h"
 
 #include "CommPort.h"
-#include "ConnectionToggle.h"
-#include "Download.h"
 #include "FailureReport.h"
 #include "PortOpenError.h"
 #include "SessionView.h"
@@ -16,10 +14,9 @@ QString portAndDevice(const QString& port, const QString& device) {
 }
 } // namespace
 
-Reconnection::Reconnection(TerminalEngine& terminal, CommPort& port, ConnectionToggle& toggle,
-                           Download& download, Prompter& prompter, SessionView& view)
-    : m_terminal(terminal), m_port(port), m_toggle(toggle), m_download(download),
-      m_prompter(prompter), m_view(view) {
+Reconnection::Reconnection(TerminalEngine& terminal, CommPort& port, Prompter& prompter,
+                           SessionView& view)
+    : m_terminal(terminal), m_port(port), m_prompter(prompter), m_view(view) {
     connect(&m_watch, &DeviceReturnWatch::mayBeBack, this, &Reconnection::tryOpen);
 }
 
@@ -68,7 +65,7 @@ void Reconnection::tryOpen() {
     m_trying = true;
     std::optional<QString> refusal;
     try {
-        m_toggle.openLine();
+        m_port.open();
     } catch (const PortOpenError& e) {
         if (!e.deviceAway())
             refusal = e.textWhileWaiting();
@@ -85,7 +82,7 @@ void Reconnection::tryOpen() {
     m_terminal.showNote(
         QStringLiteral("The line to %1 is back.").arg(portAndDevice(m_port.name(), device)),
         TerminalEngine::Note::Captured);
-    m_download.lineBack([this] { m_toggle.greet(); });
+    emit lineBack();
 }
 
 void Reconnection::tell(const QString& refusal) {
