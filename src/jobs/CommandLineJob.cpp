@@ -69,7 +69,7 @@ int CommandLineJob::run() {
         }
     } else {
         // What answers the connect sequence counts from its first carriage return.
-        startAnswerWait();
+        startAnswerRule();
         m_session.toggleConnection();
     }
     if (!m_session.terminal().isOpen()) {
@@ -153,7 +153,7 @@ bool CommandLineJob::findSpeed() {
     }
     m_output.say(JobMessages::speedFound(where(), search.found()->toString()));
     m_phase = Phase::Connecting;
-    startAnswerWait();
+    startAnswerRule();
     m_session.greet();
     return true;
 }
@@ -225,11 +225,11 @@ void CommandLineJob::asleep() {
     if (const auto failure = failureOf([&] { m_session.wake(); }))
         return fail(*failure), end(1);
     if (m_phase == Phase::Waiting || m_phase == Phase::Connecting)
-        startAnswerWait();
+        startAnswerRule();
 }
 
-void CommandLineJob::startAnswerWait() {
-    m_answer = AnswerWait({AnswerWait::QuietMs, JobRequest::AnswerTimeoutSeconds * 1000,
+void CommandLineJob::startAnswerRule() {
+    m_answer = AnswerRule({AnswerRule::QuietMs, JobRequest::AnswerTimeoutSeconds * 1000,
                            JobRequest::ReadyTimeoutSeconds * 1000});
     m_answer.start(m_clock.elapsed());
     if (m_phase == Phase::Waiting || (m_phase == Phase::Closing && m_answerCounts))
@@ -242,14 +242,14 @@ void CommandLineJob::answerWaitOver() {
     const qint64 now = m_clock.elapsed();
     const QString settings = m_session.terminal().lineSettings().toString();
     switch (m_answer.state(now)) {
-    case AnswerWait::State::Waiting:
+    case AnswerRule::State::Waiting:
         m_answerTimer.start(int(m_answer.nextChangeMs(now)));
         return;
-    case AnswerWait::State::Answered:
+    case AnswerRule::State::Answered:
         if (m_phase == Phase::Waiting)
             return begin();
         return end(m_failure.isEmpty() ? 0 : 1); // back in step at the console speed
-    case AnswerWait::State::Silent:
+    case AnswerRule::State::Silent:
         if (m_phase == Phase::Waiting && m_request.wake && !m_woken)
             return asleep(); // asleep since before we came: only the wake sequence reaches it
         if (m_phase == Phase::Closing)
@@ -257,7 +257,7 @@ void CommandLineJob::answerWaitOver() {
         else
             fail(JobMessages::noAnswer(where(), settings, !m_request.wake));
         return end(1);
-    case AnswerWait::State::Endless:
+    case AnswerRule::State::Endless:
         fail(JobMessages::neverQuiet(where()));
         return end(1);
     }
@@ -335,7 +335,7 @@ void CommandLineJob::downloadFinished(const ProcedureOutcome& outcome) {
             if (m_phase != Phase::Closing)
                 return;
             m_answerCounts = true;
-            startAnswerWait();
+            startAnswerRule();
         },
         Qt::QueuedConnection);
 }

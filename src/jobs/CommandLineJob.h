@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AnswerWait.h"
+#include "AnswerRule.h"
 #include "JobOutput.h"
 #include "JobRequest.h"
 #include "JobTally.h"
@@ -62,7 +62,7 @@ private:
     void heard(const QByteArray& bytes);
     void told(const QString& text, Prompter::Buttons buttons, Prompter::Icon icon);
     void asleep();
-    void startAnswerWait();
+    void startAnswerRule();
     void answerWaitOver();
     void begin();
     void transferStarted(XmodemTransfer* transfer);
@@ -96,7 +96,7 @@ private:
     bool m_woken = false;         // the wake sequence went out
     bool m_downloadArmed = false; // Transfer Data asked the instrument for its data
     bool m_answerCounts = false;  // while Closing: from our carriage return on
-    AnswerWait m_answer{{}};
+    AnswerRule m_answer{{}};
     QElapsedTimer m_clock;
     QTimer m_answerTimer;
     JobTally m_tally;

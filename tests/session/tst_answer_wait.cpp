@@ -1,8 +1,12 @@
+#include "AnswerRule.h"
 #include "AnswerWait.h"
+#include "MemoryWire.h"
 
+#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
 
-Q_DECLARE_METATYPE(AnswerWait::State)
+Q_DECLARE_METATYPE(AnswerRule::State)
 
 // When the instrument has answered, by time alone: any answer, then quiet.
 class TestAnswerWait : public QObject {
@@ -10,13 +14,15 @@ class TestAnswerWait : public QObject {
 private slots:
     void states_data();
     void states();
+    void timed_data();
+    void timed();
 };
 
 void TestAnswerWait::states_data() {
-    using S = AnswerWait::State;
+    using S = AnswerRule::State;
     QTest::addColumn<QList<qint64>>("heardAt"); // ms after the start
     QTest::addColumn<qint64>("askedAt");
-    QTest::addColumn<AnswerWait::State>("state");
+    QTest::addColumn<AnswerRule::State>("state");
     QTest::addColumn<qint64>("nextChange"); // from askedAt
     // Limits below: quiet 500, silent 10000, longest 30000.
     QTest::newRow("nothing yet") << QList<qint64>{} << qint64(9999) << S::Waiting << qint64(1);
@@ -43,7 +49,7 @@ void TestAnswerWait::states() {
     QFETCH(QList<qint64>, heardAt);
     QFETCH(qint64, askedAt);
     const qint64 start = 1000; // any clock
-    AnswerWait wait({500, 10000, 30000});
+    AnswerRule wait({500, 10000, 30000});
     wait.start(start);
     for (const qint64 t : heardAt)
         wait.heard(start + t);
@@ -52,5 +58,40 @@ void TestAnswerWait::states() {
     QCOMPARE(wait.answered(), !heardAt.isEmpty());
 }
 
-QTEST_APPLESS_MAIN(TestAnswerWait)
+void TestAnswerWait::timed_data() {
+    QTest::addColumn<QList<int>>("bytesAt"); // ms after the start, one chunk each
+    QTest::addColumn<AnswerRule::State>("state");
+    QTest::addColumn<int>("notBefore"); // ms after the start
+    // Limits below: quiet 100, silent 300, longest 600.
+    QTest::newRow("an answer, then quiet") << QList<int>{50, 120} << AnswerRule::State::Answered
+                                           << 220;
+    QTest::newRow("nothing") << QList<int>{} << AnswerRule::State::Silent << 300;
+    QTest::newRow("talking on and on")
+        << QList<int>{0, 80, 160, 240, 320, 400, 480, 560, 640} << AnswerRule::State::Endless
+        << 600;
+}
+
+// The rule on its timer, hearing the terminal: over once, when the state changes, never before.
+void TestAnswerWait::timed() {
+    QFETCH(QList<int>, bytesAt);
+    QFETCH(int, notBefore);
+    MemoryWire wire;
+    TerminalEngine terminal(wire.factory());
+    terminal.open(QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0"));
+    AnswerWait wait(terminal);
+    QSignalSpy over(&wait, &AnswerWait::over);
+    QElapsedTimer since;
+    since.start();
+    wait.start({100, 300, 600});
+    for (int ms : bytesAt)
+        wire.receiveLater(ms, "answer ");
+    QTRY_COMPARE_WITH_TIMEOUT(over.size(), 1, 5000);
+    QVERIFY(since.elapsed() >= notBefore);
+    QTEST(over[0][0].value<AnswerRule::State>(), "state");
+    QVERIFY(!wait.running());
+    QTest::qWait(300); // later bytes are no answer of this wait
+    QCOMPARE(over.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestAnswerWait)
 #include "tst_answer_wait.moc"

@@ -4,29 +4,20 @@
 #include "TerminalEngine.h"
 #include "ZorvCommands.h"
 
-namespace {
-constexpr int TickMs = 50;
-
-QString speedList() {
-    QStringList speeds;
-    for (int speed : SpeedSearch::Speeds)
-        speeds << QString::number(speed);
-    const QString last = speeds.takeLast();
-    return speeds.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
-}
-} // namespace
+#include <QEventLoop>
 
 SpeedSearch::SpeedSearch(TerminalEngine& terminal) : SpeedSearch(terminal, Waits{}) {}
 
 SpeedSearch::SpeedSearch(TerminalEngine& terminal, Waits waits)
-    : m_terminal(terminal), m_waits(waits) {
+    : m_terminal(terminal), m_waits(waits), m_answer(terminal) {
     setObjectName(QStringLiteral("speedSearch"));
-    m_tick.setInterval(TickMs);
-    connect(&m_tick, &QTimer::timeout, this, &SpeedSearch::tick);
+    connect(&m_answer, &AnswerWait::over, this, &SpeedSearch::answerOver);
     connect(&terminal, &TerminalEngine::received, this, &SpeedSearch::heard);
     connect(&terminal, &TerminalEngine::lineEvent, this, [this](LineEvent event) {
-        if (m_listening)
-            m_check.lineEvent(event);
+        if (!m_answer.running())
+            return;
+        m_check.lineEvent(event); // a framing error is as much an answer as a byte
+        m_answer.heard();
     });
     connect(&terminal, &TerminalEngine::connectionChanged, this, [this](bool open) {
         if (!open)
@@ -34,82 +25,84 @@ SpeedSearch::SpeedSearch(TerminalEngine& terminal, Waits waits)
     });
 }
 
-SpeedSearch::Outcome SpeedSearch::run(const LineSettings& base) {
-    m_found.reset();
-    m_stopped = false;
-    m_refusal.clear();
-    bool anyAnswer = false;
-    for (int speed : Speeds) {
-        LineSettings settings = base;
-        settings.speed = speed;
-        switch (tryOne(settings)) {
-        case Answer::Clean:
-            m_found = settings;
-            return Outcome::Found;
-        case Answer::Garbled:
-            anyAnswer = true;
-            break;
-        case Answer::Silent:
-            break;
-        case Answer::Stopped:
-            return Outcome::Stopped;
-        }
-    }
-    return anyAnswer ? Outcome::Garbled : Outcome::Silent;
+QString SpeedSearch::speedList() {
+    QStringList speeds;
+    for (int speed : Speeds)
+        speeds << QString::number(speed);
+    const QString last = speeds.takeLast();
+    return speeds.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
 }
 
-SpeedSearch::Answer SpeedSearch::tryOne(const LineSettings& settings) {
-    if (m_stopped || !m_terminal.isOpen())
-        return Answer::Stopped;
+void SpeedSearch::start(const LineSettings& base) {
+    m_base = base;
+    m_next = 0;
+    m_found.reset();
+    m_refusal.clear();
+    m_anyAnswer = false;
+    m_running = true;
+    tryNext();
+}
+
+SpeedSearch::Outcome SpeedSearch::run(const LineSettings& base) {
+    Outcome outcome = Outcome::Stopped;
+    QEventLoop loop;
+    const auto done = connect(this, &SpeedSearch::finished, &loop, [&](Outcome o) {
+        outcome = o;
+        loop.quit();
+    });
+    start(base);
+    if (m_running)
+        loop.exec();
+    disconnect(done);
+    return outcome;
+}
+
+void SpeedSearch::tryNext() {
+    if (!m_running)
+        return;
+    if (m_next == Speeds.size())
+        return finish(m_anyAnswer ? Outcome::Garbled : Outcome::Silent);
+    if (!m_terminal.isOpen())
+        return finish(Outcome::Stopped);
+    LineSettings settings = m_base;
+    settings.speed = Speeds[m_next++];
     if (const auto refused = failureOf([&] { m_terminal.switchLineSettings(settings); })) {
         m_refusal = *refused;
-        return Answer::Stopped;
+        return finish(Outcome::Stopped);
     }
     m_check.reset();
-    m_lastByteMs = -1;
-    m_listening = true;
-    m_since.start();
-    if (failureOf([&] { m_terminal.sendText(ZorvProtocol::Enter); })) {
-        m_listening = false;
-        return Answer::Stopped;
-    }
-    QEventLoop wait;
-    m_wait = &wait;
-    m_tick.start();
-    if (!m_stopped)
-        wait.exec();
-    m_tick.stop();
-    m_wait = nullptr;
-    m_listening = false;
-    if (m_stopped)
-        return Answer::Stopped;
-    if (m_lastByteMs < 0 && m_check.sample() == 0)
-        return Answer::Silent;
-    return m_check.verdict() == GarbleCheck::Verdict::Clean ? Answer::Clean : Answer::Garbled;
+    m_answer.start({m_waits.quietMs, m_waits.answerMs, m_waits.longestMs});
+    if (failureOf([&] { m_terminal.sendText(ZorvProtocol::Enter); }))
+        finish(Outcome::Stopped);
 }
 
 void SpeedSearch::heard(const QByteArray& bytes) {
-    if (!m_listening)
-        return;
-    m_check.feed(bytes);
-    m_lastByteMs = m_since.elapsed();
+    if (m_answer.running())
+        m_check.feed(bytes);
 }
 
-void SpeedSearch::tick() {
-    if (!m_wait)
+void SpeedSearch::answerOver() {
+    if (!m_running)
         return;
-    const qint64 now = m_since.elapsed();
-    const bool answered = m_lastByteMs >= 0 || m_check.sample() > 0;
-    const bool over =
-        answered ? now - qMax<qint64>(m_lastByteMs, 0) >= m_waits.quietMs : now >= m_waits.answerMs;
-    if (over || now >= m_waits.longestMs)
-        m_wait->quit();
+    if (m_answer.answered()) {
+        if (m_check.verdict() == GarbleCheck::Verdict::Clean) {
+            m_found = m_terminal.lineSettings();
+            return finish(Outcome::Found);
+        }
+        m_anyAnswer = true;
+    }
+    tryNext();
 }
 
 void SpeedSearch::cancel() {
-    m_stopped = true;
-    if (m_wait)
-        m_wait->quit();
+    if (m_running)
+        finish(Outcome::Stopped);
+}
+
+void SpeedSearch::finish(Outcome outcome) {
+    m_running = false;
+    m_answer.stop();
+    emit finished(outcome);
 }
 
 QString SpeedSearch::failure(Outcome outcome, const QString& where) const {

@@ -18,12 +18,12 @@
 TextFileSender::TextFileSender(TerminalEngine& terminal, CommandSender& sender,
                                const Download& download, Prompter& prompter, SessionView& view)
     : m_terminal(terminal), m_sender(sender), m_download(download), m_prompter(prompter),
-      m_view(view) {
-    m_wait.setSingleShot(true);
-    // A coarse timer may fire a little early: the waits are minimums.
-    m_wait.setTimerType(Qt::PreciseTimer);
-    connect(&m_wait, &QTimer::timeout, this, &TextFileSender::waited);
-    m_clock.start();
+      m_view(view), m_answer(terminal) {
+    m_pausing.setSingleShot(true);
+    m_pausing.setInterval(50);
+    connect(&m_pausing, &QTimer::timeout, this, &TextFileSender::sendNext);
+    // Answered, or no use waiting longer: the next command.
+    connect(&m_answer, &AnswerWait::over, this, &TextFileSender::sendNext);
 }
 
 void TextFileSender::transmit() {
@@ -87,13 +87,12 @@ void TextFileSender::send(const QString& path) {
 
 void TextFileSender::sendNext() {
     using Kind = ProcedureOutcome::Kind;
-    m_wait.stop();
-    disconnect(m_listening);
+    m_answer.stop();
     if (!m_running)
         return;
     if (m_terminal.pausing()) {
         // Another command is on its way: ours waits, so that the two never interleave.
-        m_wait.start(50);
+        m_pausing.start();
         return;
     }
     if (m_stopAsked)
@@ -115,10 +114,7 @@ void TextFileSender::sendNext() {
     ++m_sent;
     // Everything from here on is the answer: the command went out with its last character.
     // With nothing back, the quiet after the command is enough.
-    m_answer = AnswerWait({m_quietMs, m_quietMs, m_longestMs});
-    m_answer.start(m_clock.elapsed());
-    m_listening = connect(&m_terminal, &TerminalEngine::received, this, &TextFileSender::answered);
-    m_wait.start(int(m_answer.nextChangeMs(m_clock.elapsed())));
+    m_answer.start({m_quietMs, m_quietMs, m_longestMs});
 }
 
 // Any command would answer one of the instrument's questions, or go out at the download's speed.
@@ -134,22 +130,10 @@ bool TextFileSender::refusedWhileArmed() {
     return true;
 }
 
-void TextFileSender::answered() {
-    m_answer.heard(m_clock.elapsed());
-    m_wait.start(int(m_answer.nextChangeMs(m_clock.elapsed())));
-}
-
-void TextFileSender::waited() {
-    if (m_answer.state(m_clock.elapsed()) == AnswerWait::State::Waiting && !m_terminal.pausing())
-        m_wait.start(int(m_answer.nextChangeMs(m_clock.elapsed())));
-    else
-        sendNext(); // answered, or no use waiting longer
-}
-
 void TextFileSender::finish(ProcedureOutcome::Kind kind, const QString& why) {
     m_running = false;
-    m_wait.stop();
-    disconnect(m_listening);
+    m_answer.stop();
+    m_pausing.stop();
     m_view.showStatus(QString());
     const int total = int(m_commands.size());
     const QString outcome =

@@ -3,7 +3,6 @@
 #include "AnswerWait.h"
 #include "ProcedureOutcome.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -62,8 +61,6 @@ private:
     void sendNext();
     bool downloadUnderWay() const;
     bool refusedWhileArmed();
-    void answered();
-    void waited();
     void finish(ProcedureOutcome::Kind kind, const QString& why);
 
     TerminalEngine& m_terminal;
@@ -77,10 +74,8 @@ private:
     QString m_fileName;
     QStringList m_commands;
     int m_sent = 0;
-    AnswerWait m_answer{{}}; // to the last command
-    QElapsedTimer m_clock;
-    QTimer m_wait;
+    AnswerWait m_answer; // to the last command
+    QTimer m_pausing;    // another command is on its way: ours waits for it
     int m_quietMs = QuietMs;
     int m_longestMs = LongestWaitMs;
-    QMetaObject::Connection m_listening;
 };
