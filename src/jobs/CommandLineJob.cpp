@@ -145,7 +145,7 @@ bool CommandLineJob::findSpeed() {
     SpeedSearch search(m_session.terminal());
     m_search = &search;
     const SpeedSearch::Outcome outcome =
-        search.run(*LineSettings::parse(ZorvProtocol::NormalSettings));
+        search.run(*LineSettings::parse(ZorvProtocol::ConsoleSettings));
     m_search = nullptr;
     if (outcome != SpeedSearch::Outcome::Found) {
         fail(search.failure(outcome, where()));

@@ -13,8 +13,6 @@ struct JobRequest {
     static constexpr int AnswerTimeoutSeconds = 10;
     // How long it may take to become ready (answered, then quiet) however much it sends.
     static constexpr int ReadyTimeoutSeconds = 30;
-    // The instrument's console speed: a job's line when neither --line nor the store says.
-    static inline const QString ConsoleSettings = QStringLiteral("9600,n,8,1");
 
     Kind kind = Kind::None;
     QString file;       // the download's or the dump's FILE, the command LIST of --send

@@ -6,6 +6,7 @@
 #include "FileKind.h"
 #include "LineSettings.h"
 #include "TerminalEngine.h"
+#include "ZorvCommands.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,7 +30,7 @@ void JobSetUp::line(TerminalEngine& t, Prompter& prompter, const JobRequest& req
     if (settings.isEmpty() && !request.findSpeed) { // --line auto: the search sets the speed
         const QString stored = AppSettings::loadProperties().settings;
         if (stored.isEmpty() || !LineSettings::refusal(stored).isEmpty()) {
-            settings = JobRequest::ConsoleSettings;
+            settings = ZorvProtocol::ConsoleSettings;
             say(QStringLiteral("%1 at %2, the instrument's console speed: no --line given%3.")
                     .arg(where, settings,
                          stored.isEmpty() ? QStringLiteral(" and none stored")

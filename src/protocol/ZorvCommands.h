@@ -32,7 +32,7 @@ inline const QString SerialPrefix = QStringLiteral("NEPH.SN= ");  // + decimal
 inline const QString Log = QStringLiteral("LOG\r");
 
 // The instrument's console speed, and the speed it switches to for a download.
-inline const QString NormalSettings = QStringLiteral("9600,n,8,1");
+inline const QString ConsoleSettings = QStringLiteral("9600,n,8,1");
 inline const QString DownloadSettings = QStringLiteral("115200,n,8,1");
 
 // The instrument takes its commands in capitals: what is typed goes out upper-cased, one

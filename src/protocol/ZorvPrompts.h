@@ -20,9 +20,8 @@ enum class Prompt {
     StartXmodem, // the download's XMODEM sender starts
     Back9600,    // the download is over; the instrument goes back to 9600 baud
     // The nephelometer's serial number follows. Watched, and answered with nothing: the
-    // serial number is read from the reply to "NEPH.SN" instead. It stays in the list, last
-    // (index 7): found, it is the last prompt, so that a run of the responder again for a
-    // line event answers nothing instead of repeating an earlier prompt's answer.
+    // serial number is read from the reply to "NEPH.SN" instead. It keeps its place in the
+    // list (index 7), which the order of the others gives.
     SensorSerial,
 };
 

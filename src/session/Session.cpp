@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include "AppSettings.h"
+#include "Clock.h"
 #include "FailureReport.h"
 #include "Prompter.h"
 #include "StartUp.h"
@@ -34,8 +35,10 @@ Session::Session(Prompter& prompter, const Clock& clock, TerminalEngine::LineFac
         m_garbleWatch.lineEvent(event);
     });
     connect(t, &TerminalEngine::connectionChanged, this, &Session::connectionChanged);
+    connect(t, &TerminalEngine::receiveFinished, &m_download, &Download::receiveFinished);
     // What the instrument answers after each connect and each change of speed is judged.
     connect(t, &TerminalEngine::received, this, [this](const QByteArray& bytes) {
+        m_download.heard();
         // Not while a download is ended on the instrument: it may still send blocks.
         if (m_download.state() != Download::State::Ending)
             m_garbleWatch.heard(bytes);
@@ -77,7 +80,17 @@ Session::Session(Prompter& prompter, const Clock& clock, TerminalEngine::LineFac
 Session::~Session() = default;
 
 void Session::startUp() {
-    reportingFailures(m_prompter, [this] { StartUp::run(*this, AppSettings::loadProperties()); });
+    reportingFailures(m_prompter, [this] {
+        m_reconnection.setEnabledEndingWait(AppSettings::loadReconnect());
+        const auto values = StartUp::run(m_terminal, m_port, m_prompter,
+                                         AppSettings::loadProperties(), m_clock.now());
+        if (!values)
+            return; // ended early: the sensor type stays unset
+        if (values->echo)
+            m_properties.setEcho(*values->echo);
+        m_deployment = values->deployment;
+        m_configure.setSensorType(QStringLiteral("ZORV"));
+    });
 }
 
 void Session::toggleConnection() {

@@ -430,9 +430,9 @@ void TestResponder::lineLostDuringADownload() {
     f.wire.loseDevice(QStringLiteral("the device was unplugged"));
     QTRY_VERIFY(!f.terminal.isOpen());
     QTRY_VERIFY(!f.download.armed());
-    QCOMPARE(f.terminal.lineSettings().toString(), ZorvProtocol::NormalSettings);
+    QCOMPARE(f.terminal.lineSettings().toString(), ZorvProtocol::ConsoleSettings);
     f.session.port().open();
-    QCOMPARE(f.wire.settings().toString(), ZorvProtocol::NormalSettings);
+    QCOMPARE(f.wire.settings().toString(), ZorvProtocol::ConsoleSettings);
 }
 
 void TestResponder::outcomeOfTransferData_data() {

@@ -47,7 +47,8 @@ public:
     // answered each carriage return of the connect sequence with its prompt; false when it
     // did not (seen() tells what happened instead).
     bool open() {
-        AppSettings::saveProperties(ZorvProtocol::NormalSettings, QStringLiteral("COM1"), 1, false);
+        AppSettings::saveProperties(ZorvProtocol::ConsoleSettings, QStringLiteral("COM1"), 1,
+                                    false);
         session.startUp();
         session.toggleConnection();
         const QString prompt = QStringLiteral("ZORV>"); // zorv-sim's console prompt

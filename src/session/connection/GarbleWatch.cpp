@@ -12,7 +12,7 @@ GarbleWatch::GarbleWatch(TerminalEngine& terminal, SessionView& view)
 QString GarbleWatch::message(const LineSettings& line) {
     return QStringLiteral("What arrives looks garbled: is the line speed right? The line is at "
                           "%1; the instrument's console speaks %2.")
-        .arg(line.toString(), ZorvProtocol::NormalSettings);
+        .arg(line.toString(), ZorvProtocol::ConsoleSettings);
 }
 
 void GarbleWatch::restart() {

@@ -27,7 +27,6 @@ public:
     // Starts judging afresh (the line opened, or its settings changed).
     void restart();
     void stop(); // the line closed
-    bool watching() const { return m_watching; }
     // What was told since the last restart; empty when nothing was.
     QString told() const { return m_told; }
     // What the terminal received for the screen, and its line events.

@@ -42,7 +42,6 @@ Download::Download(TerminalEngine& terminal, CommandSender& sender, Prompter& pr
         setState(State::Idle); // the instrument never asked: nothing is left to decline
         settled();
     });
-    connect(&m_terminal, &TerminalEngine::receiveFinished, this, &Download::receiveFinished);
 }
 
 bool Download::armed() const {
@@ -157,7 +156,6 @@ void Download::windDown(std::function<void()> then) {
         [[fallthrough]];
     case State::Declining:
         // The instrument's question may still come: it is waited for, within the bounds.
-        m_listening = connect(&m_terminal, &TerminalEngine::received, this, &Download::heard);
         m_quiet.start(m_quietMs);
         m_longest.start(m_longestMs);
         break;
@@ -331,7 +329,7 @@ void Download::toDownloadSettings() {
 }
 
 void Download::toConsoleSettings() {
-    m_terminal.switchLineSettings(ZorvProtocol::NormalSettings);
+    m_terminal.switchLineSettings(ZorvProtocol::ConsoleSettings);
     m_lineAtConsole = true;
     showLineSettings();
 }
@@ -357,7 +355,7 @@ void Download::lineLost(const QString& reason) {
             emitFinished(ProcedureOutcome::failed(ProcedureOutcome::Kind::LostLine, reason));
         // The next Connect must speak at the instrument's console speed. Told before the line is
         // set again, which may fail on a line that is gone.
-        skippingFailure([&] { m_terminal.switchLineSettings(ZorvProtocol::NormalSettings); });
+        skippingFailure([&] { m_terminal.switchLineSettings(ZorvProtocol::ConsoleSettings); });
         m_lineAtConsole = true;
     }
     if (then)
@@ -375,7 +373,7 @@ void Download::lineBack(std::function<void()> greet) {
             QStringLiteral("A download was running when the line was lost: it is cancelled on "
                            "the instrument at %1 baud, then the line goes back to %2 baud.")
                 .arg(ZorvProtocol::DownloadSettings.section(u',', 0, 0),
-                     ZorvProtocol::NormalSettings.section(u',', 0, 0)),
+                     ZorvProtocol::ConsoleSettings.section(u',', 0, 0)),
             TerminalEngine::Note::Captured);
         m_terminal.watchPrompts(ZorvProtocol::promptTexts());
         endOnInstrument();
@@ -396,7 +394,7 @@ void Download::lineClosedOrOpened() {
         m_greet = nullptr;
         setState(State::Idle);
         if (!m_lineAtConsole) {
-            skippingFailure([&] { m_terminal.switchLineSettings(ZorvProtocol::NormalSettings); });
+            skippingFailure([&] { m_terminal.switchLineSettings(ZorvProtocol::ConsoleSettings); });
             m_lineAtConsole = true;
         }
         if (!m_outcomeTold && m_received)
@@ -428,13 +426,10 @@ void Download::endOnInstrument() {
 }
 
 void Download::followBack() {
-    disconnect(m_listening);
-    m_listening = connect(&m_terminal, &TerminalEngine::received, this, &Download::heard);
     m_quiet.start(m_quietMs);
     m_longest.start(m_longestMs);
 }
 
-// Still sending (or its closing words): the quiet time starts again.
 void Download::heard() {
     if (m_quiet.isActive())
         m_quiet.start(m_quietMs);
@@ -474,7 +469,6 @@ void Download::stopWaiting() {
     m_quiet.stop();
     m_longest.stop();
     m_declineTimer.stop();
-    disconnect(m_listening);
 }
 
 // A wind-down that waited for the download to be over goes on.

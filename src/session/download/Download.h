@@ -3,7 +3,6 @@
 #include "ProcedureOutcome.h"
 #include "ZorvPrompts.h"
 
-#include <QMetaObject>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -105,6 +104,10 @@ public:
     // The user set the line by hand (Properties): a receive that ended without the instrument
     // saying it went back is over, and the line is the user's.
     void lineTakenByUser();
+    // The terminal's receive ended, and how; one by hand is not this download's.
+    void receiveFinished(bool ok, const QString& message);
+    // Bytes for the screen came: while the instrument is followed back, it is still talking.
+    void heard();
 
 signals:
     // Transfer Data ended: given up, the line lost, the instrument back at its console speed
@@ -118,14 +121,11 @@ private:
     void toDownloadSettings();
     void toConsoleSettings();
     void showLineSettings();
-    void receiveStarted();
-    void receiveFinished(bool ok, const QString& message);
     void startReceive();
     void backAtConsole();
     void decline(ZorvProtocol::Prompt prompt);
     void endOnInstrument();
     void followBack();
-    void heard();
     void waitOver();
     void endingDone(bool instrumentSaidBack);
     void stopWaiting();
@@ -155,7 +155,6 @@ private:
     int m_quietMs = QuietMs;
     int m_longestMs = LongestMs;
     int m_declineMs = DeclineMs;
-    QMetaObject::Connection m_listening;
     std::function<void()> m_greet; // after an ending at the line's return
     std::function<void()> m_then;  // once wound down
 };
