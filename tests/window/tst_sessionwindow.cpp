@@ -89,15 +89,7 @@ private slots:
     void lostDeviceKeepsCapture();
     void deviceLostDuringCommand();
 
-    void startUp_data();
-    void startUp();
-    void startUpReadsSettingsWrittenByHand_data();
-    void startUpReadsSettingsWrittenByHand();
-
-    void exitWithLineClosed();
-    void exitWithOutputThatNeverDrains();
-    void exitRetryThenIgnore();
-    void exitAfterOutputDrains();
+    void loadStartsTheSession();
     void closeBoxRunsShutDown();
 
     void design();
@@ -395,134 +387,15 @@ void TestSessionWindow::deviceLostDuringCommand() {
     QVERIFY(f->wire.sent().size() < 7);
 }
 
-// ---- Start-up
+// ---- Start-up and shut-down (the session's own are in tests/session)
 
-void TestSessionWindow::startUp_data() {
-    QTest::addColumn<QVariantMap>("stored");
-    QTest::addColumn<QString>("settings");
-    QTest::addColumn<bool>("echo");
-    QTest::addColumn<QString>("sensorType");
-    QTest::addColumn<int>("warnings");
-    QTest::newRow("empty store") << QVariantMap{} << "57600,n,8,1" << false << "ZORV" << 0;
-    QTest::newRow("stored settings applied")
-        << QVariantMap{{"Settings", "9600,E,7,1"}} << "9600,E,7,1" << false << "ZORV" << 0;
-    QTest::newRow("stored FlowControl 0 still gives 1")
-        << QVariantMap{{"Handshaking", "0"}} << "57600,n,8,1" << false << "ZORV" << 0;
-    QTest::newRow("stored CommPort COM3 still gives COM1")
-        << QVariantMap{{"CommPort", "COM3"}} << "57600,n,8,1" << false << "ZORV" << 0;
-    QTest::newRow("Echo True") << QVariantMap{{"Echo", "True"}} << "57600,n,8,1" << true << "ZORV"
-                               << 0;
-    QTest::newRow("Echo not a truth value")
-        << QVariantMap{{"Echo", "maybe"}} << "57600,n,8,1" << false << "ZORV" << 0;
-    QTest::newRow("invalid Settings: warning, the rest of the start-up runs")
-        << QVariantMap{{"Settings", "fast,n,8,1"}, {"Echo", "True"}} << "57600,n,8,1" << true
-        << "ZORV" << 1;
-    // Quoted in part: laying out all of it would hold the window for seconds.
-    QTest::newRow("200 KB Settings: the warning quotes its beginning")
-        << QVariantMap{{"Settings", "fast," + QString(200 * 1024, u'x')}} << "57600,n,8,1" << false
-        << "ZORV" << 1;
-}
-
-void TestSessionWindow::startUp() {
-    QFETCH(QVariantMap, stored);
-    QFETCH(QString, settings);
-    QFETCH(bool, echo);
-    QFETCH(QString, sensorType);
-    QFETCH(int, warnings);
-    {
-        auto store = storedSettings();
-        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-            store->setValue(QStringLiteral("Properties/") + it.key(), it.value());
-    }
+void TestSessionWindow::loadStartsTheSession() {
+    storedSettings()->setValue(QStringLiteral("Properties/Settings"), QStringLiteral("9600,E,7,1"));
     f->window.load();
-    QCOMPARE(f->prompter.messages.size(), warnings);
-    if (warnings) {
-        QCOMPARE(f->prompter.messages.first().icon, Prompter::Icon::Warning);
-        QVERIFY(f->prompter.messages.first().text.size() < 200);
-    }
-    QCOMPARE(f->session.terminal().lineSettings().toString(), settings);
-    QCOMPARE(f->session.properties().echo(), echo);
-    QCOMPARE(f->session.configuration().sensorType(), sensorType);
-    QVERIFY(!f->session.terminal().isOpen());
+    QCOMPARE(f->session.terminal().lineSettings().toString(), QStringLiteral("9600,E,7,1"));
+    QCOMPARE(f->session.configuration().sensorType(), QStringLiteral("ZORV"));
     QVERIFY(!f->window.toolBar()->indicatorShowsConnected());
-    QCOMPARE(f->session.port().name(), QStringLiteral("COM1"));
-    QCOMPARE(int(f->session.terminal().flowControl()), 1);
-    QCOMPARE(f->session.deployment().startDate, QDate(2025, 3, 7));
-    QCOMPARE(f->session.deployment().startTime, QTime(15, 30, 0));
-    QCOMPARE(f->session.deployment().sampleInterval, QTime(0, 0, 5));
-    QVERIFY(!f->session.capture().capturing());
-    QVERIFY(!f->session.download().armed());
-}
-
-void TestSessionWindow::startUpReadsSettingsWrittenByHand_data() {
-    QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<QString>("settings");
-    QTest::newRow("unquoted") << QByteArray("Settings=9600,n,8,1") << "9600,n,8,1";
-    QTest::newRow("quoted") << QByteArray("Settings=\"9600,E,7,1\"") << "9600,E,7,1";
-}
-
-void TestSessionWindow::startUpReadsSettingsWrittenByHand() {
-    QFETCH(QByteArray, line);
-    {
-        QFile file(AppSettings::fileName());
-        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("[Properties]\n" + line + "\nEcho=True\n");
-    }
-    f->window.load();
     QVERIFY(f->prompter.messages.isEmpty());
-    QTEST(f->session.terminal().lineSettings().toString(), "settings");
-    QVERIFY(f->session.properties().echo());
-}
-
-// ---- Shut-down
-
-void TestSessionWindow::exitWithLineClosed() {
-    f->window.load();
-    menu("mnuFileExit")->trigger();
-    QCOMPARE(f->ended, 1);
-    QVERIFY(f->prompter.messages.isEmpty());
-}
-
-void TestSessionWindow::exitWithOutputThatNeverDrains() {
-    open();
-    f->session.shutDown().setDeadlineSeconds(1);
-    f->wire.stallOutput(true);
-    f->session.terminal().sendText(QStringLiteral("X"));
-    QVERIFY(f->session.terminal().pendingOutput() > 0);
-    f->prompter.answers << Answer::Abort;
-    menu("mnuFileExit")->trigger();
-    QCOMPARE(f->ended, 0);
-    QCOMPARE(f->prompter.messages.size(), 1);
-    QCOMPARE(f->prompter.messages[0].text, QStringLiteral("Data cannot be sent"));
-    QCOMPARE(f->prompter.messages[0].buttons, Prompter::Buttons::AbortRetryIgnore);
-    QCOMPARE(f->prompter.messages[0].icon, Prompter::Icon::Question);
-    QVERIFY(f->session.terminal().isOpen());
-    QVERIFY(f->session.terminal().pendingOutput() > 0);
-}
-
-void TestSessionWindow::exitRetryThenIgnore() {
-    open();
-    f->session.shutDown().setDeadlineSeconds(1);
-    f->wire.stallOutput(true);
-    f->session.terminal().sendText(QStringLiteral("X"));
-    f->prompter.answers << Answer::Retry << Answer::Ignore;
-    menu("mnuFileExit")->trigger();
-    QCOMPARE(f->prompter.messages.size(), 2);
-    QCOMPARE(f->ended, 1);
-    QVERIFY(!f->wire.isOpen());
-}
-
-void TestSessionWindow::exitAfterOutputDrains() {
-    open();
-    f->wire.stallOutput(true);
-    f->session.terminal().sendText(QStringLiteral("XY"));
-    QTimer::singleShot(100, &f->wire, [this] { f->wire.stallOutput(false); });
-    menu("mnuFileExit")->trigger();
-    QCOMPARE(f->ended, 1);
-    QVERIFY(f->prompter.messages.isEmpty());
-    QCOMPARE(f->wire.sent(), QByteArray("XY"));
-    QVERIFY(!f->wire.isOpen());
 }
 
 void TestSessionWindow::closeBoxRunsShutDown() {
